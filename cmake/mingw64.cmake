@@ -1,0 +1,15 @@
+# Cross-compiles for 64-bit Windows with the posix-thread MinGW-w64 toolchain.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(MV_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${MV_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MV_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${MV_TRIPLET}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${MV_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# One self-contained executable: no libgcc, libstdc++ or winpthread DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

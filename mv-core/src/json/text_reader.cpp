@@ -1,0 +1,503 @@
+#include "mv-core/src/json/text_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "mv-core/src/json/utf8_check.h"
+
+namespace mv_core::json {
+
+namespace {
+
+constexpr const char* kEofValue = "EOF while parsing a value";
+constexpr const char* kEofString = "EOF while parsing a string";
+constexpr const char* kEofList = "EOF while parsing a list";
+constexpr const char* kEofObject = "EOF while parsing an object";
+constexpr const char* kInvalidNumber = "invalid number";
+constexpr const char* kInvalidEscape = "invalid escape";
+constexpr const char* kTrailingComma = "trailing comma";
+constexpr const char* kTrailingCharacters = "trailing characters";
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void append_utf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+bool TextReader::peek_past_space(char& next) {
+    while (!at_end() && is_space(peek())) ++index_;
+    if (at_end()) return false;
+    next = peek();
+    return true;
+}
+
+ReadError TextReader::error_at(std::string message, std::size_t index) const {
+    ReadError e{std::move(message)};
+    if (!positions_) return e;
+    const std::string_view before = text_.substr(0, index);
+    const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    e.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
+    e.column = index - line_start;
+    return e;
+}
+
+ReadError TextReader::error(std::string message) const { return error_at(std::move(message), index_); }
+
+ReadError TextReader::peek_error(std::string message) const {
+    return error_at(std::move(message), std::min(text_.size(), index_ + 1));
+}
+
+ReadError TextReader::locate(ReadError e) const {
+    if (e.has_position() || !positions_) return e;
+    return error_at(std::move(e.message), index_);
+}
+
+ReadStatus TextReader::finish() {
+    char next;
+    if (peek_past_space(next)) return peek_error(kTrailingCharacters);
+    return {};
+}
+
+// Describes the value that stands where `expected` should, taking it when
+// it is a scalar, as the invalid-type message needs its text.
+ReadError TextReader::peek_invalid_type(std::string_view expected) {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    switch (next) {
+        case 'n': {
+            ++index_;
+            if (auto ok = parse_ident("ull"); !ok) return std::move(ok).error();
+            return locate(invalid_type(kDescribeNull, expected));
+        }
+        case 't':
+        case 'f': {
+            ++index_;
+            if (auto ok = parse_ident(next == 't' ? "rue" : "alse"); !ok) return std::move(ok).error();
+            return locate(invalid_type(describe_bool(next == 't'), expected));
+        }
+        case '"': {
+            ++index_;
+            auto text = parse_string_body();
+            if (!text) return std::move(text).error();
+            return locate(invalid_type(describe_string(*text), expected));
+        }
+        case '[': return locate(invalid_type(kDescribeSeq, expected));
+        case '{': return locate(invalid_type(kDescribeMap, expected));
+        default: break;
+    }
+    if (next == '-' || is_digit(next)) {
+        const bool positive = next != '-';
+        if (!positive) ++index_;
+        auto number = parse_number_body(positive);
+        if (!number) return std::move(number).error();
+        return locate(invalid_type(number->describe(), expected));
+    }
+    return peek_error("expected value");
+}
+
+ReadStatus TextReader::enter() {
+    if (++depth_ > kMaxDepth) return peek_error("recursion limit exceeded");
+    return {};
+}
+
+ReadStatus TextReader::parse_ident(std::string_view rest) {
+    for (char wanted : rest) {
+        if (at_end()) return error(kEofValue);
+        const char c = text_[index_++];
+        if (c != wanted) return error("expected ident");
+    }
+    return {};
+}
+
+Read<unsigned> TextReader::parse_hex4() {
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at_end()) return error(kEofString);
+        const char c = text_[index_++];
+        unsigned digit;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        else return error(kInvalidEscape);
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+ReadStatus TextReader::parse_escape(std::string& out) {
+    if (at_end()) return error(kEofString);
+    const char c = text_[index_++];
+    switch (c) {
+        case '"': out += '"'; return {};
+        case '\\': out += '\\'; return {};
+        case '/': out += '/'; return {};
+        case 'b': out += '\b'; return {};
+        case 'f': out += '\f'; return {};
+        case 'n': out += '\n'; return {};
+        case 'r': out += '\r'; return {};
+        case 't': out += '\t'; return {};
+        case 'u': break;
+        default: return error(kInvalidEscape);
+    }
+    auto first = parse_hex4();
+    if (!first) return std::move(first).error();
+    const unsigned n1 = *first;
+    if (n1 >= 0xDC00 && n1 <= 0xDFFF) return error("lone leading surrogate in hex escape");
+    if (n1 < 0xD800 || n1 > 0xDBFF) {
+        append_utf8(out, n1);
+        return {};
+    }
+    // A leading surrogate must be followed by an escaped trailing one.
+    for (char wanted : {'\\', 'u'}) {
+        if (at_end()) return error(kEofString);
+        if (text_[index_++] != wanted) return error("unexpected end of hex escape");
+    }
+    auto second = parse_hex4();
+    if (!second) return std::move(second).error();
+    const unsigned n2 = *second;
+    if (n2 < 0xDC00 || n2 > 0xDFFF) return error("lone leading surrogate in hex escape");
+    append_utf8(out, (((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    return {};
+}
+
+// After the opening quote.
+Read<std::string> TextReader::parse_string_body() {
+    std::string out;
+    while (true) {
+        if (at_end()) return error(kEofString);
+        const char c = text_[index_];
+        if (c == '"') {
+            ++index_;
+            if (!is_valid_utf8(out)) return error("invalid unicode code point");
+            return out;
+        }
+        if (c == '\\') {
+            ++index_;
+            if (auto ok = parse_escape(out); !ok) return std::move(ok).error();
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            ++index_;
+            return error("control character (\\u0000-\\u001F) found while parsing a string");
+        }
+        out += c;
+        ++index_;
+    }
+}
+
+// After the sign, at the first digit.
+Read<Number> TextReader::parse_number_body(bool positive) {
+    const std::size_t start = index_ - (positive ? 0 : 1);
+    if (at_end()) return error(kEofValue);
+    const char first = text_[index_++];
+    if (first == '0') {
+        if (!at_end() && is_digit(peek())) return peek_error(kInvalidNumber);
+    } else if (!is_digit(first)) {
+        return error(kInvalidNumber);
+    }
+    while (!at_end() && is_digit(peek())) ++index_;
+    bool is_float = false;
+    if (!at_end() && peek() == '.') {
+        is_float = true;
+        ++index_;
+        if (at_end()) return peek_error(kEofValue);
+        if (!is_digit(peek())) return peek_error(kInvalidNumber);
+        while (!at_end() && is_digit(peek())) ++index_;
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+        is_float = true;
+        ++index_;
+        if (!at_end() && (peek() == '+' || peek() == '-')) ++index_;
+        if (at_end()) return error(kEofValue);
+        if (!is_digit(text_[index_++])) return error(kInvalidNumber);
+        while (!at_end() && is_digit(peek())) ++index_;
+    }
+    const char* begin = text_.data() + start;
+    const char* end = text_.data() + index_;
+    Number n;
+    if (!is_float) {
+        std::uint64_t magnitude = 0;
+        const char* digits = positive ? begin : begin + 1;
+        const auto parsed = std::from_chars(digits, end, magnitude);
+        if (parsed.ec == std::errc()) {
+            if (positive) {
+                n.kind = Number::Kind::Unsigned;
+                n.u = magnitude;
+                return n;
+            }
+            const auto negated = static_cast<std::int64_t>(0 - magnitude);
+            if (negated < 0) {
+                n.kind = Number::Kind::Signed;
+                n.i = negated;
+                return n;
+            }
+            // -0 and magnitudes beyond the signed range read as floats.
+        }
+    }
+    n.kind = Number::Kind::Float;
+    // strtod tells overflow (HUGE_VAL) from underflow (a tiny value or 0).
+    n.f = std::strtod(std::string(begin, end).c_str(), nullptr);
+    if (std::isinf(n.f)) return error("number out of range");
+    return n;
+}
+
+Read<bool> TextReader::read_bool() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    if (next != 't' && next != 'f') return peek_invalid_type("a boolean");
+    ++index_;
+    if (auto ok = parse_ident(next == 't' ? "rue" : "alse"); !ok) return std::move(ok).error();
+    return next == 't';
+}
+
+Read<std::string> TextReader::read_string() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    if (next != '"') return peek_invalid_type("a string");
+    ++index_;
+    return parse_string_body();
+}
+
+Read<Number> TextReader::read_number(std::string_view expected) {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    if (next != '-' && !is_digit(next)) return peek_invalid_type(expected);
+    if (next == '-') ++index_;
+    return parse_number_body(next != '-');
+}
+
+Read<bool> TextReader::take_null() {
+    char next;
+    if (!peek_past_space(next) || next != 'n') return false;
+    ++index_;
+    if (auto ok = parse_ident("ull"); !ok) return std::move(ok).error();
+    return true;
+}
+
+ReadStatus TextReader::read_unit() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    if (next != 'n') return peek_invalid_type("unit");
+    ++index_;
+    return parse_ident("ull");
+}
+
+ReadStatus TextReader::skip_value() { return parse_value(nullptr); }
+
+Read<Tree> TextReader::read_tree() {
+    Tree tree;
+    if (auto ok = parse_value(&tree); !ok) return std::move(ok).error();
+    return tree;
+}
+
+ReadStatus TextReader::parse_value(Tree* out) {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    if (next == '[' || next == '{') {
+        auto shape = begin("", true, true);
+        if (!shape) return std::move(shape).error();
+        if (out) *out = *shape == Shape::Array ? Tree::array() : Tree::object();
+        if (*shape == Shape::Array) {
+            while (true) {
+                auto more = next_element();
+                if (!more) return std::move(more).error();
+                if (!*more) break;
+                Tree element;
+                if (auto ok = parse_value(out ? &element : nullptr); !ok) return ok;
+                if (out) out->push_back(std::move(element));
+            }
+            return end_array();
+        }
+        while (true) {
+            auto key = next_key();
+            if (!key) return std::move(key).error();
+            if (!*key) break;
+            if (auto ok = value_start(); !ok) return ok;
+            Tree member;
+            if (auto ok = parse_value(out ? &member : nullptr); !ok) return ok;
+            if (out) (*out)[**key] = std::move(member);
+        }
+        return end_object();
+    }
+    if (next == 'n') {
+        ++index_;
+        if (out) *out = nullptr;
+        return parse_ident("ull");
+    }
+    if (next == 't' || next == 'f') {
+        auto value = read_bool();
+        if (!value) return std::move(value).error();
+        if (out) *out = *value;
+        return {};
+    }
+    if (next == '"') {
+        auto text = read_string();
+        if (!text) return std::move(text).error();
+        if (out) *out = std::move(*text);
+        return {};
+    }
+    if (next == '-' || is_digit(next)) {
+        auto number = read_number("");
+        if (!number) return std::move(number).error();
+        if (out) {
+            switch (number->kind) {
+                case Number::Kind::Unsigned: *out = number->u; break;
+                case Number::Kind::Signed: *out = number->i; break;
+                case Number::Kind::Float: *out = number->f; break;
+            }
+        }
+        return {};
+    }
+    return peek_error("expected value");
+}
+
+Read<Shape> TextReader::begin(std::string_view expected, bool accept_object, bool accept_array) {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    const bool object = next == '{' && accept_object;
+    const bool array = next == '[' && accept_array;
+    if (!object && !array) return peek_invalid_type(expected);
+    if (auto ok = enter(); !ok) return std::move(ok).error();
+    ++index_;
+    first_.push_back(true);
+    return object ? Shape::Object : Shape::Array;
+}
+
+Read<std::optional<std::string>> TextReader::next_key() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofObject);
+    if (next == '}') return std::optional<std::string>();
+    if (next == ',' && !first_.back()) {
+        ++index_;
+        if (!peek_past_space(next)) return peek_error(kEofValue);
+    } else if (first_.back()) {
+        first_.back() = false;
+    } else {
+        return peek_error("expected `,` or `}`");
+    }
+    if (next == '}') return peek_error(kTrailingComma);
+    if (next != '"') return peek_error("key must be a string");
+    ++index_;
+    auto key = parse_string_body();
+    if (!key) return std::move(key).error();
+    return std::optional<std::string>(std::move(*key));
+}
+
+ReadStatus TextReader::value_start() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofObject);
+    if (next != ':') return peek_error("expected `:`");
+    ++index_;
+    return {};
+}
+
+ReadStatus TextReader::end_object() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofObject);
+    if (next == ',') return peek_error(kTrailingComma);
+    if (next != '}') return peek_error(kTrailingCharacters);
+    ++index_;
+    --depth_;
+    first_.pop_back();
+    return {};
+}
+
+Read<bool> TextReader::next_element() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofList);
+    if (next == ']') return false;
+    if (next == ',' && !first_.back()) {
+        ++index_;
+        if (!peek_past_space(next)) return peek_error(kEofValue);
+    } else if (first_.back()) {
+        first_.back() = false;
+    } else {
+        return peek_error("expected `,` or `]`");
+    }
+    if (next == ']') return peek_error(kTrailingComma);
+    return true;
+}
+
+ReadStatus TextReader::end_array() {
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofList);
+    if (next == ',') {
+        ++index_;
+        char after;
+        if (peek_past_space(after) && after == ']') return peek_error(kTrailingComma);
+        return peek_error(kTrailingCharacters);
+    }
+    if (next != ']') return peek_error(kTrailingCharacters);
+    ++index_;
+    --depth_;
+    first_.pop_back();
+    return {};
+}
+
+Read<std::size_t> TextReader::read_unit_variant(const std::vector<std::string_view>& names) {
+    const auto lookup = [&](const std::string& name) -> Read<std::size_t> {
+        const auto it = std::find(names.begin(), names.end(), name);
+        if (it == names.end()) return locate(unknown_variant(name, names));
+        return static_cast<std::size_t>(it - names.begin());
+    };
+    char next;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    if (next == '"') {
+        ++index_;
+        auto name = parse_string_body();
+        if (!name) return std::move(name).error();
+        return lookup(*name);
+    }
+    if (next != '{') return peek_error("expected value");
+    if (auto ok = enter(); !ok) return std::move(ok).error();
+    ++index_;
+    if (!peek_past_space(next)) return peek_error(kEofValue);
+    if (next != '"') return peek_invalid_type("variant identifier");
+    ++index_;
+    auto name = parse_string_body();
+    if (!name) return std::move(name).error();
+    auto index = lookup(*name);
+    if (!index) return index;
+    if (auto ok = value_start(); !ok) return std::move(ok).error();
+    if (auto ok = read_unit(); !ok) return std::move(ok).error();
+    --depth_;
+    if (!peek_past_space(next)) return error(kEofObject);
+    if (next != '}') return error("expected value");
+    ++index_;
+    return index;
+}
+
+Read<std::unique_ptr<Source>> TextReader::buffer_value() {
+    char next;
+    peek_past_space(next);
+    const std::size_t start = index_;
+    if (auto ok = skip_value(); !ok) return std::move(ok).error();
+    std::unique_ptr<Source> copy(new TextReader(text_.substr(start, index_ - start), false));
+    return copy;
+}
+
+Read<Tree> parse_tree(std::string_view text) {
+    return read_document<Tree>(text, [](TextReader& reader) { return reader.read_tree(); });
+}
+
+}  // namespace mv_core::json

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs a Windows executable under Wine, inside Wine's virtual desktop, and
+# passes its exit code through.
+#   scripts/wine-run.sh prog.exe [args...]
+# Environment:
+#   MV_WINEPREFIX   Wine prefix to use (created once, then reused)
+#   MV_WINE_TIMEOUT seconds before the run is killed (default 600)
+#   DISPLAY         X display; when unset, a private Xvfb is started and ended
+set -u
+
+prefix=${MV_WINEPREFIX:-$HOME/.cache/mirvane/wine}
+timeout_secs=${MV_WINE_TIMEOUT:-600}
+desktop=mirvane
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+
+[ $# -ge 1 ] || { echo "usage: $0 prog.exe [args...]" >&2; exit 2; }
+
+xvfb_pid=
+focus_pid=
+cleanup() {
+    [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null
+    if [ -n "$xvfb_pid" ]; then
+        # The desktop lives on our private display: end it with the display.
+        wineserver -k 2>/dev/null
+        kill "$xvfb_pid" 2>/dev/null
+    fi
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
+    export DISPLAY=":$(head -n1 "$display_file")"
+    rm -f "$display_file"
+fi
+
+# One-time prefix set-up; the lock keeps parallel first runs apart. Every
+# program of the prefix then opens inside the same virtual desktop.
+mkdir -p "$(dirname "$prefix")"
+(
+    flock 9
+    if [ ! -f "$prefix/.mirvane-ready" ]; then
+        wine wineboot -i >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d "$desktop" /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$desktop" /d 1920x1080 /f >/dev/null 2>&1
+        wineserver -w
+        touch "$prefix/.mirvane-ready"
+    fi
+) 9>"$prefix.lock"
+
+# One run at a time per prefix: runs share its desktop, clipboard and hot keys.
+exec 8>"$prefix.run.lock"
+flock 8
+
+# Hot keys and low-level hooks see synthesised input only while a Wine
+# window holds the X focus: keep the desktop window focused.
+(
+    while true; do
+        for id in $(xdotool search --name "^$desktop - Wine desktop\$" 2>/dev/null); do
+            xdotool windowfocus "$id" 2>/dev/null
+        done
+        sleep 1
+    done
+) &
+focus_pid=$!
+
+timeout --kill-after=10 "$timeout_secs" wine "$@"
+status=$?
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "wine-run: $1 killed after ${timeout_secs}s" >&2
+    wineserver -k 2>/dev/null
+fi
+exit "$status"
