@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "mv-core/src/win/handle.h"
+#include "mv-core/tests/win/input_helper.h"
 
 namespace mv_core::win {
 namespace {
@@ -30,14 +31,6 @@ LRESULT CALLBACK paint_halves(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-void pump_messages() {
-    for (int round = 0; round < 20; ++round) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(25);
-    }
-}
-
 TEST(ScreenPixels, GrabOfAPaintedWindowGivesItsColours) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = paint_halves;
@@ -48,7 +41,7 @@ TEST(ScreenPixels, GrabOfAPaintedWindowGivesItsColours) {
                                         200, 150, 100, 60, nullptr, nullptr, wc.hInstance, nullptr));
     ASSERT_TRUE(window);
     UpdateWindow(window.get());
-    pump_messages();
+    test::pump_messages_for(500);
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -76,3 +69,18 @@ TEST(ScreenPixels, GrabOfAPaintedWindowGivesItsColours) {
 
 }  // namespace
 }  // namespace mv_core::win
+
+namespace mv_core::test {
+namespace {
+
+TEST(InputHelper, MovesTheRealCursor) {
+    ASSERT_TRUE(move_mouse(321, 234));
+    pump_messages_for(100);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 321);
+    EXPECT_EQ(cursor.y, 234);
+}
+
+}  // namespace
+}  // namespace mv_core::test

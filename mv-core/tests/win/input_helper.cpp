@@ -1,0 +1,50 @@
+#include <windows.h>
+
+#include "mv-core/tests/win/input_helper.h"
+
+#include "mv-core/src/win/handle.h"
+#include "mv-core/src/win/utf16.h"
+
+namespace mv_core::test {
+
+bool xdotool(const std::string& arguments) {
+    std::wstring command = L"Z:\\usr\\bin\\xdotool " + win::to_utf16(arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return false;
+    }
+    win::UniqueKernelHandle thread(process.hThread);
+    win::UniqueKernelHandle handle(process.hProcess);
+    WaitForSingleObject(handle.get(), 10000);
+    return true;
+}
+
+bool move_mouse(int x, int y) {
+    return xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+bool press_key(const std::string& keys) { return xdotool("key " + keys); }
+
+bool drag(int x0, int y0, int x1, int y1) {
+    return xdotool("mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
+                   " mousedown 1 mousemove " + std::to_string((x0 + x1) / 2) + " " +
+                   std::to_string((y0 + y1) / 2) + " mousemove " + std::to_string(x1) + " " +
+                   std::to_string(y1) + " mouseup 1");
+}
+
+void pump_messages_for(int ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+    while (GetTickCount64() < end) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+}  // namespace mv_core::test

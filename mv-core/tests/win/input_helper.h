@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace mv_core::test {
+
+// Real X input for Windows tests under Wine: runs xdotool on the host. The
+// Wine desktop sits at X position 0,0, so coordinates are screen pixels.
+// Returns once xdotool has finished (false when it could not be started).
+bool xdotool(const std::string& arguments);
+
+bool move_mouse(int x, int y);
+// "Print", "ctrl+c", "Escape", "shift+Left" …
+bool press_key(const std::string& keys);
+// Presses the left button at (x0, y0), moves to (x1, y1) and releases it.
+bool drag(int x0, int y0, int x1, int y1);
+
+// Dispatches this thread's messages for about `ms` milliseconds.
+void pump_messages_for(int ms);
+
+}  // namespace mv_core::test
