@@ -13,6 +13,8 @@
 
 #include "mv-core/src/image.h"
 #include "mv-core/src/image/dib.h"
+#include "mv-core/src/image/png_decode.h"
+#include "mv-core/src/image/png_encode.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/win/helper_process.h"
 
@@ -81,13 +83,24 @@ std::uint32_t read_u32(const Bytes& b, std::size_t at) {
 TEST(ClipboardWriter, PutsExactlyTheDibAndThePng) {
     const image::Image image = sample_image();
     const Bytes dib = image::to_dib(image.view());
-    const Bytes png = {0x89, 'P', 'N', 'G', 1, 2, 3};
-    ASSERT_TRUE(put(dib, png, {}));
+    auto png = image::encode_png(image.view());
+    ASSERT_TRUE(png) << png.error();
+    ASSERT_TRUE(put(dib, *png, {}));
 
     ClipboardReader reader;
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.formats(), (std::set<UINT>{CF_DIB, png_format()}));
-    EXPECT_EQ(reader.bytes(png_format(), png.size()), png);
+    const Bytes png_back = reader.bytes(png_format(), png->size());
+    ASSERT_EQ(png_back, *png);
+    auto decoded = image::decode_png(png_back, image::kDecodeLimitPixels);
+    ASSERT_TRUE(decoded) << decoded.error();
+    ASSERT_EQ(decoded->width(), 3u);
+    ASSERT_EQ(decoded->height(), 2u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(std::equal(image.pixels().begin() + 4 * i, image.pixels().begin() + 4 * i + 3,
+                               decoded->pixels().begin() + 4 * i));
+    }
     const Bytes back = reader.bytes(CF_DIB, dib.size());
     ASSERT_EQ(back, dib);
 
