@@ -1,7 +1,7 @@
 // Overlay timings over a 3840 × 2160 frozen screen: the work of one mouse
 // move (relayout, invalidation and the synchronous repaint of the damaged
 // areas), and the time from asking for the overlay to its first paint.
-//   overlay_bench [moves]
+//   mv-overlay-bench [moves]
 #include <windows.h>
 
 #include <algorithm>
