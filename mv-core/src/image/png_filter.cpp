@@ -111,9 +111,36 @@ void apply_filter(Filter type, const std::uint8_t* row, const std::uint8_t* abov
                   std::size_t length, std::uint8_t* out) {
     std::size_t i = 0;
 #ifdef __SSE2__
-    for (; i + 16 <= length; i += 16) {
-        const Block block = filter_block(row + i, above + i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block.filtered[int(type)]);
+    // Only the chosen filter, each in its own loop.
+    auto each_block = [&](auto filtered) {
+        for (; i + 16 <= length; i += 16) {
+            auto load = [](const std::uint8_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            const __m128i v = filtered(load(row + i), load(row + i - kBpp), load(above + i),
+                                       load(above + i - kBpp));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        }
+    };
+    switch (type) {
+        case Filter::None: each_block([](__m128i x, __m128i, __m128i, __m128i) { return x; }); break;
+        case Filter::Sub:
+            each_block([](__m128i x, __m128i a, __m128i, __m128i) { return _mm_sub_epi8(x, a); });
+            break;
+        case Filter::Up:
+            each_block([](__m128i x, __m128i, __m128i b, __m128i) { return _mm_sub_epi8(x, b); });
+            break;
+        case Filter::Average:
+            each_block([](__m128i x, __m128i a, __m128i b, __m128i) {
+                const __m128i odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
+                return _mm_sub_epi8(x, _mm_sub_epi8(_mm_avg_epu8(a, b), odd));
+            });
+            break;
+        case Filter::Paeth:
+            each_block([](__m128i x, __m128i a, __m128i b, __m128i c) {
+                return _mm_sub_epi8(x, paeth_predict(a, b, c));
+            });
+            break;
     }
 #endif
     for (; i < length; ++i) {
