@@ -20,7 +20,7 @@ JoinResult make_joinable(std::uint8_t* data, std::size_t size) {
     bool in_last = data[0] & 1;
     data[0] &= ~1;
     zs.next_in = data;
-    zs.avail_in = static_cast<uInt>(size);  // bands stay far below 4 GiB
+    zs.avail_in = static_cast<uInt>(size);       // bands stay far below 4 GiB
     std::vector<std::uint8_t> scratch(1 << 16);  // the output is not needed
     int unused = 0;
     for (;;) {

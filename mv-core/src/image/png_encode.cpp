@@ -21,9 +21,10 @@ namespace {
 constexpr std::uint64_t kParallelMinimumPixels = 512 * 1024;
 // Bands shorter than this compress worse for little gain.
 constexpr std::uint32_t kMinBandRows = 16;
-// Filtered bytes per band at most, beyond one band per thread: this bounds
-// the memory in flight for very large images.
-constexpr std::uint64_t kMaxBandBytes = 32 << 20;
+// Filtered bytes per band at most. Each thread reuses one working buffer
+// of this size for its bands: fresh pages for tens of megabytes per image
+// cost more than the filtering.
+constexpr std::uint64_t kMaxBandBytes = 2 << 20;
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
@@ -34,7 +35,8 @@ struct CompressorDeleter {
 struct Buffer {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
-    explicit Buffer(std::size_t n) : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(n)), size(n) {}
+    explicit Buffer(std::size_t n)
+        : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(n)), size(n) {}
     std::span<const std::uint8_t> first(std::size_t n) const { return {bytes.get(), n}; }
 };
 
@@ -45,57 +47,70 @@ struct Band {
     std::uint32_t first_row = 0;
     std::uint32_t end_row = 0;
     bool last = false;
-    std::optional<Buffer> deflated;
-    std::size_t deflated_size = 0;
+    std::vector<std::uint8_t> deflated;
     std::uint32_t adler = 1;
     std::uint64_t filtered_size = 0;
     std::optional<std::string> error;
 };
 
-void compress_band(const ImageView& view, Band& band) noexcept {
-    try {
-        png::RowFilter filter(view.width());
-        if (band.first_row > 0) filter.set_previous(view.row(band.first_row - 1));
-        const std::size_t row_size = filter.filtered_size();
-        band.filtered_size = std::uint64_t{row_size} * (band.end_row - band.first_row);
-        Buffer filtered(static_cast<std::size_t>(band.filtered_size));
-        for (std::uint32_t y = band.first_row; y < band.end_row; ++y) {
-            filter.filter(view.row(y), filtered.bytes.get() + (y - band.first_row) * row_size);
-        }
-        band.adler = libdeflate_adler32(1, filtered.bytes.get(), filtered.size);
+// The working memory of one thread, sized for its largest band.
+class BandWorker {
+public:
+    explicit BandWorker(const ImageView& view) : view_(view) {}
 
-        std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-            libdeflate_alloc_compressor(1));
-        if (!compressor) {
+    void compress(Band& band) noexcept {
+        try {
+            run(band);
+        } catch (const std::exception& e) {
+            band.error = e.what();
+        }
+    }
+
+private:
+    void run(Band& band) {
+        png::RowFilter filter(view_.width());
+        if (band.first_row > 0) filter.set_previous(view_.row(band.first_row - 1));
+        const std::size_t row_size = filter.filtered_size();
+        const std::size_t size = row_size * (band.end_row - band.first_row);
+        band.filtered_size = size;
+        if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(1));
+        if (!compressor_) {
             band.error = "out of memory";
             return;
         }
         // Five spare bytes for the sync marker of make_joinable.
-        const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), filtered.size);
-        band.deflated.emplace(bound + 5);
-        const std::size_t size = libdeflate_deflate_compress(
-            compressor.get(), filtered.bytes.get(), filtered.size, band.deflated->bytes.get(), bound);
-        if (size == 0) {
+        const std::size_t bound = libdeflate_deflate_compress_bound(compressor_.get(), size);
+        if (!filtered_ || filtered_->size < size) filtered_.emplace(size);
+        if (!deflated_ || deflated_->size < bound + 5) deflated_.emplace(bound + 5);
+
+        std::uint8_t* rows = filtered_->bytes.get();
+        for (std::uint32_t y = band.first_row; y < band.end_row; ++y) {
+            filter.filter(view_.row(y), rows + (y - band.first_row) * row_size);
+        }
+        band.adler = libdeflate_adler32(1, rows, size);
+        std::uint8_t* out = deflated_->bytes.get();
+        std::size_t written =
+            libdeflate_deflate_compress(compressor_.get(), rows, size, out, bound);
+        if (written == 0) {
             band.error = "compressed data exceeds its bound";
             return;
         }
-        band.deflated_size = size;
         if (!band.last) {
-            const png::JoinResult joined = png::make_joinable(band.deflated->bytes.get(), size);
+            const png::JoinResult joined = png::make_joinable(out, written);
             if (joined.error) {
                 band.error = *joined.error;
                 return;
             }
-            band.deflated_size = joined.size;
+            written = joined.size;
         }
-        // Keep only the bytes written, not the worst-case bound.
-        Buffer exact(band.deflated_size);
-        std::copy_n(band.deflated->bytes.get(), band.deflated_size, exact.bytes.get());
-        band.deflated = std::move(exact);
-    } catch (const std::exception& e) {
-        band.error = e.what();
+        band.deflated.assign(out, out + written);
     }
-}
+
+    const ImageView& view_;
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor_;
+    std::optional<Buffer> filtered_;
+    std::optional<Buffer> deflated_;
+};
 
 // Splits the rows into bands compressed side by side (the calling thread
 // takes the first) and joins them under one zlib header, with the Adler-32
@@ -103,7 +118,9 @@ void compress_band(const ImageView& view, Band& band) noexcept {
 Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned threads) {
     const std::uint32_t rows = view.height();
     const std::uint64_t filtered = (std::uint64_t{view.width()} * 3 + 1) * rows;
-    const std::uint64_t wanted = std::max<std::uint64_t>(threads, (filtered + kMaxBandBytes - 1) / kMaxBandBytes);
+    // A whole number of bands per thread, so that all finish together.
+    const std::uint64_t per_round = std::uint64_t{threads} * kMaxBandBytes;
+    const std::uint64_t wanted = threads * ((filtered + per_round - 1) / per_round);
     const auto count = static_cast<std::uint32_t>(
         std::max<std::uint64_t>(1, std::min<std::uint64_t>(wanted, rows / kMinBandRows)));
     std::vector<Band> bands(count);
@@ -115,7 +132,8 @@ Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned t
     // Each thread, this one included, takes the next band until none is left.
     std::atomic<std::uint32_t> next{0};
     auto work = [&]() noexcept {
-        for (std::uint32_t i; (i = next.fetch_add(1)) < count;) compress_band(view, bands[i]);
+        BandWorker worker(view);
+        for (std::uint32_t i; (i = next.fetch_add(1)) < count;) worker.compress(bands[i]);
     };
     {
         std::vector<std::jthread> workers;
@@ -138,8 +156,8 @@ Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned t
     for (const Band& band : bands) {
         if (band.error) return Error::encode(*band.error);
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filtered_size));
-        pieces.push_back(band.deflated->first(band.deflated_size));
-        stream_size += band.deflated_size;
+        pieces.push_back(band.deflated);
+        stream_size += band.deflated.size();
     }
     const std::uint8_t checksum[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
                                       std::uint8_t(adler >> 8), std::uint8_t(adler)};

@@ -15,7 +15,8 @@ Bytes sample(std::size_t n, std::uint32_t seed, bool random) {
     Bytes bytes(n);
     for (std::size_t i = 0; i < n; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        bytes[i] = random ? std::uint8_t(seed >> 24) : std::uint8_t("abcabd"[i % 6] + (i / 997) % 3);
+        bytes[i] =
+            random ? std::uint8_t(seed >> 24) : std::uint8_t("abcabd"[i % 6] + (i / 997) % 3);
     }
     return bytes;
 }
@@ -62,7 +63,8 @@ TEST(DeflateJoin, RefusesWhatIsNoCompleteStream) {
     Bytes garbage = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0};
     EXPECT_TRUE(make_joinable(garbage.data(), 4).error);
     EXPECT_TRUE(make_joinable(garbage.data(), 0).error);
-    Bytes open_block = {0x00, 0x05, 0x00, 0xFA, 0xFF, 'a', 'b', 0, 0, 0, 0, 0};  // stored, cut short
+    Bytes open_block = {0x00, 0x05, 0x00, 0xFA, 0xFF, 'a',
+                        'b',  0,    0,    0,    0,    0};  // stored, cut short
     EXPECT_TRUE(make_joinable(open_block.data(), 7).error);
 }
 

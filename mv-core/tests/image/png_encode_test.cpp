@@ -55,7 +55,8 @@ TEST(EncodePng, WritesOnlyTheFixedChunksAndRoundTripsOnAnyThreadCount) {
                          std::to_string(threads));
             auto png = encode_png(image.view(), threads);
             ASSERT_TRUE(png) << png.error();
-            EXPECT_EQ(chunk_types(*png), (std::vector<std::string>{"IHDR", "sRGB", "IDAT", "IEND"}));
+            EXPECT_EQ(chunk_types(*png),
+                      (std::vector<std::string>{"IHDR", "sRGB", "IDAT", "IEND"}));
             auto back = decode_png(*png, kDecodeLimitPixels);
             ASSERT_TRUE(back) << back.error();
             EXPECT_TRUE(*back == opaque(image));
