@@ -28,6 +28,10 @@ bool move_mouse(int x, int y) {
 
 bool press_key(const std::string& keys) { return xdotool("key " + keys); }
 
+bool hold_key(const std::string& key, int ms) {
+    return xdotool("keydown " + key + " sleep " + std::to_string(ms / 1000.0) + " keyup " + key);
+}
+
 bool drag(int x0, int y0, int x1, int y1) {
     return xdotool("mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
                    " mousedown 1 mousemove " + std::to_string((x0 + x1) / 2) + " " +
