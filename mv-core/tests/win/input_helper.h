@@ -9,6 +9,7 @@ namespace mv_core::test {
 // Returns once xdotool has finished (false when it could not be started).
 bool xdotool(const std::string& arguments);
 
+// Returns once Windows sees the cursor there (false after 2 s without).
 bool move_mouse(int x, int y);
 // "Print", "ctrl+c", "Escape", "shift+Left" …
 bool press_key(const std::string& keys);
