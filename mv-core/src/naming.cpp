@@ -6,6 +6,7 @@
 
 #include "mv-core/src/debug_text.h"
 #include "mv-core/src/file_system.h"
+#include "mv-core/src/unicode_space.h"
 #include "mv-core/src/unicode_upper.h"
 #include "mv-core/src/windows_path.h"
 
@@ -46,12 +47,6 @@ CodePoint decode_utf8(std::string_view text, std::size_t at) {
         code = (code << 6) | (byte(at + i) & 0x3F);
     }
     return {code, length};
-}
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
 }
 
 bool is_forbidden(char c) {
@@ -190,7 +185,7 @@ std::string sanitize_file_name(std::string_view name) {
     std::size_t start = 0;
     while (start < out.size()) {
         const CodePoint point = decode_utf8(out, start);
-        if (!is_white_space(point.code)) break;
+        if (!is_unicode_space(point.code)) break;
         start += point.length;
     }
     out.erase(0, start);
