@@ -9,7 +9,6 @@ namespace mv_core::image {
 ImageView::ImageView(std::span<const std::uint8_t> pixels, std::uint64_t stride,
                      std::uint32_t width, std::uint32_t height)
     : pixels_(pixels), stride_(stride), width_(width), height_(height) {
-    assert(stride >= std::uint64_t{width} * kBytesPerPixel);
     assert(width == 0 || height == 0 ||
            pixels.size() >= stride * (height - 1) + std::uint64_t{width} * kBytesPerPixel);
 }
@@ -18,8 +17,8 @@ Result<Image> Image::from_raw(std::uint32_t width, std::uint32_t height,
                               std::vector<std::uint8_t> pixels) {
     const std::uint64_t expected = std::uint64_t{width} * height * kBytesPerPixel;
     if (width == 0 || height == 0 || pixels.size() != expected) {
-        return Error::invalid_image(std::to_string(width) + "x" + std::to_string(height) +
-                                    " len " + std::to_string(pixels.size()));
+        return Error::invalid_image(std::to_string(width) + "x" + std::to_string(height) + " len " +
+                                    std::to_string(pixels.size()));
     }
     return Image(std::move(pixels), width, height);
 }
