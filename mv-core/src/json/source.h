@@ -34,7 +34,8 @@ public:
 
     // Scalars. `expected` names the wanted type in an invalid-type message.
     virtual Read<bool> read_bool() = 0;                          // "a boolean"
-    virtual Read<std::string> read_string() = 0;                 // "a string"
+    // `expected` names what a non-string is refused as ("variant identifier").
+    virtual Read<std::string> read_string(std::string_view expected = "a string") = 0;
     virtual Read<Number> read_number(std::string_view expected) = 0;
     // Takes a null and answers true; answers false and leaves any other value.
     virtual Read<bool> take_null() = 0;

@@ -270,10 +270,10 @@ Read<bool> TextReader::read_bool() {
     return next == 't';
 }
 
-Read<std::string> TextReader::read_string() {
+Read<std::string> TextReader::read_string(std::string_view expected) {
     char next;
     if (!peek_past_space(next)) return peek_error(kEofValue);
-    if (next != '"') return peek_invalid_type("a string");
+    if (next != '"') return peek_invalid_type(expected);
     ++index_;
     return parse_string_body();
 }

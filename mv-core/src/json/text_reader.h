@@ -22,7 +22,7 @@ public:
     Read<Tree> read_tree();
 
     Read<bool> read_bool() override;
-    Read<std::string> read_string() override;
+    Read<std::string> read_string(std::string_view expected = "a string") override;
     Read<Number> read_number(std::string_view expected) override;
     Read<bool> take_null() override;
     ReadStatus read_unit() override;

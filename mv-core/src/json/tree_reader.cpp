@@ -34,9 +34,9 @@ Read<bool> TreeReader::read_bool() {
     return node.get<bool>();
 }
 
-Read<std::string> TreeReader::read_string() {
+Read<std::string> TreeReader::read_string(std::string_view expected) {
     const Tree& node = take();
-    if (!node.is_string()) return invalid_type(describe_tree(node), "a string");
+    if (!node.is_string()) return invalid_type(describe_tree(node), expected);
     return node.get<std::string>();
 }
 

@@ -1,0 +1,43 @@
+#include "app/src/command_args.h"
+
+#include <gtest/gtest.h>
+
+#include "mv-core/src/capture_mode.h"
+#include "mv-core/src/json/text_reader.h"
+
+namespace mirvane_lib {
+namespace {
+
+std::string capture_mode_arg(std::string_view args_text) {
+    auto args = mv_core::json::parse_tree(args_text);
+    if (!args) return "unparsed";
+    auto mode = read_command_arg<mv_core::CaptureMode>(*args, "capture", "mode",
+                                                       mv_core::CaptureMode::deserialize_arg);
+    return mode ? mv_core::debug_text(*mode) : mode.error();
+}
+
+TEST(CommandArgs, ReadsTheMemberOrWrapsTheReason) {
+    const struct {
+        const char* args;
+        const char* result;
+    } cases[] = {
+        {R"({"mode": {"kind": "monitor", "index": 1}, "delay": 3})", "Monitor(1)"},
+        {R"({"mode": "region"})",
+         "invalid args `mode` for command `capture`: invalid type: string \"region\", expected adjacently "
+         "tagged enum CaptureMode"},
+        {R"({"mode": null})",
+         "invalid args `mode` for command `capture`: invalid type: null, expected adjacently tagged enum "
+         "CaptureMode"},
+        {R"({"Mode": {"kind": "region"}})",
+         "invalid args `mode` for command `capture`: command capture missing required key mode"},
+        {"{}", "invalid args `mode` for command `capture`: command capture missing required key mode"},
+        {"[]", "invalid args `mode` for command `capture`: command capture missing required key mode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(capture_mode_arg(c.args), c.result);
+    }
+}
+
+}  // namespace
+}  // namespace mirvane_lib

@@ -1,0 +1,28 @@
+#include "mv-core/src/overlay/damage.h"
+
+#include <algorithm>
+
+namespace mv_core::overlay {
+namespace {
+
+Rect grow(const Rect& r, std::int32_t by) {
+    return {r.x - by, r.y - by, std::max(0, r.w + 2 * by), std::max(0, r.h + 2 * by)};
+}
+
+}  // namespace
+
+std::vector<Rect> damage_rects(const geometry::OverlayLayout& layout, std::int32_t margin) {
+    std::vector<Rect> rects;
+    rects.reserve(6);
+    if (layout.selection) rects.push_back(grow(*layout.selection, margin + 1));
+    if (layout.label) rects.push_back(*layout.label);
+    if (layout.magnifier) rects.push_back(grow(layout.magnifier->box, margin + 1));
+    if (layout.crosshair) {
+        rects.push_back(layout.crosshair->horizontal);
+        rects.push_back(layout.crosshair->vertical);
+    }
+    if (layout.hint) rects.push_back(*layout.hint);
+    return rects;
+}
+
+}  // namespace mv_core::overlay
