@@ -17,8 +17,8 @@ std::int32_t fit(std::int32_t v, std::int32_t low, std::int32_t high) {
 Rect fit_box(std::int32_t x, std::int32_t y, BoxSize size, const Rect& monitor) {
     const std::int32_t w = std::min(size.w, monitor.w);
     const std::int32_t h = std::min(size.h, monitor.h);
-    return {fit(x, monitor.x, monitor.x + monitor.w - w), fit(y, monitor.y, monitor.y + monitor.h - h),
-            w, h};
+    return {fit(x, monitor.x, monitor.x + monitor.w - w),
+            fit(y, monitor.y, monitor.y + monitor.h - h), w, h};
 }
 
 Rect place_label(const Rect& selection, BoxSize label, const Rect& monitor, std::uint32_t dpi) {
@@ -64,7 +64,8 @@ MagnifierLayout place_magnifier(Point cursor, const Rect& monitor, std::uint32_t
 OverlayLayout place_overlay_boxes(const OverlayLayoutInput& in) {
     OverlayLayout layout;
     layout.selection = in.selection;
-    if (in.selection && in.label) layout.label = place_label(*in.selection, *in.label, in.monitor, in.dpi);
+    if (in.selection && in.label)
+        layout.label = place_label(*in.selection, *in.label, in.monitor, in.dpi);
     if (in.magnifier) layout.magnifier = place_magnifier(in.cursor, in.monitor, in.dpi, in.zoom);
     if (in.crosshair) layout.crosshair = place_crosshair(in.cursor, in.monitor, in.dpi);
     if (in.hint) layout.hint = place_hint(*in.hint, in.monitor, in.dpi);

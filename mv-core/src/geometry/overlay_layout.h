@@ -18,9 +18,9 @@ struct BoxSize {
 };
 
 struct MagnifierLayout {
-    Rect box;         // the whole magnifier
-    Rect zoom;        // the magnified square
-    Rect info;        // the text strip below it
+    Rect box;                // the whole magnifier
+    Rect zoom;               // the magnified square
+    Rect info;               // the text strip below it
     std::int32_t cell = 0;   // side of one magnified pixel
     std::int32_t cells = 0;  // source pixels per side, always odd
 

@@ -17,7 +17,8 @@ constexpr std::uint32_t kMessageMs = 1500;
 constexpr std::int32_t kZoomSteps[] = {2, 4, 8, 16};
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -34,7 +35,8 @@ bool contains(const Rect& r, Point p) {
 
 // From the press point to the cursor, both included.
 Rect drag_rect(Point a, Point b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x) + 1, std::abs(a.y - b.y) + 1};
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x) + 1,
+            std::abs(a.y - b.y) + 1};
 }
 
 std::int32_t fit(std::int64_t v, std::int64_t low, std::int64_t high) {
@@ -99,7 +101,8 @@ void OverlayModel::on_click(Point at) {
     if (dragging_) {
         dragging_ = false;
         const std::optional<Rect> region = drag_rect(press_, at).intersect(input_.virtual_rect);
-        if (region && !input_.settings.confirm_region) return choose(OverlayChoice::of_region(*region));
+        if (region && !input_.settings.confirm_region)
+            return choose(OverlayChoice::of_region(*region));
         if (region) pending_ = region;
         return relayout();
     }
@@ -123,7 +126,8 @@ void OverlayModel::on_wheel(std::int32_t delta) {
     if (!running()) return;
     const auto* step = std::find(std::begin(kZoomSteps), std::end(kZoomSteps), zoom_);
     std::ptrdiff_t index = step == std::end(kZoomSteps) ? 2 : step - std::begin(kZoomSteps);
-    index = delta > 0 ? std::min<std::ptrdiff_t>(index + 1, 3) : std::max<std::ptrdiff_t>(index - 1, 0);
+    index =
+        delta > 0 ? std::min<std::ptrdiff_t>(index + 1, 3) : std::max<std::ptrdiff_t>(index - 1, 0);
     zoom_ = kZoomSteps[index];
     relayout();
 }
@@ -143,12 +147,21 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
             pending_.reset();
             return relayout();
         case key::kEnter:
-        case key::kSpace: return confirm();
-        case 'P': action_ = AfterCapture::Pin; return confirm();
-        case 'E': action_ = AfterCapture::Edit; return confirm();
-        case 'T': action_ = AfterCapture::Text; return confirm();
-        case 'A': return choose(OverlayChoice::all_monitors());
-        case 'F': return choose(OverlayChoice::of_monitor(monitor_index_at(cursor_)));
+        case key::kSpace:
+            return confirm();
+        case 'P':
+            action_ = AfterCapture::Pin;
+            return confirm();
+        case 'E':
+            action_ = AfterCapture::Edit;
+            return confirm();
+        case 'T':
+            action_ = AfterCapture::Text;
+            return confirm();
+        case 'A':
+            return choose(OverlayChoice::all_monitors());
+        case 'F':
+            return choose(OverlayChoice::of_monitor(monitor_index_at(cursor_)));
         case 'W':
             if (auto window = candidate_at(cursor_)) choose(OverlayChoice::of_window(*window));
             return;
@@ -158,19 +171,26 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
                 choose(OverlayChoice::of_region(*visible));
             }
             return;
-        case 'S': return next_fixed_size();
+        case 'S':
+            return next_fixed_size();
         case 'M':
             input_.settings.show_magnifier = !input_.settings.show_magnifier;
             return relayout();
         case 'X':
             input_.settings.show_crosshair = !input_.settings.show_crosshair;
             return relayout();
-        case 'C': return copy_colour();
-        case key::kLeft: return arrow(-step, 0, modifiers.shift);
-        case key::kRight: return arrow(step, 0, modifiers.shift);
-        case key::kUp: return arrow(0, -step, modifiers.shift);
-        case key::kDown: return arrow(0, step, modifiers.shift);
-        default: return;  // F4 of Alt+F4 included: the overlay stays open
+        case 'C':
+            return copy_colour();
+        case key::kLeft:
+            return arrow(-step, 0, modifiers.shift);
+        case key::kRight:
+            return arrow(step, 0, modifiers.shift);
+        case key::kUp:
+            return arrow(0, -step, modifiers.shift);
+        case key::kDown:
+            return arrow(0, step, modifiers.shift);
+        default:
+            return;  // F4 of Alt+F4 included: the overlay stays open
     }
 }
 

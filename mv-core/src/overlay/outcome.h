@@ -36,8 +36,8 @@ enum class AfterCapture : std::uint8_t { None = 0, Pin = 1, Edit = 2, Text = 3 }
 struct OverlayOutcome {
     OverlayChoice choice;
     std::chrono::steady_clock::time_point shown_at;  // the start of the user's selection
-    float show_ms = 0;    // from the call until the overlay was shown
-    float select_ms = 0;  // from shown_at until the choice
+    float show_ms = 0;                               // from the call until the overlay was shown
+    float select_ms = 0;                             // from shown_at until the choice
     AfterCapture action = AfterCapture::None;
 };
 

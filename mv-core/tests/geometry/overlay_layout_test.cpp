@@ -14,7 +14,7 @@ TEST(DpiScale, RoundsHalfUp) {
         std::uint32_t dpi, length;
         std::int32_t expected;
     } cases[] = {
-        {96, 13, 13}, {144, 13, 20}, {144, 2, 3}, {144, 1, 2}, {96, 1, 1}, {120, 1, 1},
+        {96, 13, 13}, {144, 13, 20}, {144, 2, 3}, {144, 1, 2},   {96, 1, 1},    {120, 1, 1},
         {96, 3, 3},   {144, 3, 5},   {192, 3, 6}, {144, 24, 36}, {144, 40, 60}, {0, 10, 0},
     };
     for (const auto& c : cases) {
@@ -28,9 +28,9 @@ TEST(PlaceMagnifier, CellsAndSizesFollowZoomAndDpi) {
         std::uint32_t dpi;
         std::int32_t zoom, cell, cells, info, gap;
     } cases[] = {
-        {96, 2, 2, 61, 40, 24},   {96, 4, 4, 31, 40, 24},   {96, 8, 8, 15, 40, 24},
-        {96, 16, 16, 7, 40, 24},  {144, 2, 3, 61, 60, 36},  {144, 4, 6, 31, 60, 36},
-        {144, 8, 12, 15, 60, 36}, {144, 16, 24, 7, 60, 36}, {96, 1, 2, 120 | 1, 40, 24},
+        {96, 2, 2, 61, 40, 24},   {96, 4, 4, 31, 40, 24},      {96, 8, 8, 15, 40, 24},
+        {96, 16, 16, 7, 40, 24},  {144, 2, 3, 61, 60, 36},     {144, 4, 6, 31, 60, 36},
+        {144, 8, 12, 15, 60, 36}, {144, 16, 24, 7, 60, 36},    {96, 1, 2, 120 | 1, 40, 24},
         {96, 32, 32, 5, 40, 24},  {96, 0, 2, 120 | 1, 40, 24},
     };
     for (const auto& c : cases) {
@@ -131,8 +131,10 @@ TEST(PlaceOverlayBoxes, CentresTheHintAndSpansTheCrosshairOverOneMonitor) {
         const OverlayLayout layout = place_overlay_boxes(in);
         EXPECT_EQ(layout.hint, c.expected_hint);
         ASSERT_TRUE(layout.crosshair);
-        EXPECT_EQ(layout.crosshair->horizontal, (Rect{c.monitor.x, in.cursor.y, c.monitor.w, c.line}));
-        EXPECT_EQ(layout.crosshair->vertical, (Rect{in.cursor.x, c.monitor.y, c.line, c.monitor.h}));
+        EXPECT_EQ(layout.crosshair->horizontal,
+                  (Rect{c.monitor.x, in.cursor.y, c.monitor.w, c.line}));
+        EXPECT_EQ(layout.crosshair->vertical,
+                  (Rect{in.cursor.x, c.monitor.y, c.line, c.monitor.h}));
         EXPECT_FALSE(layout.selection || layout.label || layout.magnifier);
     }
 }

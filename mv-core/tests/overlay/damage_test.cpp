@@ -9,12 +9,12 @@ TEST(DamageRects, GrowsFramedPartsAndKeepsTheOrder) {
     geometry::OverlayLayout layout;
     layout.selection = Rect{10, 10, 100, 50};
     layout.label = Rect{10, -20, 60, 20};
-    layout.magnifier = geometry::MagnifierLayout{{200, 200, 120, 160}, {200, 200, 120, 120},
-                                                 {200, 320, 120, 40}, 8, 15};
+    layout.magnifier = geometry::MagnifierLayout{
+        {200, 200, 120, 160}, {200, 200, 120, 120}, {200, 320, 120, 40}, 8, 15};
     layout.crosshair = geometry::Crosshair{{0, 250, 1920, 1}, {250, 0, 1, 1080}};
     layout.hint = Rect{660, 24, 600, 30};
-    const std::vector<Rect> expected = {{5, 5, 110, 60},      {10, -20, 60, 20},  {195, 195, 130, 170},
-                                        {0, 250, 1920, 1},    {250, 0, 1, 1080}, {660, 24, 600, 30}};
+    const std::vector<Rect> expected = {{5, 5, 110, 60},   {10, -20, 60, 20}, {195, 195, 130, 170},
+                                        {0, 250, 1920, 1}, {250, 0, 1, 1080}, {660, 24, 600, 30}};
     EXPECT_EQ(damage_rects(layout, 4), expected);
 }
 

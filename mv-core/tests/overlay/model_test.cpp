@@ -120,8 +120,16 @@ TEST_F(OverlayModelTest, MovesBelowTheThresholdOfTheMonitorAreAClick) {
         {"no window", true, {1000, 900}, {1000, 900}, Choice::of_monitor(0)},
         {"detection off", false, {150, 150}, {150, 150}, Choice::of_monitor(0)},
         {"144 dpi: 4 px is no drag", true, {2000, 100}, {2004, 100}, Choice::of_monitor(1)},
-        {"144 dpi: 5 px is a drag", true, {2000, 100}, {2005, 100}, Choice::of_region({2000, 100, 6, 1})},
-        {"96 dpi: 3 px is a drag", true, {1000, 900}, {1000, 897}, Choice::of_region({1000, 897, 1, 4})},
+        {"144 dpi: 5 px is a drag",
+         true,
+         {2000, 100},
+         {2005, 100},
+         Choice::of_region({2000, 100, 6, 1})},
+        {"96 dpi: 3 px is a drag",
+         true,
+         {1000, 900},
+         {1000, 897},
+         Choice::of_region({1000, 897, 1, 4})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,9 +163,15 @@ TEST_F(OverlayModelTest, ConfirmModeKeepsTheDraggedRegionUntilConfirmed) {
         Step step;
         std::optional<Choice> expected;
     } cases[] = {
-        {"Enter", [](OverlayModel& m) { m.handle_key(key::kEnter, {}); }, Choice::of_region(region)},
-        {"Space", [](OverlayModel& m) { m.handle_key(key::kSpace, {}); }, Choice::of_region(region)},
-        {"plain click", [](OverlayModel& m) { m.on_press({900, 900}); m.on_click({900, 900}); },
+        {"Enter", [](OverlayModel& m) { m.handle_key(key::kEnter, {}); },
+         Choice::of_region(region)},
+        {"Space", [](OverlayModel& m) { m.handle_key(key::kSpace, {}); },
+         Choice::of_region(region)},
+        {"plain click",
+         [](OverlayModel& m) {
+             m.on_press({900, 900});
+             m.on_click({900, 900});
+         },
          Choice::of_region(region)},
         {"Esc drops it", [](OverlayModel& m) { m.handle_key(key::kEscape, {}); }, std::nullopt},
         {"right button drops it", [](OverlayModel& m) { m.on_right_press(); }, std::nullopt},
@@ -215,12 +229,17 @@ TEST_F(OverlayModelTest, ArrowsMoveOrResizeThePendingRegion) {
         {"never past the right edge", {1900, 100, 15, 5}, key::kRight, both, {1900, 100, 20, 5}},
         {"never past the bottom edge", {100, 1070, 5, 8}, key::kDown, both, {100, 1070, 5, 10}},
         {"moving stops at the left edge", {5, 100, 10, 10}, key::kLeft, ctrl, {0, 100, 10, 10}},
-        {"moving stops at the right edge", {1905, 100, 10, 10}, key::kRight, ctrl, {1910, 100, 10, 10}},
+        {"moving stops at the right edge",
+         {1905, 100, 10, 10},
+         key::kRight,
+         ctrl,
+         {1910, 100, 10, 10}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open();
-        drag({c.pending.x, c.pending.y}, {c.pending.x + c.pending.w - 1, c.pending.y + c.pending.h - 1});
+        drag({c.pending.x, c.pending.y},
+             {c.pending.x + c.pending.w - 1, c.pending.y + c.pending.h - 1});
         ASSERT_EQ(model_->pending(), c.pending);
         model_->handle_key(c.key, c.modifiers);
         EXPECT_EQ(model_->pending(), c.expected);
@@ -318,15 +337,43 @@ TEST_F(OverlayModelTest, ChoosingKeysAndAfterCaptureActions) {
         AfterCapture action;
     } cases[] = {
         {"A", input_.monitors, {200, 200}, 'A', Choice::all_monitors(), AfterCapture::None},
-        {"F on the second monitor", input_.monitors, {2500, 200}, 'F', Choice::of_monitor(1),
+        {"F on the second monitor",
+         input_.monitors,
+         {2500, 200},
+         'F',
+         Choice::of_monitor(1),
          AfterCapture::None},
         {"F without monitors", {}, {2500, 200}, 'F', Choice::of_monitor(0), AfterCapture::None},
-        {"W over a window", input_.monitors, {200, 200}, 'W', Choice::of_window(0), AfterCapture::None},
+        {"W over a window",
+         input_.monitors,
+         {200, 200},
+         'W',
+         Choice::of_window(0),
+         AfterCapture::None},
         {"W over no window", input_.monitors, {900, 900}, 'W', std::nullopt, AfterCapture::None},
-        {"P over a window", input_.monitors, {200, 200}, 'P', Choice::of_window(0), AfterCapture::Pin},
-        {"T over nothing", input_.monitors, {2500, 900}, 'T', Choice::of_monitor(1), AfterCapture::Text},
-        {"E over nothing", input_.monitors, {900, 900}, 'E', Choice::of_monitor(0), AfterCapture::Edit},
-        {"Enter over a window", input_.monitors, {200, 200}, key::kEnter, Choice::of_window(0),
+        {"P over a window",
+         input_.monitors,
+         {200, 200},
+         'P',
+         Choice::of_window(0),
+         AfterCapture::Pin},
+        {"T over nothing",
+         input_.monitors,
+         {2500, 900},
+         'T',
+         Choice::of_monitor(1),
+         AfterCapture::Text},
+        {"E over nothing",
+         input_.monitors,
+         {900, 900},
+         'E',
+         Choice::of_monitor(0),
+         AfterCapture::Edit},
+        {"Enter over a window",
+         input_.monitors,
+         {200, 200},
+         key::kEnter,
+         Choice::of_window(0),
          AfterCapture::None},
         {"Esc", input_.monitors, {200, 200}, key::kEscape, Choice::cancelled(), AfterCapture::None},
         {"F4 of Alt+F4", input_.monitors, {200, 200}, 0x73, std::nullopt, AfterCapture::None},
@@ -388,8 +435,8 @@ TEST_F(OverlayModelTest, WheelStepsTheZoomBetweenTwoAndSixteen) {
     open();
     const struct {
         std::int32_t delta, zoom, cells;
-    } steps[] = {{120, 16, 7}, {120, 16, 7}, {-120, 8, 15}, {0, 4, 31}, {-120, 2, 61}, {-240, 2, 61},
-                 {120, 4, 31}};
+    } steps[] = {{120, 16, 7},  {120, 16, 7},  {-120, 8, 15}, {0, 4, 31},
+                 {-120, 2, 61}, {-240, 2, 61}, {120, 4, 31}};
     for (const auto& s : steps) {
         model_->on_wheel(s.delta);
         SCOPED_TRACE(std::to_string(s.delta) + " to " + std::to_string(s.zoom));

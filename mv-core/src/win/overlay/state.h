@@ -1,0 +1,76 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "mv-core/src/overlay/host.h"
+#include "mv-core/src/overlay/model.h"
+#include "mv-core/src/win/handle.h"
+#include "mv-core/src/win/overlay/fonts.h"
+
+namespace mv_core::win::overlay {
+
+using PutText = bool (*)(const std::string& text);
+
+// The overlay window's state: the selection model, the frozen screen in a
+// bright and a dimmed memory DC, a measuring DC and the fonts. It answers
+// the model's requests with GDI and user32 and paints from the model's
+// layout. Lives for one run of the overlay; the window's user data points
+// to it. Used on the overlay's thread only.
+class OverlayState final : public mv_core::overlay::OverlayHost {
+public:
+    // `bright` and `dimmed` are bitmaps of the virtual screen's size; they
+    // stay with the caller and must outlive the state. `put_text` puts
+    // Unicode text on the clipboard and tells whether it could.
+    OverlayState(mv_core::overlay::OverlayInput input, HBITMAP bright, HBITMAP dimmed,
+                 PutText put_text);
+    OverlayState(const OverlayState&) = delete;
+    OverlayState& operator=(const OverlayState&) = delete;
+    ~OverlayState() override = default;
+
+    // False when a memory DC could not be made.
+    bool ready() const { return bright_dc_ && dimmed_dc_ && measure_dc_; }
+    void attach(HWND window) { window_ = window; }
+    HWND window() const { return window_; }
+
+    mv_core::overlay::OverlayModel& model() { return model_; }
+    const mv_core::overlay::OverlayModel& model() const { return model_; }
+
+    void handle_key(std::uint32_t virtual_key);
+    void on_move(Point at) { model_.on_move(at); }
+    void on_click(Point at) { model_.on_click(at); }
+    void relayout() { model_.relayout(); }
+    // Paints the update area (client coordinates) through a bitmap of its size.
+    void paint(HDC target, const RECT& update);
+
+    HFONT font(std::uint32_t dpi, bool semibold) { return fonts_.font(dpi, semibold); }
+    geometry::BoxSize measure(const std::string& text, std::uint32_t dpi,
+                              mv_core::overlay::FontWeight weight) override;
+
+    void invalidate(const Rect& area) override;
+    void move_cursor(Point to) override;
+    bool put_text(const std::string& text) override;
+    void start_message_timer(std::uint32_t ms) override;
+
+    // Client coordinates of a virtual-screen rectangle.
+    Rect to_client(const Rect& r) const;
+
+private:
+    void paint_parts(HDC dc);
+    void paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, std::uint32_t dpi);
+
+    mv_core::overlay::OverlayModel model_;
+    PutText put_text_;
+    HWND window_ = nullptr;
+    FontCache fonts_;
+    UniqueMemoryDc bright_dc_;
+    UniqueMemoryDc dimmed_dc_;
+    UniqueMemoryDc measure_dc_;
+    // Declared after their DCs: the kept bitmaps go back before a DC dies.
+    SelectionScope bright_selection_;
+    SelectionScope dimmed_selection_;
+};
+
+}  // namespace mv_core::win::overlay
