@@ -9,7 +9,6 @@ namespace mv_core::image {
 ImageView::ImageView(std::span<const std::uint8_t> pixels, std::uint64_t stride,
                      std::uint32_t width, std::uint32_t height)
     : pixels_(pixels), stride_(stride), width_(width), height_(height) {
-    assert(stride >= std::uint64_t{width} * kBytesPerPixel);
     assert(width == 0 || height == 0 ||
            pixels.size() >= stride * (height - 1) + std::uint64_t{width} * kBytesPerPixel);
 }

@@ -26,7 +26,7 @@ class Image;
 class ImageView {
 public:
     // `pixels` must hold at least stride × (height − 1) + width × 4 bytes
-    // (checked in debug builds); `stride` is at least width × 4.
+    // (checked in debug builds). A stride of 0 repeats one row.
     ImageView(std::span<const std::uint8_t> pixels, std::uint64_t stride, std::uint32_t width,
               std::uint32_t height);
 

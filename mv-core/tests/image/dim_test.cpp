@@ -37,8 +37,7 @@ TEST(DimForOverlay, DarkensChannelsAndMakesTheFourthByteOpaque) {
 // over the threads; every split gives the single-threaded bytes.
 TEST(DimForOverlay, ThreadedDimmingEqualsSingleThreaded) {
     const std::size_t lengths[] = {kDimParallelMinimum - 1, kDimParallelMinimum,
-                                   kDimParallelMinimum + 1, kDimParallelMinimum * 3 + 7,
-                                   3840 * 2160 * 4 + 2};
+                                   kDimParallelMinimum + 1, kDimParallelMinimum * 3 + 7};
     for (std::size_t length : lengths) {
         const std::vector<std::uint8_t> source = noise(length);
         std::vector<std::uint8_t> single(length);

@@ -1,0 +1,146 @@
+// Times the PNG encoder and decoder and the overlay dimming on 4K images:
+//   mv-image-bench [runs]
+// Each figure is the best of `runs` (default 5) runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "bench/synthetic_images.h"
+#include "mv-core/src/image/dim.h"
+#include "mv-core/src/image/png_decode.h"
+#include "mv-core/src/image/png_encode.h"
+
+#ifdef MV_BENCH_LIBPNG
+#include <png.h>
+#endif
+
+namespace {
+
+using mv_core::image::Image;
+using Bytes = std::vector<std::uint8_t>;
+
+int runs = 5;
+
+double best_ms(const std::function<void()>& work) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+Bytes ours(const Image& image, unsigned threads) {
+    auto png = mv_core::image::encode_png(image.view(), threads);
+    if (!png) {
+        std::fprintf(stderr, "encode failed: %s\n", png.error().display().c_str());
+        std::exit(1);
+    }
+    return std::move(*png);
+}
+
+#ifdef MV_BENCH_LIBPNG
+void append(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+// libpng at its fastest deflate level with every filter tried per row,
+// reading the BGRx rows directly (bgr and filler transforms).
+Bytes libpng_encode(const Image& image) {
+    Bytes out;
+    out.reserve(image.pixels().size() / 2);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) std::abort();
+    png_set_write_fn(png, &out, append, nullptr);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_IHDR(png, info, image.width(), image.height(), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (std::uint32_t y = 0; y < image.height(); ++y) {
+        png_write_row(png, image.view().row(y).data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes libpng_decode(const Bytes& file) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, file.data(), file.size())) std::abort();
+    img.format = PNG_FORMAT_BGRA;
+    Bytes pixels(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) std::abort();
+    return pixels;
+}
+#endif
+
+void encode_figures(const char* name, const Image& image, unsigned cores) {
+    Bytes single, multi;
+    const double t1 = best_ms([&] { single = ours(image, 1); });
+    const double tn = best_ms([&] { multi = ours(image, cores); });
+    std::printf("%-11s ours, 1 thread     %8.1f ms %10zu bytes\n", name, t1, single.size());
+    std::printf("%-11s ours, %2u threads   %8.1f ms %10zu bytes\n", name, cores, tn, multi.size());
+#ifdef MV_BENCH_LIBPNG
+    Bytes reference;
+    const double tl = best_ms([&] { reference = libpng_encode(image); });
+    std::printf("%-11s libpng, level 1    %8.1f ms %10zu bytes\n", name, tl, reference.size());
+    const double size = double(reference.size());
+    std::printf("%-11s speed vs libpng: %.2fx on 1 thread, %.2fx on %u; size vs libpng: %.3f, %.3f\n",
+                name, tl / t1, tl / tn, cores, single.size() / size, multi.size() / size);
+#endif
+}
+
+void decode_figures(const char* name, const Image& image) {
+    const Bytes file = ours(image, 1);
+    const double ours_ms = best_ms([&] {
+        auto decoded = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
+        if (!decoded) std::abort();
+    });
+    std::printf("%-11s decode, ours       %8.1f ms\n", name, ours_ms);
+#ifdef MV_BENCH_LIBPNG
+    const double libpng_ms = best_ms([&] { libpng_decode(file); });
+    std::printf("%-11s decode, libpng     %8.1f ms  (libpng / ours %.2f)\n", name, libpng_ms,
+                libpng_ms / ours_ms);
+#endif
+}
+
+void dim_figures(const Image& image) {
+    const auto source = image.pixels();
+    Bytes dest(source.size());
+    const double copy_ms = best_ms([&] { std::memcpy(dest.data(), source.data(), source.size()); });
+    const double dim_ms = best_ms([&] { mv_core::image::dim_for_overlay(source, dest); });
+    const double dim1_ms = best_ms([&] { mv_core::image::dim_on_processors(source, dest, 1); });
+    std::printf("dimming %zu bytes: memcpy %.2f ms, dim %.2f ms (%.2fx memcpy), "
+                "one thread %.2f ms (%.2fx)\n",
+                source.size(), copy_ms, dim_ms, dim_ms / copy_ms, dim1_ms, dim1_ms / copy_ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const Image screen = mv_bench::screenshot_like(3840, 2160);
+    const Image photo = mv_bench::photo_like(3840, 2160);
+    std::printf("3840x2160, best of %d runs, %u logical processors\n", runs, cores);
+    encode_figures("screenshot", screen, cores);
+    encode_figures("photo", photo, cores);
+    decode_figures("screenshot", screen);
+    decode_figures("photo", photo);
+    dim_figures(screen);
+}
