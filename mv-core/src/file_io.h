@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "mv-core/src/io_error.h"
@@ -38,5 +39,23 @@ private:
 
 // Moves `from` to `to`, replacing a file of that name.
 Status<IoError> move_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The whole file. Others may keep reading, writing or deleting it meanwhile;
+// a file that someone holds without sharing fails to open.
+Result<std::string, IoError> read_file(const std::filesystem::path& path);
+
+// Creates the file or truncates it, writes all of `bytes` and closes it.
+Status<IoError> write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Makes the file's written data durable: on the disk, not only in the
+// system's cache.
+Status<IoError> flush_file(const std::filesystem::path& path);
+
+// Renames `from` over `to` in one step, replacing it, and returns once the
+// rename itself is on the disk.
+Status<IoError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies the file, replacing `to` if it exists.
+Status<IoError> copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace mv_core::file_io
