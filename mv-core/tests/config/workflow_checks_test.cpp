@@ -83,9 +83,10 @@ TEST(WorkflowNormalize, RepairsOrRemovesStepsAndKeepsTwelve) {
     for (std::uint32_t i = 1; i <= 15; ++i) {
         rule.steps.push_back(i == 3 || i == 5 ? Step{Step::Resize{1}} : Step{Step::Resize{1000 + i}});
     }
-    std::vector<Step> expected;
-    for (std::uint32_t i : {1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14}) expected.push_back({Step::Resize{1000 + i}});
-    EXPECT_EQ(Workflow::normalize(rule, 0).steps, expected);
+    std::vector<std::uint32_t> kept;
+    for (const Step& step : Workflow::normalize(rule, 0).steps) kept.push_back(std::get<Step::Resize>(step.value).max);
+    EXPECT_EQ(kept, (std::vector<std::uint32_t>{1001, 1002, 1004, 1006, 1007, 1008, 1009, 1010, 1011, 1012,
+                                                1013, 1014}));
 }
 
 TEST(ConditionsMatches, TestsAppTitleSourceThenText) {
