@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "mv-core/src/config/config.h"
+#include "mv-core/src/io_error.h"
+#include "mv-core/src/result.h"
+
+// Where the settings file's companions live, and the file steps of a save.
+namespace mv_core::config {
+
+// "config.json" gives "config.json.tmp".
+std::filesystem::path temp_path(const std::filesystem::path& settings);
+// The first of "config.json.corrupt-0" … "-99" that does not exist, else
+// "config.json.corrupt".
+std::filesystem::path backup_path(const std::filesystem::path& settings);
+
+// The file steps a save takes, in order; tests put their own in to watch them.
+struct SaveSteps {
+    std::function<Status<IoError>(const std::filesystem::path&, std::string_view)> write;
+    std::function<Status<IoError>(const std::filesystem::path&)> flush;
+    std::function<Status<IoError>(const std::filesystem::path& from, const std::filesystem::path& to)>
+        replace;
+
+    // The real file system.
+    static SaveSteps system();
+};
+
+// Config::save with the given steps.
+Status<Error> save_with(const std::filesystem::path& path, const Config& config, const SaveSteps& steps);
+
+}  // namespace mv_core::config

@@ -1,0 +1,46 @@
+#include "mv-core/src/config/text_checks.h"
+
+#include "mv-core/src/unicode_lower.h"
+#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/utf8_chars.h"
+
+namespace mv_core::config {
+
+std::string clean_text(std::string_view text, std::size_t max_chars) {
+    std::string out;
+    std::size_t kept = 0;
+    while (!text.empty() && kept < max_chars) {
+        const Utf8Char c = front_char(text);
+        if (!is_control_char(c.code)) {
+            out.append(text.substr(0, c.length));
+            ++kept;
+        }
+        text.remove_prefix(c.length);
+    }
+    return std::string(trim_unicode_space(out));
+}
+
+std::string normalize_app(std::string_view app) {
+    std::string form(trim_unicode_space(app));
+    for (char& c : form) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    constexpr std::string_view kExe = ".exe";
+    if (form.size() >= kExe.size() && form.compare(form.size() - kExe.size(), kExe.size(), kExe) == 0) {
+        form.resize(form.size() - kExe.size());
+    }
+    return form;
+}
+
+bool contains_any(std::string_view haystack, std::string_view terms) {
+    const std::string lowered = to_lower_case(haystack);
+    while (true) {
+        const std::size_t comma = terms.find(',');
+        const std::string_view piece = trim_unicode_space(terms.substr(0, comma));
+        if (!piece.empty() && lowered.find(to_lower_case(piece)) != std::string::npos) return true;
+        if (comma == std::string_view::npos) return false;
+        terms.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace mv_core::config
