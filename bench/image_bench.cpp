@@ -1,11 +1,14 @@
 // Times the PNG encoder and decoder and the overlay dimming on 4K images:
 //   mv-image-bench [runs]
-// Each figure is the best of `runs` (default 5) runs.
+// Each figure is the best of `runs` (default 5) runs: wall time, and the
+// processor time of the whole process (all its threads; on POSIX, where
+// std::clock counts it), which a busy machine distorts less.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -26,14 +29,20 @@ using Bytes = std::vector<std::uint8_t>;
 
 int runs = 5;
 
+double last_cpu_ms = 0;  // processor time of the last best_ms
+
 double best_ms(const std::function<void()>& work) {
     double best = 1e300;
+    last_cpu_ms = 1e300;
     for (int i = 0; i < runs; ++i) {
+        const std::clock_t cpu_start = std::clock();
         const auto start = std::chrono::steady_clock::now();
         work();
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
+        last_cpu_ms =
+            std::min(last_cpu_ms, 1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC);
     }
     return best;
 }
@@ -92,16 +101,24 @@ Bytes libpng_decode(const Bytes& file) {
 void encode_figures(const char* name, const Image& image, unsigned cores) {
     Bytes single, multi;
     const double t1 = best_ms([&] { single = ours(image, 1); });
+    const double c1 = last_cpu_ms;
     const double tn = best_ms([&] { multi = ours(image, cores); });
-    std::printf("%-11s ours, 1 thread     %8.1f ms %10zu bytes\n", name, t1, single.size());
-    std::printf("%-11s ours, %2u threads   %8.1f ms %10zu bytes\n", name, cores, tn, multi.size());
+    const double cn = last_cpu_ms;
+    std::printf("%-11s ours, 1 thread     %8.1f ms (cpu %7.1f) %10zu bytes\n", name, t1, c1,
+                single.size());
+    std::printf("%-11s ours, %2u threads   %8.1f ms (cpu %7.1f) %10zu bytes\n", name, cores, tn, cn,
+                multi.size());
 #ifdef MV_BENCH_LIBPNG
     Bytes reference;
     const double tl = best_ms([&] { reference = libpng_encode(image); });
-    std::printf("%-11s libpng, level 1    %8.1f ms %10zu bytes\n", name, tl, reference.size());
+    const double cl = last_cpu_ms;
+    std::printf("%-11s libpng, level 1    %8.1f ms (cpu %7.1f) %10zu bytes\n", name, tl, cl,
+                reference.size());
     const double size = double(reference.size());
-    std::printf("%-11s speed vs libpng: %.2fx on 1 thread, %.2fx on %u; size vs libpng: %.3f, %.3f\n",
-                name, tl / t1, tl / tn, cores, single.size() / size, multi.size() / size);
+    std::printf(
+        "%-11s libpng / ours: 1 thread %.2fx (cpu %.2fx), %u threads %.2fx; "
+        "size / libpng's: %.3f, %.3f\n",
+        name, tl / t1, cl / c1, cores, tl / tn, single.size() / size, multi.size() / size);
 #endif
 }
 
@@ -125,9 +142,10 @@ void dim_figures(const Image& image) {
     const double copy_ms = best_ms([&] { std::memcpy(dest.data(), source.data(), source.size()); });
     const double dim_ms = best_ms([&] { mv_core::image::dim_for_overlay(source, dest); });
     const double dim1_ms = best_ms([&] { mv_core::image::dim_on_processors(source, dest, 1); });
-    std::printf("dimming %zu bytes: memcpy %.2f ms, dim %.2f ms (%.2fx memcpy), "
-                "one thread %.2f ms (%.2fx)\n",
-                source.size(), copy_ms, dim_ms, dim_ms / copy_ms, dim1_ms, dim1_ms / copy_ms);
+    std::printf(
+        "dimming %zu bytes: memcpy %.2f ms, dim %.2f ms (%.2fx memcpy), "
+        "one thread %.2f ms (%.2fx)\n",
+        source.size(), copy_ms, dim_ms, dim_ms / copy_ms, dim1_ms, dim1_ms / copy_ms);
 }
 
 }  // namespace

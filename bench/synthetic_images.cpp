@@ -25,8 +25,10 @@ public:
     Canvas(std::uint32_t w, std::uint32_t h) : w_(w), h_(h), px_(std::size_t{w} * h * 4, 0) {}
 
     void fill(std::int64_t x0, std::int64_t y0, std::int64_t w, std::int64_t h, std::uint32_t rgb) {
-        for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min<std::int64_t>(y0 + h, h_); ++y) {
-            for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min<std::int64_t>(x0 + w, w_); ++x) {
+        for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min<std::int64_t>(y0 + h, h_);
+             ++y) {
+            for (std::int64_t x = std::max<std::int64_t>(x0, 0);
+                 x < std::min<std::int64_t>(x0 + w, w_); ++x) {
                 set(x, y, rgb);
             }
         }

@@ -14,7 +14,8 @@ else()
 endif()
 
 add_library(mv_image_codecs INTERFACE)
-target_include_directories(mv_image_codecs SYSTEM INTERFACE ${MV_DEFLATE_INCLUDE} ${MV_SPNG_INCLUDE})
+target_include_directories(mv_image_codecs SYSTEM INTERFACE
+    ${MV_DEFLATE_INCLUDE} ${MV_SPNG_INCLUDE})
 target_link_libraries(mv_image_codecs INTERFACE ${MV_SPNG_LIB} ${MV_DEFLATE_LIB} ${MV_ZLIB_LIB})
 if(WIN32)
     target_compile_definitions(mv_image_codecs INTERFACE SPNG_STATIC)

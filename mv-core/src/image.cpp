@@ -17,8 +17,8 @@ Result<Image> Image::from_raw(std::uint32_t width, std::uint32_t height,
                               std::vector<std::uint8_t> pixels) {
     const std::uint64_t expected = std::uint64_t{width} * height * kBytesPerPixel;
     if (width == 0 || height == 0 || pixels.size() != expected) {
-        return Error::invalid_image(std::to_string(width) + "x" + std::to_string(height) +
-                                    " len " + std::to_string(pixels.size()));
+        return Error::invalid_image(std::to_string(width) + "x" + std::to_string(height) + " len " +
+                                    std::to_string(pixels.size()));
     }
     return Image(std::move(pixels), width, height);
 }

@@ -30,8 +30,7 @@ TEST(Image, FromRawChecksTheSizeAndKeepsTheBuffer) {
         {2, 0, 0, "2x0 len 0"},   {0, 0, 4, "0x0 len 4"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " +
-                     std::to_string(c.len));
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + std::to_string(c.len));
         std::vector<std::uint8_t> bytes(c.len);
         std::iota(bytes.begin(), bytes.end(), 0);
         const std::uint8_t* data = bytes.data();

@@ -26,7 +26,8 @@ std::uint32_t dim_pixel(std::uint32_t p) {
 
 }  // namespace
 
-void dim_worker(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) noexcept {
+void dim_worker(std::span<const std::uint8_t> source,
+                std::span<std::uint8_t> destination) noexcept {
     const std::size_t n = std::min(source.size(), destination.size());
     const std::uint8_t* src = source.data();
     std::uint8_t* dst = destination.data();

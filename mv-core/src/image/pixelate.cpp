@@ -8,8 +8,8 @@ namespace {
 
 // Averages one block and writes the average over it. The sums are 64-bit:
 // a block of more than 16.8 million bright pixels overflows 32 bits.
-void average_block(std::uint8_t* pixels, std::uint64_t stride, std::uint64_t x0,
-                   std::uint64_t y0, std::uint64_t x1, std::uint64_t y1) {
+void average_block(std::uint8_t* pixels, std::uint64_t stride, std::uint64_t x0, std::uint64_t y0,
+                   std::uint64_t x1, std::uint64_t y1) {
     std::uint64_t sum[3] = {0, 0, 0};
     for (std::uint64_t y = y0; y < y1; ++y) {
         const std::uint8_t* row = pixels + y * stride;

@@ -20,7 +20,9 @@ constexpr std::size_t kMaxChunkData = 0x7fffffff;
 
 }  // namespace
 
-void ChunkWriter::signature() { out_.insert(out_.end(), std::begin(kSignature), std::end(kSignature)); }
+void ChunkWriter::signature() {
+    out_.insert(out_.end(), std::begin(kSignature), std::end(kSignature));
+}
 
 void ChunkWriter::header(std::uint32_t width, std::uint32_t height) {
     std::uint8_t data[13];

@@ -55,7 +55,8 @@ Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_
         // Interlaced passes deliver rows out of order, each into its place.
         spng_row_info row{};
         if (int code = spng_get_row_info(ctx.get(), &row)) return codec_error(code);
-        const int code = spng_decode_row(ctx.get(), frame.data() + row.row_num * row_size, row_size);
+        const int code =
+            spng_decode_row(ctx.get(), frame.data() + row.row_num * row_size, row_size);
         if (code == SPNG_EOI) break;
         if (code) return codec_error(code);
     }

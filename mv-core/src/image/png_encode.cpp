@@ -4,11 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "mv-core/src/image/deflate_join.h"
 #include "mv-core/src/image/png_chunks.h"
 #include "mv-core/src/image/png_filter.h"
 
@@ -19,35 +21,28 @@ namespace {
 constexpr std::uint64_t kParallelMinimumPixels = 512 * 1024;
 // Bands shorter than this compress worse for little gain.
 constexpr std::uint32_t kMinBandRows = 16;
+// Filtered bytes per band at most. Each thread reuses one working buffer
+// of this size for its bands: fresh pages for tens of megabytes per image
+// cost more than the filtering.
+constexpr std::uint64_t kMaxBandBytes = 2 << 20;
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
 };
 
-// The whole image as one zlib stream from libdeflate at its fastest level,
-// which beats zlib at both speed and size but cannot be cut into bands.
-Result<std::vector<std::uint8_t>> compress_whole(const ImageView& view) {
-    png::RowFilter filter(view.width());
-    const std::size_t row_size = filter.filtered_size();
-    std::vector<std::uint8_t> filtered(row_size * view.height());
-    for (std::uint32_t y = 0; y < view.height(); ++y) {
-        filter.filter(view.row(y), filtered.data() + y * row_size);
-    }
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(1));
-    if (!compressor) return Error::encode("out of memory");
-    std::vector<std::uint8_t> stream(
-        libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-    const std::size_t size = libdeflate_zlib_compress(compressor.get(), filtered.data(),
-                                                      filtered.size(), stream.data(), stream.size());
-    if (size == 0) return Error::encode("compressed data exceeds its bound");
-    stream.resize(size);
-    return stream;
-}
+// A buffer whose bytes are not zeroed first: the filters and the compressor
+// write them all, and zeroing tens of megabytes costs as much as filtering.
+struct Buffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    explicit Buffer(std::size_t n)
+        : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(n)), size(n) {}
+    std::span<const std::uint8_t> first(std::size_t n) const { return {bytes.get(), n}; }
+};
 
-// One band of rows as raw deflate data that ends on a byte boundary (a sync
-// flush), or with the final block for the last band, so that the bands
-// joined in order form one stream.
+// Rows [first_row, end_row) filtered and deflated at libdeflate's fastest
+// level. Every band but the last is made joinable (non-final, ending on a
+// byte boundary), so the bands in order form one deflate stream.
 struct Band {
     std::uint32_t first_row = 0;
     std::uint32_t end_row = 0;
@@ -58,96 +53,126 @@ struct Band {
     std::optional<std::string> error;
 };
 
-std::string zlib_error(const z_stream& stream, int code) {
-    return stream.msg ? stream.msg : "zlib error " + std::to_string(code);
-}
+// The working memory of one thread, sized for its largest band.
+class BandWorker {
+public:
+    explicit BandWorker(const ImageView& view) : view_(view) {}
 
-// Runs `flush` until deflate has taken all input and, for a flush, written
-// everything out, growing the output as needed.
-bool deflate_all(z_stream& zs, std::vector<std::uint8_t>& out, int flush, Band& band) {
-    for (;;) {
-        if (out.size() - zs.total_out < 64 * 1024) out.resize(out.size() * 2 + 64 * 1024);
-        zs.next_out = out.data() + zs.total_out;
-        zs.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - zs.total_out, 1u << 30));
-        const int code = deflate(&zs, flush);
-        if (code == Z_STREAM_END) return true;
-        if (code != Z_OK && code != Z_BUF_ERROR) {
-            band.error = zlib_error(zs, code);
-            return false;
-        }
-        if (flush != Z_FINISH && zs.avail_in == 0 && (flush == Z_NO_FLUSH || zs.avail_out != 0)) {
-            return true;
+    void compress(Band& band) noexcept {
+        try {
+            run(band);
+        } catch (const std::exception& e) {
+            band.error = e.what();
         }
     }
-}
 
-void compress_band(const ImageView& view, Band& band) noexcept {
-    try {
-        png::RowFilter filter(view.width());
-        if (band.first_row > 0) filter.set_previous(view.row(band.first_row - 1));
-        std::vector<std::uint8_t> row(filter.filtered_size());
-
-        z_stream zs{};
-        int code = deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        if (code != Z_OK) {
-            band.error = zlib_error(zs, code);
+private:
+    void run(Band& band) {
+        png::RowFilter filter(view_.width());
+        if (band.first_row > 0) filter.set_previous(view_.row(band.first_row - 1));
+        const std::size_t row_size = filter.filtered_size();
+        const std::size_t size = row_size * (band.end_row - band.first_row);
+        band.filtered_size = size;
+        if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(1));
+        if (!compressor_) {
+            band.error = "out of memory";
             return;
         }
-        std::vector<std::uint8_t>& out = band.deflated;
-        out.resize(row.size() * (band.end_row - band.first_row) / 4 + 1024);
-        bool ok = true;
-        for (std::uint32_t y = band.first_row; ok && y < band.end_row; ++y) {
-            filter.filter(view.row(y), row.data());
-            band.adler = libdeflate_adler32(band.adler, row.data(), row.size());
-            zs.next_in = row.data();
-            zs.avail_in = static_cast<uInt>(row.size());
-            ok = deflate_all(zs, out, Z_NO_FLUSH, band);
-        }
-        ok = ok && deflate_all(zs, out, band.last ? Z_FINISH : Z_SYNC_FLUSH, band);
-        out.resize(zs.total_out);
-        band.filtered_size = zs.total_in;
-        deflateEnd(&zs);
-    } catch (const std::exception& e) {
-        band.error = e.what();
-    }
-}
+        // Five spare bytes for the sync marker of make_joinable.
+        const std::size_t bound = libdeflate_deflate_compress_bound(compressor_.get(), size);
+        if (!filtered_ || filtered_->size < size) filtered_.emplace(size);
+        if (!deflated_ || deflated_->size < bound + 5) deflated_.emplace(bound + 5);
 
-// Bands compressed side by side, joined under one zlib header with the
-// Adler-32 of the whole combined from theirs.
-Result<std::vector<std::vector<std::uint8_t>>> compress_bands(const ImageView& view,
-                                                              unsigned threads) {
+        std::uint8_t* rows = filtered_->bytes.get();
+        for (std::uint32_t y = band.first_row; y < band.end_row; ++y) {
+            filter.filter(view_.row(y), rows + (y - band.first_row) * row_size);
+        }
+        band.adler = libdeflate_adler32(1, rows, size);
+        std::uint8_t* out = deflated_->bytes.get();
+        std::size_t written =
+            libdeflate_deflate_compress(compressor_.get(), rows, size, out, bound);
+        if (written == 0) {
+            band.error = "compressed data exceeds its bound";
+            return;
+        }
+        if (!band.last) {
+            const png::JoinResult joined = png::make_joinable(out, written);
+            if (joined.error) {
+                band.error = *joined.error;
+                return;
+            }
+            written = joined.size;
+        }
+        band.deflated.assign(out, out + written);
+    }
+
+    const ImageView& view_;
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor_;
+    std::optional<Buffer> filtered_;
+    std::optional<Buffer> deflated_;
+};
+
+// Splits the rows into bands compressed side by side (the calling thread
+// takes the first) and joins them under one zlib header, with the Adler-32
+// of the whole combined from theirs.
+Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned threads) {
     const std::uint32_t rows = view.height();
-    const std::uint32_t count = std::max(1u, std::min(threads, rows / kMinBandRows));
+    const std::uint64_t filtered = (std::uint64_t{view.width()} * 3 + 1) * rows;
+    // A whole number of bands per thread, so that all finish together.
+    const std::uint64_t per_round = std::uint64_t{threads} * kMaxBandBytes;
+    const std::uint64_t wanted = threads * ((filtered + per_round - 1) / per_round);
+    const auto count = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(wanted, rows / kMinBandRows)));
     std::vector<Band> bands(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         bands[i].first_row = static_cast<std::uint32_t>(std::uint64_t{rows} * i / count);
         bands[i].end_row = static_cast<std::uint32_t>(std::uint64_t{rows} * (i + 1) / count);
         bands[i].last = i + 1 == count;
     }
+    // Each thread, this one included, takes the next band until none is left.
+    std::atomic<std::uint32_t> next{0};
+    auto work = [&]() noexcept {
+        BandWorker worker(view);
+        for (std::uint32_t i; (i = next.fetch_add(1)) < count;) worker.compress(bands[i]);
+    };
     {
         std::vector<std::jthread> workers;
-        workers.reserve(count);
-        for (std::uint32_t i = 1; i < count; ++i) {
+        const unsigned helpers = std::min(threads, count) - 1;
+        workers.reserve(helpers);
+        for (unsigned i = 0; i < helpers; ++i) {
             try {
-                workers.emplace_back(compress_band, std::cref(view), std::ref(bands[i]));
+                workers.emplace_back(work);
             } catch (const std::system_error&) {
-                compress_band(view, bands[i]);  // no thread to be had: do it here
+                break;  // fewer threads: the others take the bands
             }
         }
-        compress_band(view, bands[0]);
+        work();
     }  // joined
 
-    std::vector<std::vector<std::uint8_t>> pieces;
-    pieces.push_back({0x78, 0x01});  // deflate, 32 KiB window, fastest
+    const std::uint8_t zlib_header[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
+    std::vector<std::span<const std::uint8_t>> pieces{zlib_header};
+    std::size_t stream_size = 2 + 4;
     uLong adler = 1;
-    for (Band& band : bands) {
+    for (const Band& band : bands) {
         if (band.error) return Error::encode(*band.error);
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filtered_size));
-        pieces.push_back(std::move(band.deflated));
+        pieces.push_back(band.deflated);
+        stream_size += band.deflated.size();
     }
-    pieces.push_back({std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
-                      std::uint8_t(adler >> 8), std::uint8_t(adler)});
-    return pieces;
+    const std::uint8_t checksum[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
+                                      std::uint8_t(adler >> 8), std::uint8_t(adler)};
+    pieces.push_back(checksum);
+
+    std::vector<std::uint8_t> png;
+    // Signature, IHDR, sRGB and IEND take 58 bytes; each IDAT adds 12.
+    png.reserve(64 + stream_size + 12 * (stream_size / 0x7fffffff + 1));
+    png::ChunkWriter writer(png);
+    writer.signature();
+    writer.header(view.width(), view.height());
+    writer.srgb();
+    writer.image_data(pieces);
+    writer.end();
+    return png;
 }
 
 }  // namespace
@@ -161,33 +186,8 @@ Result<std::vector<std::uint8_t>> encode_png(const ImageView& view, unsigned thr
     if (pixels > kMaxPngPixels) return Error::too_large(view.width(), view.height());
     if (pixels == 0) return Error::encode("image has no pixels");
 
-    std::vector<std::vector<std::uint8_t>> pieces;
-    if (threads <= 1 || pixels < kParallelMinimumPixels) {
-        auto stream = compress_whole(view);
-        if (!stream) return std::move(stream).error();
-        pieces.push_back(std::move(*stream));
-    } else {
-        auto bands = compress_bands(view, threads);
-        if (!bands) return std::move(bands).error();
-        pieces = std::move(*bands);
-    }
-
-    std::size_t stream_size = 0;
-    std::vector<std::span<const std::uint8_t>> spans;
-    for (const auto& piece : pieces) {
-        stream_size += piece.size();
-        spans.emplace_back(piece);
-    }
-    std::vector<std::uint8_t> png;
-    // Signature, IHDR, sRGB and IEND take 58 bytes; each IDAT adds 12.
-    png.reserve(64 + stream_size + 12 * (stream_size / 0x7fffffff + 1));
-    png::ChunkWriter writer(png);
-    writer.signature();
-    writer.header(view.width(), view.height());
-    writer.srgb();
-    writer.image_data(spans);
-    writer.end();
-    return png;
+    // One band for small images, where starting threads costs more.
+    return encode_bands(view, pixels < kParallelMinimumPixels ? 1 : std::max(1u, threads));
 }
 
 }  // namespace mv_core::image

@@ -23,11 +23,16 @@ std::uint8_t paeth(int a, int b, int c) {
 std::uint8_t filter_byte(Filter type, std::uint8_t x, std::uint8_t a, std::uint8_t b,
                          std::uint8_t c) {
     switch (type) {
-        case Filter::None: return x;
-        case Filter::Sub: return std::uint8_t(x - a);
-        case Filter::Up: return std::uint8_t(x - b);
-        case Filter::Average: return std::uint8_t(x - ((a + b) >> 1));
-        case Filter::Paeth: return std::uint8_t(x - paeth(a, b, c));
+        case Filter::None:
+            return x;
+        case Filter::Sub:
+            return std::uint8_t(x - a);
+        case Filter::Up:
+            return std::uint8_t(x - b);
+        case Filter::Average:
+            return std::uint8_t(x - ((a + b) >> 1));
+        case Filter::Paeth:
+            return std::uint8_t(x - paeth(a, b, c));
     }
     return x;
 }
@@ -54,10 +59,10 @@ __m128i paeth_predict(__m128i a, __m128i b, __m128i c) {
         const __m128i b_or_c = _mm_or_si128(_mm_andnot_si128(not_b, bv), _mm_and_si128(not_b, cv));
         return _mm_or_si128(_mm_andnot_si128(not_a, av), _mm_and_si128(not_a, b_or_c));
     };
-    const __m128i lo = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
-                            _mm_unpacklo_epi8(c, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
-                            _mm_unpackhi_epi8(c, zero));
+    const __m128i lo =
+        half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+    const __m128i hi =
+        half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
     return _mm_packus_epi16(lo, hi);
 }
 
@@ -88,7 +93,8 @@ Filter choose_filter(const std::uint8_t* row, const std::uint8_t* above, std::si
     for (auto& v : acc) v = _mm_setzero_si128();
     for (; i + 16 <= length; i += 16) {
         const Block block = filter_block(row + i, above + i);
-        for (int t = 0; t < 5; ++t) acc[t] = _mm_add_epi64(acc[t], magnitude_sum(block.filtered[t]));
+        for (int t = 0; t < 5; ++t)
+            acc[t] = _mm_add_epi64(acc[t], magnitude_sum(block.filtered[t]));
     }
     for (int t = 0; t < 5; ++t) {
         alignas(16) std::uint64_t lanes[2];
@@ -98,8 +104,8 @@ Filter choose_filter(const std::uint8_t* row, const std::uint8_t* above, std::si
 #endif
     for (; i < length; ++i) {
         for (int t = 0; t < 5; ++t) {
-            sums[t] += magnitude(filter_byte(Filter(t), row[i], row[i - kBpp], above[i],
-                                             above[i - kBpp]));
+            sums[t] +=
+                magnitude(filter_byte(Filter(t), row[i], row[i - kBpp], above[i], above[i - kBpp]));
         }
     }
     return Filter(std::min_element(sums, sums + 5) - sums);
@@ -111,9 +117,38 @@ void apply_filter(Filter type, const std::uint8_t* row, const std::uint8_t* abov
                   std::size_t length, std::uint8_t* out) {
     std::size_t i = 0;
 #ifdef __SSE2__
-    for (; i + 16 <= length; i += 16) {
-        const Block block = filter_block(row + i, above + i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block.filtered[int(type)]);
+    // Only the chosen filter, each in its own loop.
+    auto each_block = [&](auto filtered) {
+        for (; i + 16 <= length; i += 16) {
+            auto load = [](const std::uint8_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            const __m128i v = filtered(load(row + i), load(row + i - kBpp), load(above + i),
+                                       load(above + i - kBpp));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        }
+    };
+    switch (type) {
+        case Filter::None:
+            each_block([](__m128i x, __m128i, __m128i, __m128i) { return x; });
+            break;
+        case Filter::Sub:
+            each_block([](__m128i x, __m128i a, __m128i, __m128i) { return _mm_sub_epi8(x, a); });
+            break;
+        case Filter::Up:
+            each_block([](__m128i x, __m128i, __m128i b, __m128i) { return _mm_sub_epi8(x, b); });
+            break;
+        case Filter::Average:
+            each_block([](__m128i x, __m128i a, __m128i b, __m128i) {
+                const __m128i odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
+                return _mm_sub_epi8(x, _mm_sub_epi8(_mm_avg_epu8(a, b), odd));
+            });
+            break;
+        case Filter::Paeth:
+            each_block([](__m128i x, __m128i a, __m128i b, __m128i c) {
+                return _mm_sub_epi8(x, paeth_predict(a, b, c));
+            });
+            break;
     }
 #endif
     for (; i < length; ++i) {

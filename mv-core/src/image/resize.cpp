@@ -63,7 +63,8 @@ Image resize_to_fit(const ImageView& view, std::uint32_t max_width, std::uint32_
         }
         std::uint8_t* dst = out.data() + std::size_t{i} * out_w * kBytesPerPixel;
         for (std::uint32_t j = 0; j < out_w; ++j) {
-            const std::uint64_t count = (rows.end - rows.begin) * (columns[j].end - columns[j].begin);
+            const std::uint64_t count =
+                (rows.end - rows.begin) * (columns[j].end - columns[j].begin);
             for (int c = 0; c < 3; ++c) {
                 dst[j * 4 + c] = count ? std::uint8_t(sums[j * 3 + c] / count) : 0;
             }

@@ -20,10 +20,14 @@ std::int64_t saturate(float v) {
 void Image::draw_ring(float cx, float cy, float radius, float thickness, std::uint32_t colour,
                       float fill) {
     const float extent = radius + thickness;
-    const std::int64_t x0 = std::clamp<std::int64_t>(saturate(std::floor(cx - extent)), 0, width_ - 1);
-    const std::int64_t x1 = std::clamp<std::int64_t>(saturate(std::ceil(cx + extent)), 0, width_ - 1);
-    const std::int64_t y0 = std::clamp<std::int64_t>(saturate(std::floor(cy - extent)), 0, height_ - 1);
-    const std::int64_t y1 = std::clamp<std::int64_t>(saturate(std::ceil(cy + extent)), 0, height_ - 1);
+    const std::int64_t x0 =
+        std::clamp<std::int64_t>(saturate(std::floor(cx - extent)), 0, width_ - 1);
+    const std::int64_t x1 =
+        std::clamp<std::int64_t>(saturate(std::ceil(cx + extent)), 0, width_ - 1);
+    const std::int64_t y0 =
+        std::clamp<std::int64_t>(saturate(std::floor(cy - extent)), 0, height_ - 1);
+    const std::int64_t y1 =
+        std::clamp<std::int64_t>(saturate(std::ceil(cy + extent)), 0, height_ - 1);
     const float rgb[3] = {float(colour & 0xff), float((colour >> 8) & 0xff),
                           float((colour >> 16) & 0xff)};
 
@@ -33,7 +37,8 @@ void Image::draw_ring(float cx, float cy, float radius, float thickness, std::ui
             const float dx = float(x) + 0.5f - cx;
             const float dy = float(y) + 0.5f - cy;
             const float d = std::sqrt(dx * dx + dy * dy);
-            const float ring = std::clamp(thickness * 0.5f + 0.5f - std::fabs(d - radius), 0.0f, 1.0f);
+            const float ring =
+                std::clamp(thickness * 0.5f + 0.5f - std::fabs(d - radius), 0.0f, 1.0f);
             const float coverage = std::max(ring, d < radius ? fill : 0.0f);
             if (!(coverage > 0.0f)) continue;
             std::uint8_t* p = row + x * kBytesPerPixel;

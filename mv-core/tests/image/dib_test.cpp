@@ -18,8 +18,8 @@ TEST(ToDib, WritesTheHeaderAndOnePaddedPixel) {
     const struct {
         std::size_t at;
         std::uint32_t value;
-    } fields[] = {{0, 40}, {4, 1}, {8, 1}, {12, 1 | 24 << 16}, {16, 0}, {20, 4},
-                  {24, 3780}, {28, 3780}, {32, 0}, {36, 0}};
+    } fields[] = {{0, 40},    {4, 1},  {8, 1}, {12, 1 | 24 << 16}, {16, 0}, {20, 4}, {24, 3780},
+                  {28, 3780}, {32, 0}, {36, 0}};
     for (const auto& f : fields) {
         SCOPED_TRACE(f.at);
         EXPECT_EQ(u32_at(dib, f.at), f.value);

@@ -54,8 +54,9 @@ TEST(EncodePng, WritesOnlyTheFixedChunksAndRoundTripsOnAnyThreadCount) {
             SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " on " +
                          std::to_string(threads));
             auto png = encode_png(image.view(), threads);
-            ASSERT_TRUE(png);
-            EXPECT_EQ(chunk_types(*png), (std::vector<std::string>{"IHDR", "sRGB", "IDAT", "IEND"}));
+            ASSERT_TRUE(png) << png.error();
+            EXPECT_EQ(chunk_types(*png),
+                      (std::vector<std::string>{"IHDR", "sRGB", "IDAT", "IEND"}));
             auto back = decode_png(*png, kDecodeLimitPixels);
             ASSERT_TRUE(back) << back.error();
             EXPECT_TRUE(*back == opaque(image));

@@ -19,10 +19,17 @@ std::vector<std::uint8_t> unfilter(Filter type, const std::vector<std::uint8_t>&
         const int c = i >= kBpp ? above[i - kBpp] : 0;
         int predictor = 0;
         switch (type) {
-            case Filter::None: break;
-            case Filter::Sub: predictor = a; break;
-            case Filter::Up: predictor = b; break;
-            case Filter::Average: predictor = (a + b) / 2; break;
+            case Filter::None:
+                break;
+            case Filter::Sub:
+                predictor = a;
+                break;
+            case Filter::Up:
+                predictor = b;
+                break;
+            case Filter::Average:
+                predictor = (a + b) / 2;
+                break;
             case Filter::Paeth: {
                 const int p = a + b - c;
                 const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -56,7 +63,8 @@ TEST(PngFilter, EveryTypeIsUndoneByTheStandardUnfilter) {
         for (int t = 0; t < 5; ++t) {
             SCOPED_TRACE(std::to_string(pixels) + " pixels, filter " + std::to_string(t));
             std::vector<std::uint8_t> filtered(length);
-            apply_filter(Filter(t), row.data() + kBpp, above.data() + kBpp, length, filtered.data());
+            apply_filter(Filter(t), row.data() + kBpp, above.data() + kBpp, length,
+                         filtered.data());
             EXPECT_EQ(unfilter(Filter(t), filtered, b), r);
         }
     }

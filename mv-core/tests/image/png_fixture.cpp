@@ -49,8 +49,8 @@ std::vector<Chunk> read_chunks(const std::vector<std::uint8_t>& png) {
         Chunk chunk;
         chunk.type.assign(png.begin() + at + 4, png.begin() + at + 8);
         chunk.data.assign(png.begin() + at + 8, png.begin() + at + 8 + length);
-        chunk.crc_ok = libdeflate_crc32(0, &png[at + 4], 4 + length) ==
-                       big_endian_u32(&png[at + 8 + length]);
+        chunk.crc_ok =
+            libdeflate_crc32(0, &png[at + 4], 4 + length) == big_endian_u32(&png[at + 8 + length]);
         chunks.push_back(std::move(chunk));
         at += 12 + length;
     }

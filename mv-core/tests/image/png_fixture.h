@@ -13,8 +13,14 @@ struct RawPng {
     RawPng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t type, Rows scanlines,
            std::vector<std::uint8_t> plte = {}, std::vector<std::uint8_t> trns = {},
            bool image_data = true)
-        : width(w), height(h), bit_depth(depth), colour_type(type), rows(std::move(scanlines)),
-          palette(std::move(plte)), transparency(std::move(trns)), with_image_data(image_data) {}
+        : width(w),
+          height(h),
+          bit_depth(depth),
+          colour_type(type),
+          rows(std::move(scanlines)),
+          palette(std::move(plte)),
+          transparency(std::move(trns)),
+          with_image_data(image_data) {}
 
     std::uint32_t width = 1;
     std::uint32_t height = 1;

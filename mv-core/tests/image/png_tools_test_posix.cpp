@@ -57,14 +57,16 @@ TEST_F(PngTools, PngcheckAcceptsTheFileAndPillowReadsTheSamePixels) {
         const auto [check, check_status] = run("pngcheck -q " + path_);
         EXPECT_EQ(check_status, 0) << check;
 
-        const auto [rgb, pil_status] = run(
-            "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-            "assert im.mode == 'RGB', im.mode; sys.stdout.buffer.write(im.tobytes())\" " + path_);
+        const auto [rgb, pil_status] =
+            run("/usr/bin/python3 -c \"import sys; from PIL import Image; im = "
+                "Image.open(sys.argv[1]); "
+                "assert im.mode == 'RGB', im.mode; sys.stdout.buffer.write(im.tobytes())\" " +
+                path_);
         ASSERT_EQ(pil_status, 0);
         std::string expected;
         for (std::size_t i = 0; i < image.pixels().size(); i += 4) {
-            expected += {char(image.pixels()[i + 2]), char(image.pixels()[i + 1]),
-                         char(image.pixels()[i])};
+            expected +=
+                {char(image.pixels()[i + 2]), char(image.pixels()[i + 1]), char(image.pixels()[i])};
         }
         EXPECT_TRUE(rgb == expected);
     }

@@ -17,11 +17,10 @@ TEST(ImageDrawRing, BlendsByCoverageAndKeepsTheFourthByte) {
         std::uint32_t x;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {30, {0x00, 0x80, 0xFF, 7}},  // on the ring: coverage 1
-        {31, {0, 64, 128, 7}},        // coverage 0.5: round(127.5) = 128
-        {29, {0, 64, 128, 7}},
-        {32, {0, 0, 0, 7}},  // coverage −0.5: untouched
-        {20, {0, 0, 0, 7}},  // the inside, fill 0
+        {30, {0x00, 0x80, 0xFF, 7}},                      // on the ring: coverage 1
+        {31, {0, 64, 128, 7}},                            // coverage 0.5: round(127.5) = 128
+        {29, {0, 64, 128, 7}},       {32, {0, 0, 0, 7}},  // coverage −0.5: untouched
+        {20, {0, 0, 0, 7}},                               // the inside, fill 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
