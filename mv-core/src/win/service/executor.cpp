@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mv-core/src/service/capture_area.h"
+#include "mv-core/src/service/hotkey_ids.h"
 #include "mv-core/src/win/gifrec.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/service/log.h"
