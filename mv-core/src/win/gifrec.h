@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mv-core/src/error.h"
 #include "mv-core/src/geometry.h"
 #include "mv-core/src/result.h"
 

@@ -20,7 +20,7 @@ TEST(CaptureArea, ClipsToTheVirtualScreen) {
         {{-2000, -10, 200, 50}, Rect{-1920, 0, 120, 40}},
         {{1900, 1000, 100, 200}, Rect{1900, 1000, 20, 80}},
         {{-1920, 0, 3840, 1080}, Rect{-1920, 0, 3840, 1080}},
-        {{-5000, 0, 4000, 10}, std::nullopt},       // wholly left
+        {{-5000, 0, 3080, 10}, std::nullopt},       // ends on the left edge
         {{1920, 0, 10, 10}, std::nullopt},          // touches the right edge only
         {{0, 1080, 10, 10}, std::nullopt},          // below
         {{10, 10, 0, 5}, std::nullopt},             // no width

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mv-core/src/hotkey_binding.h"
@@ -47,7 +48,12 @@ class ServiceHandle {
 public:
     ServiceHandle(std::shared_ptr<RequestQueue> requests, std::shared_ptr<SharedSettings> settings,
                   std::thread thread, std::uint32_t thread_id);
-    ServiceHandle(ServiceHandle&&) noexcept = default;
+    // The moved-from handle no longer stops the service.
+    ServiceHandle(ServiceHandle&& other) noexcept
+        : requests_(std::move(other.requests_)),
+          settings_(std::move(other.settings_)),
+          thread_id_(other.thread_id_),
+          thread_(std::exchange(other.thread_, std::nullopt)) {}
     ServiceHandle& operator=(ServiceHandle&&) = delete;
     ~ServiceHandle() { stop(); }
 
