@@ -2,7 +2,7 @@
 # which MinGW has from libz-mingw-w64-dev.
 SOURCE_PACKAGE=libspng
 build_recipe() {
-    "$TRIPLET-gcc-posix" -O2 -DSPNG_STATIC -DSPNG_SSE=2 -c spng/spng.c -o spng.o
+    "$TRIPLET-gcc-posix" -O2 -DSPNG_STATIC -c spng/spng.c -o spng.o
     "$TRIPLET-ar" rcs libspng.a spng.o
     mkdir -p "$PREFIX/include" "$PREFIX/lib"
     install -m644 spng/spng.h "$PREFIX/include/"

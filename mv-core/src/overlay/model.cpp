@@ -6,6 +6,7 @@
 
 #include "mv-core/src/geometry/dpi_scale.h"
 #include "mv-core/src/overlay/damage.h"
+#include "mv-core/src/virtual_keys.h"
 
 namespace mv_core::overlay {
 namespace {
@@ -66,7 +67,7 @@ void OverlayModel::on_move(Point at) {
     if (!running()) return;
     cursor_ = at;
     if (pressed_ && !fixed_ && !dragging_) {
-        const OverlayMonitor* monitor = monitor_at(input_.monitors, at);
+        const monitors::MonitorInfo* monitor = monitors::monitor_at(input_.monitors, at.x, at.y);
         const std::int32_t threshold = scale_px(monitor ? monitor->dpi : 96, 3);
         if (std::abs(at.x - press_.x) >= threshold || std::abs(at.y - press_.y) >= threshold) {
             dragging_ = true;
@@ -142,12 +143,12 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
     if (!running()) return;
     const std::int32_t step = modifiers.ctrl ? 10 : 1;
     switch (vk) {
-        case key::kEscape:
+        case kVkEscape:
             if (!pending_) return cancel();
             pending_.reset();
             return relayout();
-        case key::kEnter:
-        case key::kSpace:
+        case kVkEnter:
+        case kVkSpace:
             return confirm();
         case 'P':
             action_ = AfterCapture::Pin;
@@ -181,13 +182,13 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
             return relayout();
         case 'C':
             return copy_colour();
-        case key::kLeft:
+        case kVkLeft:
             return arrow(-step, 0, modifiers.shift);
-        case key::kRight:
+        case kVkRight:
             return arrow(step, 0, modifiers.shift);
-        case key::kUp:
+        case kVkUp:
             return arrow(0, -step, modifiers.shift);
-        case key::kDown:
+        case kVkDown:
             return arrow(0, step, modifiers.shift);
         default:
             return;  // F4 of Alt+F4 included: the overlay stays open
@@ -256,7 +257,7 @@ std::optional<std::uint32_t> OverlayModel::colour_at(Point at) const {
 }
 
 std::uint64_t OverlayModel::monitor_index_at(Point at) const {
-    const OverlayMonitor* monitor = monitor_at(input_.monitors, at);
+    const monitors::MonitorInfo* monitor = monitors::monitor_at(input_.monitors, at.x, at.y);
     return monitor ? monitor->index : 0;
 }
 
@@ -288,7 +289,8 @@ void OverlayModel::relayout() {
     const bool detect = input_.settings.detect_windows && !dragging_ && !pending_ && !fixed_;
     hovered_ = detect ? candidate_at(cursor_) : std::nullopt;
 
-    const OverlayMonitor* monitor = monitor_at(input_.monitors, cursor_);
+    const monitors::MonitorInfo* monitor =
+        monitors::monitor_at(input_.monitors, cursor_.x, cursor_.y);
     dpi_ = monitor ? monitor->dpi : 96;
     const auto padded = [&](const std::string& text, FontWeight weight) {
         const BoxSize extent = host_.measure(text, dpi_, weight);

@@ -8,18 +8,18 @@
 
 #include "mv-core/src/geometry.h"
 #include "mv-core/src/geometry/overlay_layout.h"
+#include "mv-core/src/monitors.h"
 #include "mv-core/src/overlay/frozen_screen.h"
 #include "mv-core/src/overlay/host.h"
 #include "mv-core/src/overlay/keys.h"
-#include "mv-core/src/overlay/monitors.h"
 #include "mv-core/src/overlay/outcome.h"
 #include "mv-core/src/overlay/settings.h"
 
 namespace mv_core::overlay {
 
 struct OverlayInput {
-    std::vector<OverlayMonitor> monitors;  // sorted and numbered
-    std::vector<Rect> candidates;          // snapping windows, front-most first
+    std::vector<monitors::MonitorInfo> monitors;  // sorted and numbered
+    std::vector<Rect> candidates;                 // snapping windows, front-most first
     OverlaySettings settings;
     FrozenScreen frozen;  // the undimmed grab of `virtual_rect`
     Rect virtual_rect;

@@ -7,6 +7,7 @@
 
 #include "mv-core/src/geometry/dpi_scale.h"
 #include "mv-core/src/overlay/damage.h"
+#include "mv-core/src/virtual_keys.h"
 
 namespace mv_core::overlay {
 namespace {
@@ -37,11 +38,16 @@ public:
     bool clipboard_works = true;
 };
 
+monitors::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
+    return {"\\\\.\\DISPLAY" + std::to_string(index + 1), index, rect, rect, dpi, index == 0};
+}
+
 // A 1920 × 1080 monitor at 96 DPI beside one of 1920 × 1080 at 144 DPI.
 class OverlayModelTest : public ::testing::Test {
 protected:
     OverlayModelTest() : pixels_(3840 * 1080 * 4, 0x40) {
-        input_.monitors = {{0, {0, 0, 1920, 1080}, 96}, {1, {1920, 0, 1920, 1080}, 144}};
+        input_.monitors = {monitor(0, {0, 0, 1920, 1080}, 96),
+                           monitor(1, {1920, 0, 1920, 1080}, 144)};
         input_.virtual_rect = {0, 0, 3840, 1080};
         input_.settings.hint = kHint;
         input_.settings.hint_confirm = kHintConfirm;
@@ -163,17 +169,15 @@ TEST_F(OverlayModelTest, ConfirmModeKeepsTheDraggedRegionUntilConfirmed) {
         Step step;
         std::optional<Choice> expected;
     } cases[] = {
-        {"Enter", [](OverlayModel& m) { m.handle_key(key::kEnter, {}); },
-         Choice::of_region(region)},
-        {"Space", [](OverlayModel& m) { m.handle_key(key::kSpace, {}); },
-         Choice::of_region(region)},
+        {"Enter", [](OverlayModel& m) { m.handle_key(kVkEnter, {}); }, Choice::of_region(region)},
+        {"Space", [](OverlayModel& m) { m.handle_key(kVkSpace, {}); }, Choice::of_region(region)},
         {"plain click",
          [](OverlayModel& m) {
              m.on_press({900, 900});
              m.on_click({900, 900});
          },
          Choice::of_region(region)},
-        {"Esc drops it", [](OverlayModel& m) { m.handle_key(key::kEscape, {}); }, std::nullopt},
+        {"Esc drops it", [](OverlayModel& m) { m.handle_key(kVkEscape, {}); }, std::nullopt},
         {"right button drops it", [](OverlayModel& m) { m.on_right_press(); }, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -204,7 +208,7 @@ TEST_F(OverlayModelTest, ANewDragReplacesThePendingRegion) {
     EXPECT_FALSE(model_->pending());
     model_->on_click({600, 550});
     EXPECT_EQ(model_->pending(), (Rect{500, 500, 101, 51}));
-    model_->handle_key(key::kEnter, {});
+    model_->handle_key(kVkEnter, {});
     EXPECT_EQ(model_->outcome(), Choice::of_region({500, 500, 101, 51}));
 }
 
@@ -219,19 +223,19 @@ TEST_F(OverlayModelTest, ArrowsMoveOrResizeThePendingRegion) {
         KeyModifiers modifiers;
         Rect expected;
     } cases[] = {
-        {"left", {100, 100, 50, 40}, key::kLeft, none, {99, 100, 50, 40}},
-        {"ctrl+right", {100, 100, 50, 40}, key::kRight, ctrl, {110, 100, 50, 40}},
-        {"ctrl+up", {100, 100, 50, 40}, key::kUp, ctrl, {100, 90, 50, 40}},
-        {"down", {100, 100, 50, 40}, key::kDown, none, {100, 101, 50, 40}},
-        {"shift+left narrows", {100, 100, 50, 40}, key::kLeft, shift, {100, 100, 49, 40}},
-        {"ctrl+shift+down grows", {100, 100, 50, 40}, key::kDown, both, {100, 100, 50, 50}},
-        {"never below 1 pixel", {100, 100, 1, 5}, key::kLeft, both, {100, 100, 1, 5}},
-        {"never past the right edge", {1900, 100, 15, 5}, key::kRight, both, {1900, 100, 20, 5}},
-        {"never past the bottom edge", {100, 1070, 5, 8}, key::kDown, both, {100, 1070, 5, 10}},
-        {"moving stops at the left edge", {5, 100, 10, 10}, key::kLeft, ctrl, {0, 100, 10, 10}},
+        {"left", {100, 100, 50, 40}, kVkLeft, none, {99, 100, 50, 40}},
+        {"ctrl+right", {100, 100, 50, 40}, kVkRight, ctrl, {110, 100, 50, 40}},
+        {"ctrl+up", {100, 100, 50, 40}, kVkUp, ctrl, {100, 90, 50, 40}},
+        {"down", {100, 100, 50, 40}, kVkDown, none, {100, 101, 50, 40}},
+        {"shift+left narrows", {100, 100, 50, 40}, kVkLeft, shift, {100, 100, 49, 40}},
+        {"ctrl+shift+down grows", {100, 100, 50, 40}, kVkDown, both, {100, 100, 50, 50}},
+        {"never below 1 pixel", {100, 100, 1, 5}, kVkLeft, both, {100, 100, 1, 5}},
+        {"never past the right edge", {1900, 100, 15, 5}, kVkRight, both, {1900, 100, 20, 5}},
+        {"never past the bottom edge", {100, 1070, 5, 8}, kVkDown, both, {100, 1070, 5, 10}},
+        {"moving stops at the left edge", {5, 100, 10, 10}, kVkLeft, ctrl, {0, 100, 10, 10}},
         {"moving stops at the right edge",
          {1905, 100, 10, 10},
-         key::kRight,
+         kVkRight,
          ctrl,
          {1910, 100, 10, 10}},
     };
@@ -250,9 +254,9 @@ TEST_F(OverlayModelTest, ArrowsMoveOrResizeThePendingRegion) {
 
 TEST_F(OverlayModelTest, ArrowsWithoutARegionMoveThePointer) {
     open().on_move({400, 300});
-    model_->handle_key(key::kLeft, {});
-    model_->handle_key(key::kDown, {true, false});
-    model_->handle_key(key::kRight, {false, true});
+    model_->handle_key(kVkLeft, {});
+    model_->handle_key(kVkDown, {true, false});
+    model_->handle_key(kVkRight, {false, true});
     EXPECT_EQ(host_.cursor_moves, (std::vector<Point>{{399, 300}, {400, 310}, {401, 300}}));
     EXPECT_TRUE(model_->running());
 }
@@ -330,7 +334,7 @@ TEST_F(OverlayModelTest, ChoosingKeysAndAfterCaptureActions) {
     input_.candidates = {{100, 100, 400, 300}};
     const struct {
         const char* name;
-        std::vector<OverlayMonitor> monitors;
+        std::vector<monitors::MonitorInfo> monitors;
         Point cursor;
         std::uint32_t key;
         std::optional<Choice> expected;
@@ -372,10 +376,10 @@ TEST_F(OverlayModelTest, ChoosingKeysAndAfterCaptureActions) {
         {"Enter over a window",
          input_.monitors,
          {200, 200},
-         key::kEnter,
+         kVkEnter,
          Choice::of_window(0),
          AfterCapture::None},
-        {"Esc", input_.monitors, {200, 200}, key::kEscape, Choice::cancelled(), AfterCapture::None},
+        {"Esc", input_.monitors, {200, 200}, kVkEscape, Choice::cancelled(), AfterCapture::None},
         {"F4 of Alt+F4", input_.monitors, {200, 200}, 0x73, std::nullopt, AfterCapture::None},
     };
     for (const auto& c : cases) {
@@ -491,7 +495,7 @@ TEST_F(OverlayModelTest, AReleaseWithoutAPressChoosesNothing) {
 TEST_F(OverlayModelTest, TheFirstChoiceStays) {
     open().handle_key('A', {});
     model_->cancel();
-    model_->handle_key(key::kEscape, {});
+    model_->handle_key(kVkEscape, {});
     model_->on_press({10, 10});
     model_->on_click({10, 10});
     EXPECT_EQ(model_->outcome(), Choice::all_monitors());

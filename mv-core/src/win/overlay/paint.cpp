@@ -50,18 +50,27 @@ void OverlayState::paint(HDC target, const RECT& update) {
     SetViewportOrgEx(memory.get(), -update.left, -update.top, nullptr);
     BitBlt(memory.get(), update.left, update.top, w, h, dimmed_dc_.get(), update.left, update.top,
            SRCCOPY);
-    paint_parts(memory.get());
+    paint_parts(memory.get(), {update.left, update.top, w, h});
     BitBlt(target, update.left, update.top, w, h, memory.get(), update.left, update.top, SRCCOPY);
 }
 
-void OverlayState::paint_parts(HDC dc) {
+void OverlayState::paint_parts(HDC dc, const Rect& area) {
     const geometry::OverlayLayout& layout = model_.layout();
     const std::uint32_t dpi = model_.dpi();
+    // Parts outside the area are skipped: GDI would clip them anyway, at a cost.
+    const auto touches = [&](const Rect& r, std::int32_t grown) {
+        return grow(to_client(r), grown).intersect(area).has_value();
+    };
+    const std::int32_t frame = std::max(1, scale_px(dpi, 2));
     if (layout.crosshair) {
-        fill(dc, to_client(layout.crosshair->horizontal), kCrosshair);
-        fill(dc, to_client(layout.crosshair->vertical), kCrosshair);
+        if (touches(layout.crosshair->horizontal, 0)) {
+            fill(dc, to_client(layout.crosshair->horizontal), kCrosshair);
+        }
+        if (touches(layout.crosshair->vertical, 0)) {
+            fill(dc, to_client(layout.crosshair->vertical), kCrosshair);
+        }
     }
-    if (layout.selection) {
+    if (layout.selection && touches(*layout.selection, frame)) {
         const Rect s = to_client(*layout.selection);
         BitBlt(dc, s.x, s.y, s.w, s.h, bright_dc_.get(), s.x, s.y, SRCCOPY);
         const std::int32_t t = std::max(1, scale_px(dpi, 2));

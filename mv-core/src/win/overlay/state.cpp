@@ -33,7 +33,10 @@ void OverlayState::handle_key(std::uint32_t virtual_key) {
 
 geometry::BoxSize OverlayState::measure(const std::string& text, std::uint32_t dpi,
                                         mv_core::overlay::FontWeight weight) {
-    const HFONT chosen = font(dpi, weight == mv_core::overlay::FontWeight::Semibold);
+    const bool semibold = weight == mv_core::overlay::FontWeight::Semibold;
+    Measured& last = measured_[semibold ? 1 : 0];
+    if (last.dpi == dpi && last.text == text) return last.size;
+    const HFONT chosen = font(dpi, semibold);
     if (!chosen) return {};
     SelectionScope select(measure_dc_.get(), chosen);
     const std::wstring wide = to_utf16(text);
@@ -42,7 +45,8 @@ geometry::BoxSize OverlayState::measure(const std::string& text, std::uint32_t d
                                &extent)) {
         return {};
     }
-    return {extent.cx, extent.cy};
+    last = {text, dpi, {extent.cx, extent.cy}};
+    return last.size;
 }
 
 Rect OverlayState::to_client(const Rect& r) const {

@@ -58,10 +58,19 @@ public:
     Rect to_client(const Rect& r) const;
 
 private:
-    void paint_parts(HDC dc);
+    void paint_parts(HDC dc, const Rect& area);
     void paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, std::uint32_t dpi);
 
+    // The last text measured per weight: the hint stays the same over most
+    // moves, and measuring text is not cheap.
+    struct Measured {
+        std::string text;
+        std::uint32_t dpi = 0;
+        geometry::BoxSize size;
+    };
+
     mv_core::overlay::OverlayModel model_;
+    Measured measured_[2];
     PutText put_text_;
     HWND window_ = nullptr;
     FontCache fonts_;

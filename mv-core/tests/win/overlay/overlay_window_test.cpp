@@ -109,7 +109,7 @@ protected:
                                 (dim((p >> 8) & 0xFF) << 8) | dim(p & 0xFF);
         }
         GdiFlush();
-        input_.monitors = {{0, screen_, 96}};
+        input_.monitors = {{"\\\\.\\DISPLAY1", 0, screen_, screen_, 96, true}};
         input_.virtual_rect = screen_;
         input_.settings.hint = "Drag: region   Click: window   Esc: cancel";
         input_.settings.hint_confirm = "Enter: capture";
