@@ -22,10 +22,7 @@ Result<OverlayOutcome> run_overlay(OverlayArgs args, PutText put_text) {
     image::dim_for_overlay(grab.pixels(), dimmed->pixels());
 
     OverlayInput input;
-    input.monitors.reserve(args.monitors.size());
-    for (const auto& monitor : args.monitors) {
-        input.monitors.push_back({monitor.index, monitor.rect, monitor.dpi});
-    }
+    input.monitors = std::move(args.monitors);
     input.candidates.reserve(args.candidates.size());
     for (const auto& candidate : args.candidates) input.candidates.push_back(candidate.rect);
     input.settings = std::move(args.settings);
