@@ -45,7 +45,10 @@ build_one() {
             version=$(source_version "$SOURCE_PACKAGE")
         fi
         [ -n "$version" ] || { echo "build-deps: no source for $SOURCE_PACKAGE" >&2; exit 1; }
-        export PREFIX=$cache/$name-${version//[:~]/_}
+        # The recipe's own hash is part of the key: a changed recipe rebuilds.
+        local recipe_hash
+        recipe_hash=$(sha256sum "$recipe" | cut -c1-8)
+        export PREFIX=$cache/$name-${version//[:~]/_}-$recipe_hash
         if [ -f "$PREFIX/.done" ]; then
             echo "$PREFIX"
             exit 0

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 
@@ -11,6 +12,13 @@ namespace mv_core::naming {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh folder name under the temporary folder, its own for each run: test
+// runs of several checkouts may share the machine.
+fs::path unique_temp_folder(const std::string& name) {
+    static const std::string run = std::to_string(std::random_device{}());
+    return fs::temp_directory_path() / fs::path(u8"mirvane-naming-\u00e9") / (name + "-" + run);
+}
 
 NamingContext context_at(LocalTime time) {
     NamingContext context;
@@ -158,8 +166,7 @@ class CreateUniqueFile : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / fs::path(u8"mirvane-naming-\u00e9") / info->name();
-        fs::remove_all(root_);
+        root_ = unique_temp_folder(info->name());
         fs::create_directories(root_);
     }
     void TearDown() override {
@@ -280,8 +287,7 @@ TEST_F(CreateUniqueFile, GivesUpAfter9999NumberedNames) {
 }
 
 TEST(CreateNew, FailsWithAlreadyExistsOnATakenName) {
-    const fs::path root = fs::temp_directory_path() / "mirvane-create-new";
-    fs::remove_all(root);
+    const fs::path root = unique_temp_folder("create-new");
     fs::create_directories(root);
     const std::u8string text = root.u8string();
     const std::string folder(text.begin(), text.end());
@@ -292,7 +298,8 @@ TEST(CreateNew, FailsWithAlreadyExistsOnATakenName) {
     EXPECT_EQ(second.error().kind(), IoErrorKind::AlreadyExists);
     EXPECT_TRUE(second.error().is_os());
     first->file = OutputFile();
-    fs::remove_all(root);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 TEST(EnsureExtension, CompletesAbsolutePathsWithAFreeName) {

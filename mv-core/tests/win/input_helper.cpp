@@ -23,10 +23,22 @@ bool xdotool(const std::string& arguments) {
 }
 
 bool move_mouse(int x, int y) {
-    return xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    if (!xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y))) return false;
+    // Wine learns of the move from the X event some time later, later still
+    // on a loaded machine: wait until the cursor is there.
+    const ULONGLONG end = GetTickCount64() + 2000;
+    POINT at{};
+    while (GetCursorPos(&at) && (at.x != x || at.y != y) && GetTickCount64() < end) {
+        pump_messages_for(10);
+    }
+    return at.x == x && at.y == y;
 }
 
 bool press_key(const std::string& keys) { return xdotool("key " + keys); }
+
+bool hold_key(const std::string& key, int ms) {
+    return xdotool("keydown " + key + " sleep " + std::to_string(ms / 1000.0) + " keyup " + key);
+}
 
 bool drag(int x0, int y0, int x1, int y1) {
     return xdotool("mousemove " + std::to_string(x0) + " " + std::to_string(y0) +

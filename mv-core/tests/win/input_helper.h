@@ -9,9 +9,13 @@ namespace mv_core::test {
 // Returns once xdotool has finished (false when it could not be started).
 bool xdotool(const std::string& arguments);
 
+// Returns once Windows sees the cursor there (false after 2 s without).
 bool move_mouse(int x, int y);
 // "Print", "ctrl+c", "Escape", "shift+Left" …
 bool press_key(const std::string& keys);
+// Holds `key` down for about `ms` milliseconds, for code that samples the
+// key state rather than reading key messages.
+bool hold_key(const std::string& key, int ms);
 // Presses the left button at (x0, y0), moves to (x1, y1) and releases it.
 bool drag(int x0, int y0, int x1, int y1);
 

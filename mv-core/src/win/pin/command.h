@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+namespace mv_core::win::pin {
+
+// The thread message that tells the pin thread to drain its commands
+// (WM_APP + 7), both parameters 0.
+inline constexpr unsigned kWakeMessage = 0x8000 + 7;
+
+// A message to the pin thread.
+struct PinCommand {
+    // Shows a pin: width × height pixels of four bytes (blue, green, red,
+    // fourth byte, rows top down without gaps) with the top-left pixel at
+    // screen position (x, y) in physical pixels.
+    struct Show {
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+    struct CloseAll {};    // every pin is asked to close
+    struct ReleaseAll {};  // click-through pins become clickable again
+    struct Shutdown {};    // every pin is destroyed and the thread ends
+
+    std::variant<Show, CloseAll, ReleaseAll, Shutdown> value;
+};
+
+// An unbounded first-in-first-out channel of commands, one receiver. Once
+// the receiver has closed it, sends are refused and queued commands dropped.
+class CommandQueue {
+public:
+    // False when the receiver is gone; the command is then dropped.
+    bool push(PinCommand command);
+    // Everything queued, oldest first; empty when nothing is.
+    std::deque<PinCommand> take_all();
+    void close();
+
+private:
+    std::mutex mutex_;
+    std::deque<PinCommand> queue_;
+    bool closed_ = false;
+};
+
+}  // namespace mv_core::win::pin

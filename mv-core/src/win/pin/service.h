@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "mv-core/src/error.h"
+#include "mv-core/src/result.h"
+#include "mv-core/src/win/pin/command.h"
+#include "mv-core/src/win/pin/shared.h"
+
+namespace mv_core::win::pin {
+
+// The handle of the pin thread "mv-pins", which owns every pin window and
+// runs their message loop. Any thread may send, set labels or stop; nothing
+// else touches a pin window. Move-only; destruction stops the thread.
+class PinService {
+public:
+    PinService(PinService&&) noexcept = default;
+    PinService& operator=(PinService&& other) noexcept;
+    PinService(const PinService&) = delete;
+    PinService& operator=(const PinService&) = delete;
+    ~PinService();
+
+    // Queues the command and wakes the thread; dropped silently once the
+    // thread has ended.
+    void send(PinCommand command);
+    // New menu texts, used from the next menu a pin opens.
+    void set_labels(PinLabels labels);
+    // Sends Shutdown and waits for the thread to end.
+    void stop();
+
+    std::uint64_t open_count() const noexcept { return shared_ ? shared_->open_count() : 0; }
+    const std::shared_ptr<PinShared>& shared() const noexcept { return shared_; }
+    std::uint32_t thread_id() const noexcept { return thread_id_; }
+
+private:
+    friend Result<PinService> start(PinLabels labels);
+    PinService(std::shared_ptr<CommandQueue> commands, std::shared_ptr<PinShared> shared,
+               std::uint32_t thread_id, std::thread thread) noexcept;
+
+    std::shared_ptr<CommandQueue> commands_;
+    std::shared_ptr<PinShared> shared_;
+    std::uint32_t thread_id_ = 0;
+    std::thread thread_;  // last: joined before the rest goes
+};
+
+// Starts the pin thread with these menu texts. Io when the thread cannot be
+// made; Other "pin thread failed to start" when it ends before it is ready.
+Result<PinService> start(PinLabels labels);
+
+// The body of "mv-pins": reports its id on `ready` once its message queue
+// exists, then handles commands and window messages until Shutdown.
+void pin_thread_main(std::shared_ptr<CommandQueue> commands, std::promise<std::uint32_t> ready,
+                     std::shared_ptr<PinShared> shared) noexcept;
+
+// Posts WM_CLOSE to every pin window; they close as the pin thread gets
+// to the messages.
+void post_to_all(const PinShared& shared);
+
+}  // namespace mv_core::win::pin
