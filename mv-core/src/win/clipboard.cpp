@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mv-core/src/clipboard_blocks.h"
+#include "mv-core/src/logging.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mv_core::win::clipboard {
@@ -17,12 +18,6 @@ Error failed(const char* what) { return Error::clipboard(std::string(what) + " f
 
 Error failed(const char* what, DWORD code) {
     return Error::clipboard(std::string(what) + " failed (" + std::to_string(code) + ")");
-}
-
-// A failure no caller sees. The process log is not part of the core yet;
-// until it is, the warning goes to the debugger output.
-void warn(std::string_view target, const std::string& message) {
-    OutputDebugStringW(to_utf16(std::string(target) + ": " + message + "\n").c_str());
 }
 
 std::u16string units_of(std::string_view utf8) {
@@ -84,7 +79,8 @@ Status<> put(std::optional<std::span<const std::uint8_t>> dib,
     if (png) {
         if (const UINT format = RegisterClipboardFormatW(L"PNG"); format != 0) {
             if (auto set = set_data(format, *png); !set) {
-                warn(kLogTarget, "clipboard PNG: " + set.error().display());
+                // A failure no caller sees: the DIB is there.
+                logging::log_warn(kLogTarget, logging::format_text("clipboard PNG: {}", set.error()));
             }
         }
     }

@@ -3,11 +3,14 @@
 #include <mutex>
 
 #include "mv-core/src/countdown_layout.h"
+#include "mv-core/src/logging.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mv_core::win::countdown {
 
 namespace {
+
+constexpr char kLogTarget[] = "mv_core::win::countdown";
 
 namespace layout = mv_core::countdown_layout;
 using Clock = std::chrono::steady_clock;
@@ -145,9 +148,12 @@ LRESULT CALLBACK countdown_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
             default:
                 return DefWindowProcW(hwnd, msg, wparam, lparam);
         }
+    } catch (const std::exception& e) {
+        logging::log_warn(kLogTarget, logging::format_text("countdown: {}", e.what()));
     } catch (...) {
-        return DefWindowProcW(hwnd, msg, wparam, lparam);
+        logging::log_warn(kLogTarget, "countdown: unknown failure");
     }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
 bool run_countdown(std::uint32_t seconds, const Rect& area, std::uint32_t dpi,

@@ -6,10 +6,13 @@
 #include <mutex>
 
 #include "mv-core/src/error.h"
+#include "mv-core/src/logging.h"
 #include "mv-core/src/win/overlay/state.h"
 
 namespace mv_core::win::overlay {
 namespace {
+
+constexpr char kLogTarget[] = "mv_core::win::overlay";
 
 using Clock = std::chrono::steady_clock;
 using mv_core::overlay::OverlayOutcome;
@@ -142,10 +145,13 @@ LRESULT CALLBACK overlay_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
     if (!state) return DefWindowProcW(hwnd, msg, wparam, lparam);
     try {
         return handle(*state, hwnd, msg, wparam, lparam);
+    } catch (const std::exception& e) {
+        logging::log_warn(kLogTarget, logging::format_text("overlay: {}", e.what()));
     } catch (...) {
-        state->model().cancel();  // a failed overlay must not hold the capture thread
-        return 0;
+        logging::log_warn(kLogTarget, "overlay: unknown failure");
     }
+    state->model().cancel();  // a failed overlay must not hold the capture thread
+    return 0;
 }
 
 Result<OverlayOutcome> show_overlay(mv_core::overlay::OverlayInput input, HBITMAP bright,

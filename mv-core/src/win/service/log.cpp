@@ -1,11 +1,12 @@
 #include "mv-core/src/win/service/log.h"
 
+#include "mv-core/src/logging.h"
+
 namespace mv_core::win::service {
 
-// Until the process-wide logger exists, the lines go nowhere.
-bool info_enabled() { return false; }
-bool warn_enabled() { return false; }
-void log_info(const std::string&) {}
-void log_warn(const std::string&) {}
+bool info_enabled() { return logging::enabled(logging::Level::Info); }
+bool warn_enabled() { return logging::enabled(logging::Level::Warn); }
+void log_info(const std::string& message) { logging::log_info(kLogTarget, message); }
+void log_warn(const std::string& message) { logging::log_warn(kLogTarget, message); }
 
 }  // namespace mv_core::win::service
