@@ -4,6 +4,7 @@
 
 #include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/service/choice.h"
+#include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/overlay/run.h"
 #include "mv-core/src/win/window.h"
 
@@ -13,9 +14,8 @@ namespace {
 
 constexpr std::size_t kCandidateRoom = 64;
 
-// The colour copy of the overlay needs the clipboard writer; without it the
-// overlay reports the copy as failed.
-bool put_clipboard_text(const std::string&) { return false; }
+// The overlay's colour copy; a failure shows in the overlay as a failed copy.
+bool put_clipboard_text(const std::string& text) { return static_cast<bool>(clipboard::put_text(text)); }
 
 std::vector<window::WindowCandidate> candidates_within(const Rect& screen) {
     window::WindowFilterContext context;
