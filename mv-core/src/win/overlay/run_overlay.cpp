@@ -3,32 +3,18 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 
 #include "mv-core/src/image/dim.h"
-#include "mv-core/src/win/handle.h"
+#include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/overlay/window.h"
-#include "mv-core/src/win/utf16.h"
 
 namespace mv_core::win::overlay {
 namespace {
 
-// The colour copy: the text as CF_UNICODETEXT in a movable block that the
-// clipboard takes over.
+// The colour copy; a refusal shows in the overlay as a failed copy.
 bool put_clipboard_text(const std::string& text) {
-    const std::wstring wide = to_utf16(text);
-    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-    UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
-    void* target = block ? GlobalLock(block.get()) : nullptr;
-    if (!target) return false;
-    std::memcpy(target, wide.c_str(), bytes);
-    GlobalUnlock(block.get());
-    if (!OpenClipboard(nullptr)) return false;
-    const bool done = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, block.get());
-    if (done) block.release();
-    CloseClipboard();
-    return done;
+    return static_cast<bool>(clipboard::put_text(text));
 }
 
 }  // namespace
@@ -38,6 +24,7 @@ Result<mv_core::overlay::OverlayOutcome> run_overlay(OverlayArgs args) {
     const screen::ScreenBitmap& bright = args.screen;
     auto dimmed = screen::create_dib(bright.width(), bright.height());
     if (!dimmed) return std::move(dimmed).error();
+    GdiFlush();  // the grab's bits must be final before they are read
     image::dim_for_overlay(bright.pixels(), dimmed->pixels());
 
     mv_core::overlay::OverlayInput input;

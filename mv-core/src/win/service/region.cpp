@@ -4,8 +4,7 @@
 
 #include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/service/choice.h"
-#include "mv-core/src/win/clipboard.h"
-#include "mv-core/src/win/overlay/run.h"
+#include "mv-core/src/win/overlay/run_overlay.h"
 #include "mv-core/src/win/window.h"
 
 namespace mv_core::win::service {
@@ -13,9 +12,6 @@ namespace mv_core::win::service {
 namespace {
 
 constexpr std::size_t kCandidateRoom = 64;
-
-// The overlay's colour copy; a failure shows in the overlay as a failed copy.
-bool put_clipboard_text(const std::string& text) { return static_cast<bool>(clipboard::put_text(text)); }
 
 std::vector<window::WindowCandidate> candidates_within(const Rect& screen) {
     window::WindowFilterContext context;
@@ -40,9 +36,9 @@ Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode, Clock::tim
     std::vector<window::WindowCandidate> candidates;
     if (settings.overlay.detect_windows) candidates = candidates_within(desktop);
 
-    overlay::OverlayArgs args{monitors, candidates, settings.overlay, &*grab, desktop,
+    overlay::OverlayArgs args{monitors, candidates, settings.overlay, *grab, desktop,
                               settings.last_region};
-    auto shown = overlay::run_overlay(std::move(args), put_clipboard_text);
+    auto shown = overlay::run_overlay(std::move(args));
     if (!shown) return shown.error();
     const Clock::time_point done = Clock::now();
 
