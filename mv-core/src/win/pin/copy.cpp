@@ -1,10 +1,29 @@
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mv-core/src/image.h"
+#include "mv-core/src/image/dib.h"
+#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/warn.h"
 #include "mv-core/src/win/pin/window.h"
 
 namespace mv_core::win::pin {
 
-// The clipboard writer is not part of this build yet: say so rather than
-// pretend the copy happened.
-void copy_pin(const PinWindow&) { warn("pin copy: the clipboard writer is not available"); }
+void copy_pin(const PinWindow& pin) {
+    const image::ImageView view(pin.pixels, std::uint64_t{pin.width} * image::kBytesPerPixel,
+                                pin.width, pin.height);
+    // A bitmap alone still pastes: a PNG that cannot be made is left out.
+    auto png = image::encode_png(view);
+    const std::vector<std::uint8_t> dib = image::to_dib(view);
+    std::optional<std::span<const std::uint8_t>> png_bytes;
+    if (png) png_bytes = std::span<const std::uint8_t>(*png);
+    if (auto put = clipboard::put(std::span<const std::uint8_t>(dib), png_bytes, {}); !put) {
+        warn("pin copy: " + put.error().display());
+    }
+}
 
 }  // namespace mv_core::win::pin
