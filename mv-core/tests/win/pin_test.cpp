@@ -195,6 +195,37 @@ TEST_F(PinService, MenuCommandsThroughTheWindowsMessages) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// The Copy command leaves the pin's pixels on the clipboard as a DIB and a
+// PNG of the image's own size, whatever the zoom.
+TEST_F(PinService, CopyPutsTheImageOnTheClipboard) {
+    HWND window = show(image_at(100, 200));
+    ASSERT_NE(window, nullptr);
+    SendMessageW(window, WM_KEYDOWN, VK_ADD, 0);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+
+    command(window, 1);  // copy; SendMessage returns once it is done
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const UINT png = RegisterClipboardFormatW(L"PNG");
+    EXPECT_TRUE(IsClipboardFormatAvailable(png));
+    HANDLE block = GetClipboardData(CF_DIB);
+    ASSERT_NE(block, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(block));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, 40);
+    EXPECT_EQ(header->biHeight, 30);
+    // Bottom-up rows of 120 bytes: the blue top-left pixel opens the last row.
+    const auto* rows = reinterpret_cast<const std::uint8_t*>(header) + header->biSize;
+    const std::uint8_t* top_left = rows + 29 * 120;
+    EXPECT_EQ(top_left[0], 0xFF);
+    EXPECT_EQ(top_left[1], 0x00);
+    EXPECT_EQ(top_left[2], 0x00);
+    GlobalUnlock(block);
+    CloseClipboard();
+}
+
 TEST_F(PinService, EscDoubleClickAndCloseAllEachCloseTheirPins) {
     HWND by_key = show(image_at(100, 100));
     HWND by_click = show(image_at(200, 100));
