@@ -16,8 +16,10 @@
 #include "mv-core/src/image/dim.h"
 #include "mv-core/src/overlay/damage.h"
 #include "mv-core/src/win/handle.h"
+#include "mv-core/src/win/overlay/run_overlay.h"
 #include "mv-core/src/win/overlay/state.h"
 #include "mv-core/src/win/overlay/window.h"
+#include "mv-core/src/win/screen.h"
 
 namespace {
 
@@ -153,13 +155,14 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
     DestroyWindow(hwnd);
 }
 
+// From the call of run_overlay (which dims the frozen screen into a new
+// bitmap) until its first paint is done, as show_ms reports it.
 void bench_first_paint(const Dib& bright, int runs) {
-    std::vector<double> dim_ms, show_ms;
+    auto grab = win::screen::create_dib(kWidth, kHeight);
+    if (!grab) return;
+    std::copy(bright.bytes().begin(), bright.bytes().end(), grab->pixels().begin());
+    std::vector<double> show_ms, dim_ms;
     for (int i = 0; i < runs; ++i) {
-        const auto started = Clock::now();
-        Dib dimmed;
-        image::dim_for_overlay(bright.bytes(), dimmed.bytes());
-        const auto dimmed_at = Clock::now();
         std::atomic<bool> done = false;
         std::jthread closer([&] {
             while (!done) {
@@ -168,17 +171,24 @@ void bench_first_paint(const Dib& bright, int runs) {
                 Sleep(5);
             }
         });
-        auto outcome = win::overlay::show_overlay(make_input(bright), bright.bitmap.get(),
-                                                  dimmed.bitmap.get(), started, nullptr);
+        auto outcome = win::overlay::run_overlay({make_input(bright).monitors,
+                                                  {},
+                                                  make_input(bright).settings,
+                                                  *grab,
+                                                  {0, 0, kWidth, kHeight},
+                                                  std::nullopt});
         done = true;
         if (!outcome) return;
-        dim_ms.push_back(std::chrono::duration<double, std::milli>(dimmed_at - started).count());
         show_ms.push_back(outcome->show_ms);
+        // The dimming alone, for its share.
+        auto dimmed = win::screen::create_dib(kWidth, kHeight);
+        if (!dimmed) return;
+        const auto start = Clock::now();
+        image::dim_for_overlay(grab->pixels(), dimmed->pixels());
+        dim_ms.push_back(ms_since(start));
     }
-    std::printf(
-        "call to first paint: median %.1f ms (of which bitmap + dimming %.1f ms), best %.1f ms (%d "
-        "runs)\n",
-        percentile(show_ms, 0.5), percentile(dim_ms, 0.5), percentile(show_ms, 0.0), runs);
+    report("run_overlay to first paint (show_ms)", show_ms);
+    report("of which dimming 3840 x 2160", dim_ms);
 }
 
 }  // namespace

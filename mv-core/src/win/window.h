@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "mv-core/src/geometry.h"
+#include "mv-core/src/window_info.h"
 
 namespace mv_core::win::window {
 
-struct WindowInfo {
-    std::string title;       // at most 511 UTF-16 units of window text
-    std::string process;     // executable file name; empty when unknown
-    std::string class_name;  // at most 127 UTF-16 units
-};
+using mv_core::WindowInfo;
 
 // A window offered for snapping: its visible frame clipped to the bounds
 // of the enumeration.

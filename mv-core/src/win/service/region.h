@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "mv-core/src/capture_mode.h"
+#include "mv-core/src/geometry.h"
+#include "mv-core/src/result.h"
+#include "mv-core/src/service/records.h"
+#include "mv-core/src/win/screen.h"
+
+namespace mv_core::win::service {
+
+using namespace mv_core::service;  // the records are the service's vocabulary
+
+// Freezes the virtual screen, runs the overlay over it and cuts the chosen
+// area out of the frozen picture, so the pixels are what the user saw.
+// None when the user cancelled. Capture service thread only.
+Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode, Clock::time_point requested_at,
+                                                    const ServiceSettings& settings,
+                                                    std::vector<screen::MonitorInfo> monitors,
+                                                    const Rect& screen);
+
+}  // namespace mv_core::win::service

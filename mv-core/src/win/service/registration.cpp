@@ -1,0 +1,62 @@
+#include "mv-core/src/win/service/registration.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "mv-core/src/service/hotkey_ids.h"
+#include "mv-core/src/win/service/log.h"
+
+namespace mv_core::win::service {
+
+namespace {
+
+using mv_core::service::HotkeyReport;
+
+HotkeyStatus register_key(HotkeyAction action, const Hotkey& key,
+                          std::vector<std::uint32_t>& registered) {
+    const std::uint32_t id = mv_core::service::hotkey_id(action);
+    const UINT modifiers = (key.modifiers & 0xF) | MOD_NOREPEAT;
+    if (RegisterHotKey(nullptr, static_cast<int>(id), modifiers, key.vk)) {
+        registered.push_back(id);
+        return HotkeyStatus::registered();
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_HOTKEY_ALREADY_REGISTERED) return HotkeyStatus::in_use();
+    return HotkeyStatus::failed("error " + std::to_string(code));
+}
+
+}  // namespace
+
+void unregister_all(std::vector<std::uint32_t>& registered) {
+    for (const std::uint32_t id : registered) UnregisterHotKey(nullptr, static_cast<int>(id));
+    registered.clear();
+}
+
+std::vector<HotkeyReport> register_bindings(std::vector<std::uint32_t>& registered,
+                                            std::span<const HotkeyBinding> bindings) {
+    unregister_all(registered);
+    const std::vector<HotkeyAction> duplicates = mv_core::service::find_duplicate_hotkeys(bindings);
+    std::vector<HotkeyReport> reports;
+    reports.reserve(bindings.size());
+    for (const HotkeyBinding& binding : bindings) {
+        HotkeyStatus status = HotkeyStatus::disabled();
+        if (const auto* invalid = std::get_if<HotkeyBinding::Invalid>(&binding.binding)) {
+            status = HotkeyStatus::invalid(invalid->message);
+        } else if (const auto* key = std::get_if<Hotkey>(&binding.binding)) {
+            const bool duplicate = std::find(duplicates.begin(), duplicates.end(),
+                                             binding.action) != duplicates.end();
+            status = duplicate ? HotkeyStatus::invalid("duplicate")
+                               : register_key(binding.action, *key, registered);
+        }
+        if (info_enabled()) {
+            log_info("hotkey " + std::string(debug_text(binding.action)) + ": " +
+                     debug_text(status));
+        }
+        reports.push_back({binding.action, std::move(status)});
+    }
+    return reports;
+}
+
+}  // namespace mv_core::win::service

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "mv-core/src/hotkey_binding.h"
+#include "mv-core/src/service/records.h"
+
+namespace mv_core::win::service {
+
+// Unregisters every identifier in `registered`, then registers the
+// bindings as thread hot keys (no window) and records the new identifiers.
+// One report per binding, in order. Service thread only.
+std::vector<mv_core::service::HotkeyReport> register_bindings(
+    std::vector<std::uint32_t>& registered, std::span<const HotkeyBinding> bindings);
+
+void unregister_all(std::vector<std::uint32_t>& registered);
+
+}  // namespace mv_core::win::service
