@@ -151,6 +151,10 @@ json::Read<Hotkeys> Hotkeys::deserialize(json::Source& source) {
     return read_section(source, kSection, Hotkeys::defaults());
 }
 
+HotkeyTexts Hotkeys::texts() const {
+    return {region, active_window, fullscreen, all_monitors, last_region, scrolling, text, steps, gif};
+}
+
 json::OrderedTree Hotkeys::serialize() const {
     json::OrderedTree out = json::OrderedTree::object();
     out["region"] = optional_text(region);

@@ -10,6 +10,7 @@
 #include "mv-core/src/config/workflow.h"
 #include "mv-core/src/error.h"
 #include "mv-core/src/geometry.h"
+#include "mv-core/src/hotkey_binding.h"
 #include "mv-core/src/json/source.h"
 #include "mv-core/src/json/tree.h"
 
@@ -71,6 +72,10 @@ struct Hotkeys {
     std::optional<std::string> gif = "Ctrl+Alt+Shift+PrintScreen";
 
     static Hotkeys defaults() { return {}; }
+    // The nine texts in action order.
+    HotkeyTexts texts() const;
+    // Exactly nine bindings in action order (see hotkey_bindings).
+    std::vector<HotkeyBinding> bindings() const { return hotkey_bindings(texts()); }
     static json::Read<Hotkeys> deserialize(json::Source& source);
     json::OrderedTree serialize() const;
     friend bool operator==(const Hotkeys&, const Hotkeys&) = default;

@@ -2,14 +2,18 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/service/hotkey_ids.h"
+#include "mv-core/src/stitch.h"
+#include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/gifrec.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/service/log.h"
+#include "mv-core/src/win/scroll.h"
 #include "mv-core/src/win/service/region.h"
 #include "mv-core/src/win/window.h"
 
@@ -67,8 +71,85 @@ Taken foreground(const std::vector<MonitorInfo>& monitors, const Rect& desktop,
     return std::optional<CaptureOutcome>(std::move(*outcome));
 }
 
-// The scrolling capture is not part of this program yet.
-Taken scrolled(CaptureMode) { return Error::capture("scrolling capture unavailable"); }
+// Scrolling frames always stitch: the notice tells the user how well.
+std::optional<std::string> scroll_notice(const stitch::StitchResult& result, std::size_t frames) {
+    switch (result.status) {
+        case stitch::StitchStatus::Success:
+            if (frames == 1) return std::string("scroll.noMovement");
+            return std::nullopt;
+        case stitch::StitchStatus::Partial:
+            return "scroll.partial:" +
+                   (result.weak.empty() ? std::string("0") : std::to_string(result.weak.front()));
+        case stitch::StitchStatus::Failed: return std::string("scroll.failed");
+    }
+    return std::nullopt;
+}
+
+std::string weak_list(const std::vector<std::uint64_t>& weak) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < weak.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(weak[i]);
+    }
+    return text + "]";
+}
+
+void log_scroll(std::size_t frames, const stitch::StitchResult& result, float ms) {
+    if (!info_enabled()) return;
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.0f", static_cast<double>(ms));
+    log_info("scroll: " + std::to_string(frames) + " frames -> " +
+             std::to_string(result.image.width()) + "x" + std::to_string(result.image.height()) +
+             " status " + std::string(stitch::status_name(result.status)) + " weak " +
+             weak_list(result.weak) + " in " + elapsed + " ms");
+}
+
+Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
+               const std::vector<MonitorInfo>& monitors, const Rect& desktop) {
+    ServiceSettings choosing = settings;
+    choosing.overlay.hint = settings.scroll_hint;
+    choosing.overlay.show_magnifier = false;
+    Rect area;
+    {  // only the rectangle is needed; the frozen picture goes at once
+        auto selected =
+            select_region(CaptureMode(V::Region), Clock::now(), choosing, monitors, desktop);
+        if (!selected) return selected.error();
+        if (!*selected) return std::optional<CaptureOutcome>();
+        area = (*selected)->rect;
+    }
+
+    const Clock::time_point started = Clock::now();
+    const Point centre = centre_of(area);
+    const MonitorInfo* monitor = screen::monitor_at(monitors, centre.x, centre.y);
+    const bool horizontal = mode.variant() == V::ScrollingHorizontal;
+    auto frames = scroll::run_scroll_capture(
+        area, monitor ? monitor->rect : desktop,
+        monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
+        {settings.scroll_label, 80, horizontal});
+    if (!frames) return frames.error();
+    if (frames->empty()) return std::optional<CaptureOutcome>();
+
+    auto stitched = stitch::stitch(
+        *frames, horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical);
+    if (!stitched) return Error::capture("scroll frames differ in size");
+    const std::size_t count = frames->size();
+    frames->clear();  // the stitched copy is all that is kept
+    std::optional<std::string> notice = scroll_notice(*stitched, count);
+    log_scroll(count, *stitched, ms_between(started, Clock::now()));
+
+    const Rect rect{area.x, area.y, static_cast<std::int32_t>(stitched->image.width()),
+                    static_cast<std::int32_t>(stitched->image.height())};
+    CaptureOutcome outcome{monitor ? std::optional<std::uint64_t>(monitor->index) : std::nullopt,
+                           mode,
+                           std::move(stitched->image),
+                           std::move(notice),
+                           CaptureSource::region(),
+                           rect,
+                           {},
+                           mv_core::overlay::AfterCapture::None};
+    outcome.perf.total_ms = ms_between(started, Clock::now());
+    return std::optional<CaptureOutcome>(std::move(outcome));
+}
 
 Taken take_area(CaptureMode mode, Clock::time_point requested_at, const ServiceSettings& settings) {
     std::vector<MonitorInfo> monitors = screen::list_monitors();
@@ -105,7 +186,7 @@ Taken take_area(CaptureMode mode, Clock::time_point requested_at, const ServiceS
             return select_region(mode, requested_at, fixed, monitors, desktop);
         }
         case V::Scrolling:
-        case V::ScrollingHorizontal: return scrolled(mode);
+        case V::ScrollingHorizontal: return scrolled(mode, settings, monitors, desktop);
         case V::Text: {
             ServiceSettings text = settings;
             text.overlay.hint = settings.ocr_hint;
@@ -176,6 +257,17 @@ void record(const ServiceSettings& settings, const EventCallback& callback) {
     deliver(callback, {ServiceEvent::GifRecorded{std::move(outcome)}});
 }
 
+// Counts down on the monitor under the cursor; false when the user cancelled.
+bool count_down(std::uint32_t seconds, const std::string& label) {
+    const std::vector<MonitorInfo> monitors = screen::list_monitors();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const MonitorInfo* monitor = screen::monitor_at(monitors, cursor.x, cursor.y);
+    return countdown::run_countdown(seconds, monitor ? monitor->rect : screen::virtual_screen(),
+                                    monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
+                                    label);
+}
+
 }  // namespace
 
 void set_capture_probe(CaptureProbe probe) { capture_probe = probe; }
@@ -233,8 +325,10 @@ void run_capture(CaptureMode mode, Clock::time_point requested_at, std::uint32_t
         const ServiceSettings snap = snapshot(*settings);
         if (const CaptureProbe probe = capture_probe.load()) probe(mode);
         if (countdown_secs > 0) {
-            // The countdown window is not part of this program yet.
-            return report(mode, Error::capture("countdown unavailable"), *settings, callback);
+            if (!count_down(countdown_secs, snap.countdown_label)) {
+                return deliver(callback, {ServiceEvent::Cancelled{mode}});
+            }
+            requested_at = Clock::now();  // the timings start after the countdown
         }
         if (gif) return record(snap, callback);
         report(mode, take_area(mode, requested_at, snap), *settings, callback);

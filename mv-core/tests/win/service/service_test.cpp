@@ -19,6 +19,7 @@
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/tests/win/helper_process.h"
 #include "mv-core/tests/win/input_helper.h"
+#include "mv-core/tests/win/scrolling_page.h"
 #include "mv-core/tests/win/test_window.h"
 
 namespace mv_core::win::service {
@@ -101,8 +102,8 @@ protected:
     std::vector<HotkeyReport> register_defaults() {
         return service_->register_hotkeys(hotkey_bindings(kDefaultTexts));
     }
-    void request(CaptureMode mode) {
-        service_->send({ServiceRequest::Capture{0, Clock::now(), mode}});
+    void request(CaptureMode mode, std::uint32_t delay_secs = 0) {
+        service_->send({ServiceRequest::Capture{delay_secs, Clock::now(), mode}});
     }
 
     EventLog log_;
@@ -347,6 +348,63 @@ TEST_F(CaptureServiceTest, StopDuringTheOverlayReturnsPromptly) {
     // A stopped service answers nothing and takes no request.
     EXPECT_TRUE(service_->register_hotkeys(hotkey_bindings(kDefaultTexts)).empty());
     service_->stop();
+}
+
+HWND wait_for_countdown() {
+    for (int i = 0; i < 500; ++i) {
+        if (const HWND hwnd = FindWindowW(L"MirvaneCountdown", nullptr)) return hwnd;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+TEST_F(CaptureServiceTest, ACountdownComesFirstAndEscCancelsIt) {
+    request(CaptureMode(V::Fullscreen), 1);
+    EXPECT_TRUE(wait_for_countdown());
+    std::optional<ServiceEvent> event = log_.next();
+    ASSERT_TRUE(event);
+    auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
+    ASSERT_TRUE(captured) << "event " << event->value.index();
+    EXPECT_EQ(captured->outcome->source, CaptureSource::of_monitor(0));
+    // The timings start when the countdown ends, not when it was asked for.
+    EXPECT_LT(captured->outcome->perf.grab_ms, 1000.0f);
+    EXPECT_FALSE(FindWindowW(L"MirvaneCountdown", nullptr));
+
+    request(CaptureMode(V::Fullscreen), 10);
+    ASSERT_TRUE(wait_for_countdown());
+    test::hold_key("Escape", 250);
+    event = log_.next();
+    ASSERT_TRUE(event);
+    auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&event->value);
+    ASSERT_TRUE(cancelled) << "event " << event->value.index();
+    EXPECT_EQ(cancelled->mode, CaptureMode(V::Fullscreen));
+}
+
+TEST_F(CaptureServiceTest, ScrollingStitchesTheSelectedPageWithoutTouchingTheLastRegion) {
+    const image::Image content = test::page_content(260, 600);
+    test::ScrollingPage page(content, {600, 300, 260, 200});
+    ASSERT_TRUE(page.ok());
+    test::pump_messages_for(300);
+    test::move_mouse(50, 50);
+
+    request(CaptureMode(V::Scrolling));
+    ASSERT_TRUE(wait_for_overlay());
+    test::drag(600, 300, 859, 499);
+    std::optional<ServiceEvent> event = log_.next(60s);
+    ASSERT_TRUE(event);
+    auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
+    ASSERT_TRUE(captured) << "event " << event->value.index();
+    const CaptureOutcome& outcome = *captured->outcome;
+    EXPECT_EQ(outcome.mode, CaptureMode(V::Scrolling));
+    EXPECT_EQ(outcome.rect, (Rect{600, 300, 260, 600})) << page.wheel_messages() << " wheels";
+    EXPECT_EQ(outcome.notice, std::nullopt);
+    EXPECT_EQ(outcome.source, CaptureSource::region());
+    EXPECT_EQ(outcome.monitor, std::optional<std::uint64_t>(0));
+    EXPECT_TRUE(test::same_colours(outcome.image, content));
+    EXPECT_EQ(outcome.perf.grab_ms, 0.0f);
+    EXPECT_GT(outcome.perf.total_ms, 0.0f);
+    std::lock_guard lock(service_->settings()->mutex);
+    EXPECT_FALSE(service_->settings()->value.last_region);  // a scrolled area is no region
 }
 
 void fail_all_monitors(const CaptureMode& mode) {
