@@ -240,7 +240,8 @@ TEST_F(PinService, EscDoubleClickAndCloseAllEachCloseTheirPins) {
     EXPECT_EQ(service_->open_count(), 2u);
     command(first, 6);  // close all
     ASSERT_TRUE(eventually([&] { return service_->open_count() == 0; }));
-    EXPECT_FALSE(IsWindow(second));
+    // The count drops while the pin thread is still inside DestroyWindow.
+    EXPECT_TRUE(eventually([&] { return !IsWindow(second); }));
 }
 
 TEST_F(PinService, ABufferOfTheWrongLengthIsRefused) {
