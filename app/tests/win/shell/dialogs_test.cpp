@@ -46,6 +46,15 @@ bool keys_closed(const wchar_t* title) {
     return false;
 }
 
+// Clicks one of the dialog's buttons with the real mouse.
+bool click_button(const wchar_t* title, int id) {
+    const HWND cancel = GetDlgItem(FindWindowW(nullptr, title), id);
+    RECT rect{};
+    if (!cancel || !GetWindowRect(cancel, &rect)) return false;
+    return mv_core::test::move_mouse((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) &&
+           mv_core::test::xdotool("click 1");
+}
+
 std::string temp_folder() {
     wchar_t path[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, path);
@@ -110,7 +119,7 @@ TEST(SaveDialog, CancelledGrantsNothing) {
     bool by_keys = false;
     std::thread keys([&] {
         if (!wait_for_window(L"Save nothing")) return;
-        mv_core::test::press_key("Escape");
+        click_button(L"Save nothing", IDCANCEL);
         by_keys = keys_closed(L"Save nothing");
     });
     auto answer = save_file(grants, options, 0);
@@ -122,16 +131,22 @@ TEST(SaveDialog, CancelledGrantsNothing) {
 }
 
 TEST(ConfirmDialog, AnswersYesOnlyForYes) {
+    // The default button by key, then each button by a click.
     const struct {
         const char* key;
+        int button;
         bool yes;
-    } cases[] = {{"Return", true}, {"n", false}, {"y", true}};
+    } cases[] = {{"Return", 0, true}, {nullptr, IDNO, false}, {nullptr, IDYES, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.button);
         bool by_keys = false;
         std::thread keys([&] {
             if (!wait_for_window(L"Mirvane question")) return;
-            mv_core::test::press_key(c.key);
+            if (c.key) {
+                mv_core::test::press_key(c.key);
+            } else {
+                click_button(L"Mirvane question", c.button);
+            }
             by_keys = keys_closed(L"Mirvane question");
         });
         auto answer = confirm("Delete 3 items?", "Mirvane question", 0);
@@ -144,15 +159,17 @@ TEST(ConfirmDialog, AnswersYesOnlyForYes) {
 
 TEST(FolderDialog, WorksFromAThreadOfTheMultithreadedApartment) {
     std::optional<mv_core::Result<bool>> answer;
+    bool by_keys = false;
     std::thread asker([&] {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         sh::PathGrants grants;
         sh::FolderDialogOptions options;
         options.title = "Pick from MTA";
+        by_keys = false;
         std::thread keys([&] {
             if (wait_for_window(L"Pick from MTA")) {
-                mv_core::test::press_key("Escape");
-                keys_closed(L"Pick from MTA");
+                click_button(L"Pick from MTA", IDCANCEL);
+                by_keys = keys_closed(L"Pick from MTA");
             }
         });
         auto picked = pick_folder(grants, options, 0);
@@ -161,6 +178,7 @@ TEST(FolderDialog, WorksFromAThreadOfTheMultithreadedApartment) {
         CoUninitialize();
     });
     asker.join();
+    EXPECT_TRUE(by_keys);
     ASSERT_TRUE(answer && *answer) << (answer ? answer->error().display() : "no answer");
     EXPECT_FALSE(**answer);  // cancelled
 }
