@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mirvane_lib::shell {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mirvane_lib::shell {
 namespace {

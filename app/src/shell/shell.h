@@ -8,8 +8,8 @@
 #include "app/src/shell/identity.h"
 #include "app/src/shell/placement.h"
 #include "app/src/shell/tray_menu.h"
-#include "mv-core/src/error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 
 namespace mirvane_lib::shell {
 

@@ -6,7 +6,7 @@
 #include "app/src/win/shell/frames.h"
 #include "app/src/win/shell/single_instance.h"
 #include "app/src/win/shell/tray.h"
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mirvane_lib::win::shell {
 struct WakeAccess {

@@ -17,8 +17,8 @@
 #include "app/src/shell/page_view.h"
 #include "app/src/shell/path_grants.h"
 #include "app/src/shell/shell.h"
-#include "mv-core/src/error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 
 namespace mirvane_lib::win::shell {
 

@@ -6,8 +6,8 @@
 
 #include "app/src/shell/dialog_options.h"
 #include "app/src/shell/path_grants.h"
-#include "mv-core/src/error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 
 namespace mirvane_lib::win::shell {
 

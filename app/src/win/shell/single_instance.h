@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/src/shell/forwarded_start.h"
-#include "mv-core/src/error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mirvane_lib::win::shell {
