@@ -4,5 +4,8 @@ import { html, startPage, t } from './shared.js';
 
 const root = document.getElementById('app');
 await startPage().catch(() => null);
-root.innerHTML = html`<main class="card card-pad"><h1 class="section-title">${t('app.name')}</h1></main>`;
+root.innerHTML = html`<main class="card card-pad">
+  <h1 class="section-title">${t('app.name')}</h1>
+  <p class="lead">${t('app.tagline')}</p>
+</main>`;
 root.setAttribute('aria-busy', 'false');

@@ -12,9 +12,14 @@ export const HOSTILE = [
   '</title></style><a href="javascript:window.__mvInjected=1" data-injected>x</a>',
 ];
 
-/** The hostile text for the n-th field: its original text behind markup. */
+/**
+ * The hostile text for the n-th field: every payload (each field may sit in
+ * an attribute, an element or a text area), starting with the n-th, then
+ * the original text.
+ */
 export function hostile(n, original = '') {
-  return `${HOSTILE[n % HOSTILE.length]}${original}`;
+  const k = n % HOSTILE.length;
+  return `${[...HOSTILE.slice(k), ...HOSTILE.slice(0, k)].join('')}${original}`;
 }
 
 /**
