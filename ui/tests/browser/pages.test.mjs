@@ -137,6 +137,34 @@ describe('pages on the fake host', () => {
     await page.context().close();
   });
 
+  it('carries events, dialogs and images the way the host does', async () => {
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+      'base64',
+    );
+    bridge.image('/capture/5.png', png);
+    bridge.answer('history_list', { items: [], collection: '', notice: '', ocrText: '', captureId: 5 });
+    bridge.shell('dialog.save', (args) => `C:\\out\\${args.defaultPath}`);
+    bridge.emit('main', 'nav', 'early');
+    const page = await open('/sample.html');
+    await page.waitForSelector('#app[data-ready]');
+    const seen = await page.evaluate(async () => {
+      const payloads = [];
+      await window.mvTest.listen('nav', (event) => payloads.push(event.payload));
+      window.__payloads = payloads;
+      const saved = await window.mvTest.saveDialog({ defaultPath: 'a.png', filters: [{ name: 'PNG', extensions: ['png'] }] });
+      const image = document.getElementById('capture');
+      await image.decode().catch(() => null);
+      return { saved, width: image.naturalWidth, src: image.src };
+    });
+    bridge.emit('main', 'nav', 'history');
+    await page.waitForFunction(() => window.__payloads.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.__payloads), ['early', 'history']);
+    assert.deepEqual(seen, { saved: 'C:\\out\\a.png', width: 1, src: `${bridge.url}/mv/capture/5.png` });
+    assert.deepEqual(bridge.shellCalls.at(-1).args, { defaultPath: 'a.png', filters: [{ name: 'PNG', extensions: ['png'] }] });
+    await page.context().close();
+  });
+
   it('shows hostile data as text in a sample view', async () => {
     const data = poison(
       {
