@@ -1,5 +1,5 @@
 // Every shared component once, for looking at both themes.
-import { applyTheme, html, icon } from '/assets/shared.js';
+import { ICON_NAMES, applyTheme, html, icon } from '/assets/shared.js';
 
 applyTheme(new URLSearchParams(location.search).get('theme') || 'system');
 document.getElementById('app').innerHTML = html`<div class="sheet" style="display: flex; flex-direction: column; gap: 16px; padding: 20px 20px 80px; max-width: 920px">
@@ -52,6 +52,7 @@ document.getElementById('app').innerHTML = html`<div class="sheet" style="displa
   <div class="card empty"><div class="empty-icon">${icon('history', 28)}</div><p>No captures yet</p></div>
   <div class="dlg-panel"><h3 class="dlg-title">Export</h3><div class="dlg-options"><button class="dlg-option">${icon('file')}<span>PDF<small>One page per capture</small></span></button></div>
     <div class="dlg-actions"><button class="btn">Cancel</button><button class="btn btn-primary">OK</button></div></div>
+  <div class="card card-pad actions">${ICON_NAMES.map((name) => html`<span title="${name}">${icon(name, 22)}</span>`)}</div>
   <div id="toast" class="toast show" role="status">Copied to the clipboard</div>
 </div>`;
 document.getElementById('app').dataset.ready = 'true';
