@@ -138,6 +138,25 @@ describe('visual design', () => {
     await preview.context().close();
   });
 
+  it('cuts a long path at its start so that its end stays visible', async () => {
+    const page = await sheet('light', { colorScheme: 'light' });
+    const edges = await page.evaluate(() => {
+      const box = document.querySelector('.path').getBoundingClientRect();
+      const text = document.querySelector('.path bdi').firstChild;
+      const at = (i) => {
+        const range = document.createRange();
+        range.setStart(text, i);
+        range.setEnd(text, i + 1);
+        return range.getBoundingClientRect();
+      };
+      const first = at(0);
+      const last = at(text.length - 1);
+      return { firstInside: first.left >= box.left, lastInside: last.right <= box.right + 0.5 };
+    });
+    assert.deepEqual(edges, { firstInside: false, lastInside: true });
+    await page.context().close();
+  });
+
   it('shows the component sheet in both themes', async () => {
     mkdirSync(SCREENS, { recursive: true });
     for (const theme of ['light', 'dark']) {
