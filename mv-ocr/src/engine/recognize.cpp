@@ -70,9 +70,9 @@ mv_core::image::Image double_image(const mv_core::image::ImageView& view) {
 Outcome<std::unique_ptr<Engine>> create_engine(Backend& backend,
                                                const std::optional<std::string>& language) {
     if (language && !language->empty()) {
-        if (auto engine = backend.try_create_from_language(*language)) return std::move(engine);
+        if (auto engine = backend.try_create_from_language(*language)) return engine;
     }
-    if (auto engine = backend.try_create_from_user_profile_languages()) return std::move(engine);
+    if (auto engine = backend.try_create_from_user_profile_languages()) return engine;
     return std::string(kNoLanguagePackText);
 }
 
