@@ -36,7 +36,9 @@ H
         CC="$TRIPLET-gcc-posix" CXX="$TRIPLET-g++-posix" CFLAGS="-O2" CPPFLAGS="-I$PWD/shim" \
         am_cv_func_iconv=yes am_cv_lib_iconv=no
     make -j "$JOBS" -C zbar libzbar.la
-    mkdir -p "$PREFIX/include" "$PREFIX/lib"
+    mkdir -p "$PREFIX/include/zbar" "$PREFIX/lib"
+    # zbar.h includes its C++ wrappers when read as C++.
     install -m644 include/zbar.h "$PREFIX/include/"
+    install -m644 include/zbar/*.h "$PREFIX/include/zbar/"
     install -m644 zbar/.libs/libzbar.a "$PREFIX/lib/libzbar.a"
 }
