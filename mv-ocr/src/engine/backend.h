@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 #include "mv-ocr/src/engine/ocr_types.h"
 
 namespace mv_ocr::engine {

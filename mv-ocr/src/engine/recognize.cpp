@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mv-core/src/image/resize.h"
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mv_ocr::engine {
 namespace {

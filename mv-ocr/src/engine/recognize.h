@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 #include "mv-ocr/src/engine/backend.h"
 
 namespace mv_ocr::engine {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "mv-core/src/json/utf8_check.h"
-#include "mv-core/src/logging.h"
-#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_ocr::qr {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_ocr::qr {
 

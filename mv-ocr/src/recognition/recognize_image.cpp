@@ -1,7 +1,7 @@
 #include "mv-ocr/src/recognition/recognize_image.h"
 
-#include "mv-core/src/logging.h"
-#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/text/white_space.h"
 #include "mv-ocr/src/engine/recognize.h"
 #include "mv-ocr/src/qr/decode.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/image.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
+#include "mv-core/src/image/image.h"
 #include "mv-ocr/src/engine/backend.h"
 #include "mv-ocr/src/recognition/ocr_result.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 #include "mv-ocr/src/engine/backend.h"
 
 namespace mv_ocr::win {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "mv-core/src/image/png_decode.h"
+#include "mv-core/src/image/png/decode.h"
 
 namespace mv_ocr::testing {
 

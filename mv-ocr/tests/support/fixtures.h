@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_ocr::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mv_ocr::testing {
 
