@@ -92,6 +92,8 @@ std::vector<std::string> decode_qr_codes(std::uint32_t width, std::uint32_t heig
         mv_core::logging::log_debug("mv_ocr::qr",
                                     mv_core::logging::format_text("qr: {}", e.what()));
         return {};
+    } catch (...) {
+        return {};
     }
 }
 
