@@ -203,6 +203,23 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
+DbResult<Transaction> Transaction::begin(Connection& db) {
+    if (auto begun = db.execute("BEGIN IMMEDIATE"); !begun) return begun.error();
+    return Transaction(&db);
+}
+
+Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Transaction::~Transaction() {
+    if (db_ != nullptr) (void)db_->execute("ROLLBACK");
+}
+
+DbStatus Transaction::commit() {
+    auto committed = db_->execute("COMMIT");
+    if (committed) db_ = nullptr;
+    return committed;
+}
+
 DbResult<std::int64_t> query_integer(Connection& db, std::string_view sql) {
     auto statement = db.prepare(sql);
     if (!statement) return statement.error();

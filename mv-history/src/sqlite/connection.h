@@ -108,6 +108,24 @@ private:
     sqlite3* db_;
 };
 
+// An open write transaction, rolled back unless committed.
+class Transaction {
+public:
+    // BEGIN IMMEDIATE: takes the write lock now, waiting as the busy timeout says.
+    static DbResult<Transaction> begin(Connection& db);
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    DbStatus commit();
+
+private:
+    explicit Transaction(Connection* db) noexcept : db_(db) {}
+    Connection* db_;
+};
+
 // Runs `sql` (with no parameters) and reads one INTEGER from its first row.
 DbResult<std::int64_t> query_integer(Connection& db, std::string_view sql);
 

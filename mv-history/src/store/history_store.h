@@ -11,6 +11,8 @@
 #include "mv-history/src/sqlite/connection.h"
 #include "mv-history/src/store/history_error.h"
 #include "mv-history/src/store/history_item.h"
+#include "mv-history/src/store/history_query.h"
+#include "mv-history/src/store/library_records.h"
 
 namespace mv_history::store {
 
@@ -79,6 +81,50 @@ public:
     // whoever deletes or serves the file).
     std::optional<std::filesystem::path> item_file_path(const HistoryItem& item) const;
     std::optional<std::filesystem::path> item_thumb_path(const HistoryItem& item) const;
+
+    // Listing and search (newest first, or a collection in its order).
+    HistoryResult<std::vector<HistoryItem>> list_items(const HistoryQuery& query);
+    // The 30 applications with the most captures, most first.
+    HistoryResult<std::vector<AppCount>> top_apps();
+
+    // Single-column updates; an id without a row changes nothing.
+    HistoryStatus set_favorite(std::int64_t id, bool favorite);
+    HistoryStatus set_tags(std::int64_t id, std::string_view tags);
+    HistoryStatus set_saved_path(std::int64_t id, const std::optional<std::string>& path);
+    HistoryStatus bump_counter(std::int64_t id, Counter counter);
+    HistoryStatus set_ocr_text(std::int64_t id, std::string_view text);
+    // Absent when no text is stored; Database for an id without a row.
+    HistoryResult<std::optional<std::string>> get_ocr_text(std::int64_t id);
+    // Wipes every recognised text, also from the write-ahead log; the
+    // number of rows that had one.
+    HistoryResult<std::uint64_t> clear_all_ocr_text();
+    HistoryResult<std::optional<EditState>> get_edit(std::int64_t id);
+    // TooLarge over kMaxEditBytes; NotFound when the base capture is gone.
+    HistoryStatus save_edit(std::int64_t id, std::int64_t base, std::string_view doc);
+
+    // Removes the row and its memberships, then its files (those that no
+    // other row uses). NotFound when there is no such row.
+    HistoryStatus delete_item(std::int64_t id);
+    // Keeps the newest `keep` ordinary captures (0: all); favourites and
+    // collection members are spared. The number deleted.
+    HistoryResult<std::uint64_t> enforce_retention(std::uint32_t keep);
+    HistoryResult<std::uint64_t> clear(ClearScope scope);
+
+    HistoryResult<std::vector<HistoryCollection>> list_collections();
+    HistoryResult<std::int64_t> create_collection(std::string_view name, std::int64_t now_ms);
+    HistoryStatus rename_collection(std::int64_t id, std::string_view name);
+    HistoryStatus delete_collection(std::int64_t id);
+    // NotFound when no collection has the id; ids without a capture are skipped.
+    HistoryResult<std::uint64_t> add_to_collection(std::int64_t id,
+                                                   std::span<const std::int64_t> capture_ids,
+                                                   std::int64_t now_ms);
+    // NotFound, with nothing removed, for more than kMaxItemIds ids.
+    HistoryResult<std::uint64_t> remove_from_collection(std::int64_t id,
+                                                        std::span<const std::int64_t> capture_ids);
+    HistoryResult<std::vector<std::int64_t>> collections_of_item(std::int64_t capture_id);
+
+    // `today` is the local date YYYY-MM-DD; the week starts at `week_start_ms`.
+    HistoryResult<HistoryStats> stats(std::string_view today, std::int64_t week_start_ms);
 
 private:
     HistoryStore(std::filesystem::path root, sqlite::Connection conn)
