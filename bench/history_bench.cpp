@@ -1,6 +1,7 @@
 // Times storing a capture in the library at 1080p and 4K, split into the
 // steps made before the store's lock (digest, thumbnail) and those under it
-// (writing the PNG, the insert with its lookup and read-back).
+// (writing the PNG, the insert with its lookup and read-back); then the
+// listing, search and statistics of libraries of 10,000 and 100,000 rows.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "bench/synthetic_images.h"
-#include "mv-core/src/file_io.h"
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/files/file_io.h"
+#include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/image/resize.h"
 #include "mv-history/src/digest/sha256.h"
 #include "mv-history/src/store/history_store.h"
@@ -120,9 +121,68 @@ void in_fresh_folder(const std::function<void(const std::filesystem::path&)>& bo
 
 }  // namespace
 
+// A library of `rows` captures written straight into the database (half of
+// them with 2 KB of recognised text, one in a hundred of those mentioning
+// an invoice), then the listing and statistics the main window asks for.
+void bench_listing(const std::filesystem::path& folder, std::int64_t rows) {
+    auto store = HistoryStore::open(folder / "library");
+    if (!store) return;
+    std::string text;
+    while (text.size() < 2048) text += "lorem ipsum dolor sit amet consectetur ";
+    text.resize(2048);
+    auto& db = store->connection();
+    (void)db.execute("BEGIN");
+    auto fill = db.prepare(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1) "
+        "INSERT INTO captures (created_ms, local_time, width, height, source, app, title, bytes, "
+        "sha256, ocr_text, file_rel, thumb_rel) SELECT 1700000000000 + i * 60000, "
+        "strftime('%Y-%m-%d %H:%M:%S', 1700000000 + i * 60, 'unixepoch'), 1920, 1080, 'region', "
+        "'app' || (i % 40) || '.exe', 'Window ' || i, 200000, printf('%064d', i), "
+        "CASE WHEN i % 2 = 1 THEN NULL WHEN i % 200 = 0 THEN 'invoice ' || ?2 ELSE ?2 END, "
+        "'items/x/' || i || '.png', 'items/x/' || i || '.thumb.png' FROM n");
+    if (!fill || !fill->bind(1, rows) || !fill->bind(2, text) || !fill->run()) return;
+    (void)db.execute("COMMIT");
+
+    const auto time_list = [&](const mv_history::store::HistoryQuery& query) {
+        std::vector<double> times;
+        std::size_t found = 0;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = Clock::now();
+            auto items = store->list_items(query);
+            times.push_back(ms_since(start));
+            found = items ? items->size() : 0;
+        }
+        return std::make_pair(median(times), found);
+    };
+    mv_history::store::HistoryQuery page;
+    page.limit = 120;
+    const auto first = time_list(page);
+    page.offset = static_cast<std::uint32_t>(rows * 9 / 10);
+    const auto deep = time_list(page);
+    page.offset = 0;
+    page.text = "invoice";
+    const auto hit = time_list(page);
+    page.text = "no such words";
+    const auto miss = time_list(page);
+    std::vector<double> stats_times;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = Clock::now();
+        (void)store->stats("2023-11-20", 1700000000000);
+        stats_times.push_back(ms_since(start));
+    }
+    std::printf(
+        "history_list %lld rows: first page %.2f ms (%zu items), offset %u %.2f ms (%zu), search "
+        "hit %.2f ms (%zu), search miss %.2f ms (%zu); history_stats %.2f ms\n",
+        static_cast<long long>(rows), first.first, first.second,
+        page.offset == 0 ? static_cast<unsigned>(rows * 9 / 10) : page.offset, deep.first,
+        deep.second, hit.first, hit.second, miss.first, miss.second, median(stats_times));
+}
+
 int main() {
     std::printf("medians of %d rounds\n", kRounds);
     in_fresh_folder([](const auto& folder) { bench_add_capture(folder, 1920, 1080); });
     in_fresh_folder([](const auto& folder) { bench_add_capture(folder, 3840, 2160); });
+    in_fresh_folder([](const auto& folder) { bench_listing(folder, 10000); });
+    in_fresh_folder([](const auto& folder) { bench_listing(folder, 100000); });
     return 0;
 }

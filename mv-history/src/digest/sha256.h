@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

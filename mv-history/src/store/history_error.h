@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/io_error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/io_error.h"
+#include "mv-core/src/base/result.h"
 #include "mv-history/src/sqlite/connection.h"
 
 namespace mv_history::store {

@@ -1,7 +1,7 @@
 #include "mv-history/src/store/history_query.h"
 
 #include "mv-core/src/json/record.h"
-#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_history::store {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 #include "mv-history/src/sqlite/connection.h"
 #include "mv-history/src/store/history_error.h"
 #include "mv-history/src/store/history_item.h"

@@ -1,7 +1,7 @@
 #include "mv-history/src/store/library_records.h"
 
-#include "mv-core/src/unicode_space.h"
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/utf8.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_history::store {
 

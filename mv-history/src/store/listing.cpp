@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/text/white_space.h"
 #include "mv-history/src/store/history_store.h"
 #include "mv-history/src/store/statements.h"
 

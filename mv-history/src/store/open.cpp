@@ -1,6 +1,6 @@
 #include <sqlite3.h>
 
-#include "mv-core/src/file_system.h"
+#include "mv-core/src/files/file_system.h"
 #include "mv-history/src/store/history_store.h"
 #include "mv-history/src/store/paths.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mv-core/src/image/png_decode.h"
+#include "mv-core/src/image/png/decode.h"
 #include "mv-history/src/digest/sha256.h"
 #include "mv-history/src/store/paths.h"
 #include "mv-history/tests/store/store_fixture.h"

@@ -23,7 +23,9 @@ TEST(CollectionNames, AreCleanedCutAndNeverEmpty) {
         SCOPED_TRACE(c.in);
         auto name = clean_collection_name(c.in);
         ASSERT_EQ(bool(name), bool(c.out));
-        if (name) EXPECT_EQ(*name, *c.out);
+        if (name) {
+            EXPECT_EQ(*name, *c.out);
+        }
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/image/png/encode.h"
 #include "mv-history/src/digest/sha256.h"
 #include "mv-history/tests/store/store_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "mv-core/src/image/png_decode.h"
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/image/png/decode.h"
+#include "mv-core/src/image/png/encode.h"
 #include "mv-history/src/store/paths.h"
 #include "mv-history/tests/store/store_fixture.h"
 
