@@ -68,10 +68,9 @@ std::optional<std::string_view> Match::group(std::string_view text, std::size_t 
 
 void Pattern::Free::operator()(pcre2_real_code_8* code) const noexcept { pcre2_code_free(code); }
 
-Pattern Pattern::compile(std::string_view source, CharMode mode) {
-    // Invalid UTF-8 in a text never matches instead of failing the search.
-    const std::uint32_t options =
-        mode == CharMode::Unicode ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF : 0;
+namespace {
+
+pcre2_code* compile_code(std::string_view source, std::uint32_t options) {
     int error = 0;
     PCRE2_SIZE error_offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
@@ -86,7 +85,17 @@ Pattern Pattern::compile(std::string_view source, CharMode mode) {
     }
     // Without a JIT (an unsupported processor) the interpreter runs instead.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-    return Pattern(code, mode);
+    return code;
+}
+
+}  // namespace
+
+Pattern Pattern::compile(std::string_view source, CharMode mode, std::string_view leading_run) {
+    // Invalid UTF-8 in a text never matches instead of failing the search.
+    const std::uint32_t options =
+        mode == CharMode::Unicode ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF : 0;
+    return Pattern(compile_code(source, options), compile_code(source, options | PCRE2_ANCHORED),
+                   leading_run);
 }
 
 std::optional<Match> Pattern::find(std::string_view text, std::size_t from) const {
@@ -95,21 +104,41 @@ std::optional<Match> Pattern::find(std::string_view text, std::size_t from) cons
     if (!data) return std::nullopt;
     pcre2_match_context* context = thread_scratch().context();
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-    std::size_t start = from;
-    while (start <= text.size()) {
-        int rc = pcre2_match(code_.get(), subject, text.size(), start, 0, data.get(), context);
-        if (rc > 0) return to_match(data.get(), rc);
-        if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
-        // The search ran out of budget somewhere at or after `start`. Try
-        // `start` alone with a budget of its own: a match there stands, and
-        // otherwise it has none and the search goes on after it.
-        rc = pcre2_match(code_.get(), subject, text.size(), start, PCRE2_ANCHORED, data.get(),
-                         context);
-        if (rc > 0) return to_match(data.get(), rc);
+    const int rc = pcre2_match(code_.get(), subject, text.size(), from, 0, data.get(), context);
+    if (rc > 0) return to_match(data.get(), rc);
+    if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+    // The search ran out of budget somewhere at or after `from`, and hostile
+    // texts would do so again at every later start. Go on one start at a
+    // time, each with a budget of its own: a start that exceeds it has no
+    // match. After a stretch of starts that fail within budget, a whole
+    // search from the next start is tried again, which skips ahead far
+    // faster where nothing can match.
+    constexpr int kProbeAfter = 16;
+    int failed_within_budget = 0;
+    for (std::size_t start = from; start <= text.size();) {
+        const int at =
+            pcre2_match(anchored_.get(), subject, text.size(), start, 0, data.get(), context);
+        if (at > 0) return to_match(data.get(), at);
         if (start == text.size()) break;
-        start = next_char(text, start);
+        start = next_start(text, start);
+        failed_within_budget = at == PCRE2_ERROR_NOMATCH ? failed_within_budget + 1 : 0;
+        if (failed_within_budget < kProbeAfter) continue;
+        failed_within_budget = 0;
+        const int rest =
+            pcre2_match(code_.get(), subject, text.size(), start, 0, data.get(), context);
+        if (rest > 0) return to_match(data.get(), rest);
+        if (rest == PCRE2_ERROR_NOMATCH) return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::size_t Pattern::next_start(std::string_view text, std::size_t start) const noexcept {
+    const auto in_run = [&](std::size_t at) {
+        return at < text.size() && leading_run_.find(text[at]) != std::string::npos;
+    };
+    if (!in_run(start)) return next_char(text, start);
+    while (in_run(start)) ++start;
+    return start;
 }
 
 std::vector<Match> Pattern::find_all(std::string_view text) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,13 +36,19 @@ struct Match {
 
 // The budget of one search at one start position. A start that would need
 // more counts as having no match, so hostile texts cannot stall a search.
-inline constexpr std::uint32_t kMatchLimit = 20000;
+inline constexpr std::uint32_t kMatchLimit = 100;
 
 class Pattern {
 public:
     // The patterns are constants of the program: one that does not compile
     // is a defect, reported by aborting.
-    static Pattern compile(std::string_view source, CharMode mode);
+    //
+    // `leading_run` may name the ASCII characters of a possessive run that
+    // every match begins with (such as an e-mail address's local part). All
+    // starts inside one run then end alike, so a start without a match skips
+    // the rest of its run instead of scanning it again from each character.
+    static Pattern compile(std::string_view source, CharMode mode,
+                           std::string_view leading_run = {});
 
     // The leftmost match starting at or after `from` (leftmost-first among
     // alternatives), or none.
@@ -55,10 +62,16 @@ private:
     struct Free {
         void operator()(pcre2_real_code_8* code) const noexcept;
     };
-    Pattern(pcre2_real_code_8* code, CharMode mode) : code_(code), mode_(mode) {}
+    Pattern(pcre2_real_code_8* code, pcre2_real_code_8* anchored, std::string_view leading_run)
+        : code_(code), anchored_(anchored), leading_run_(leading_run) {}
+
+    std::size_t next_start(std::string_view text, std::size_t start) const noexcept;
 
     std::unique_ptr<pcre2_real_code_8, Free> code_;
-    CharMode mode_;
+    // The same pattern compiled to match only at the start offset: the JIT
+    // runs no pattern that was anchored at match time.
+    std::unique_ptr<pcre2_real_code_8, Free> anchored_;
+    std::string leading_run_;
 };
 
 // The offset of the character after the one at `offset` (text.size() at

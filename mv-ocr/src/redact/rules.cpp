@@ -62,6 +62,10 @@ const RuleSpec kRules[] = {
      nullptr},
 };
 
+// What the e-mail rule's local part is made of, in either case.
+constexpr std::string_view kLocalPartChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._%+-";
+
 bool is_digit_at(std::string_view text, std::size_t at) {
     return at < text.size() && text[at] >= '0' && text[at] <= '9';
 }
@@ -106,8 +110,15 @@ pattern::Pattern compile_rule(std::string_view source) {
 const std::vector<RedactRule>& rule_table() {
     static const std::vector<RedactRule> table = [] {
         std::vector<RedactRule> rules;
-        for (const RuleSpec& rule : kRules)
-            rules.push_back({compile_rule(rule.source), rule.kind, rule.validator});
+        for (const RuleSpec& rule : kRules) {
+            // Without a word boundary in front, the e-mail rule could start
+            // at every character of a long local part.
+            const std::string_view leading_run =
+                rule.kind == RedactKind::Email ? kLocalPartChars : std::string_view();
+            rules.push_back(
+                {pattern::Pattern::compile(rule.source, pattern::CharMode::Ascii, leading_run),
+                 rule.kind, rule.validator});
+        }
         return rules;
     }();
     return table;

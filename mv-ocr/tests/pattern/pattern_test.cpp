@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "mv-ocr/src/actions/smart_actions.h"
 #include "mv-ocr/src/redact/rules.h"
 
 namespace mv_ocr::pattern {
@@ -58,6 +59,37 @@ TEST(Pattern, StartsBeyondTheBudgetHaveNoMatchButLaterOnesDo) {
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(hostile.substr(found.back().start, found.back().end - found.back().start),
               "john@example.com");
+}
+
+// The budget is far above what ordinary long matches take.
+TEST(Pattern, BudgetCoversLongOrdinaryMatches) {
+    std::string amount = "1";
+    for (int i = 0; i < 40; ++i) amount += ",000";
+    std::string domain = "mail";
+    for (int i = 0; i < 40; ++i) domain += ".sub" + std::to_string(i);
+    const std::string link = "https://example.com/" + std::string(2000, 'p');
+    const struct {
+        std::string text;
+        std::string expected;
+        std::size_t pattern;
+    } cases[] = {
+        {"$" + amount + ".50 ", "$" + amount + ".50", 5},
+        {"x " + amount + " KRW", amount + " KRW", 5},
+        {"to a.b@" + domain + ".example.com", "a.b@" + domain + ".example.com", 1},
+        {"(" + link + ").", link, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.substr(0, 40));
+        const Pattern& pattern = actions::pattern_table()[c.pattern];
+        const std::optional<Match> match = pattern.find(c.text, 0);
+        ASSERT_TRUE(match);
+        EXPECT_EQ(match->group(c.text, 0), c.expected);
+    }
+    const std::string hidden = "mail to a.b@" + domain + ".example.com";
+    const std::vector<Span> found = spans(redact::rule_table()[14].pattern, hidden);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].start, 8u);
+    EXPECT_EQ(found[0].end, hidden.size());
 }
 
 }  // namespace
