@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "mv-core/src/unicode_lower.h"
-#include "mv-core/src/unicode_space.h"
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/lower_case.h"
+#include "mv-core/src/text/utf8.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_ocr::actions {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 #include "mv-ocr/src/actions/smart_actions.h"
 
 // Opening a url, email or phone action with the program the system

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_ocr::pattern {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 
 namespace mv_ocr::actions::win {
 
