@@ -9,7 +9,9 @@
 //   {"op":"quit"}
 // Fixture commands: echo (args back), main_echo (the same, on the main
 // thread), sleep {ms} (on the pool), raw (size and x-mv- headers of the
-// body), fail ("error.save"). The image route serves /capture/1.png.
+// body), fail ("error.save"), count and get_count (a counter that forged
+// requests must leave alone). The image route serves /capture/1.png.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -84,6 +86,7 @@ private:
 std::mutex g_record_mutex;
 OrderedJson g_shell_calls = OrderedJson::array();
 OrderedJson g_close_requests = OrderedJson::array();
+std::atomic<int> g_count{0};  // what "count" changed; forged calls must leave it
 
 std::optional<CommandAnswer> fixture_command(const CommandCall& call, const MainLoop& main) {
     const bool on_main = std::this_thread::get_id() == main.id();
@@ -111,6 +114,8 @@ std::optional<CommandAnswer> fixture_command(const CommandCall& call, const Main
         return CommandAnswer(value);
     }
     if (call.name == "fail") return CommandAnswer(std::string("error.save"));
+    if (call.name == "count") return CommandAnswer(OrderedJson(++g_count));
+    if (call.name == "get_count") return CommandAnswer(OrderedJson(g_count.load()));
     return std::nullopt;
 }
 
@@ -172,6 +177,10 @@ int main() {
     if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;
     if (const char* cap = std::getenv("MV_PAGE_HOST_MAX_CONNECTIONS")) {
         options.max_connections = std::strtoul(cap, nullptr, 10);
+    }
+    if (const char* seconds = std::getenv("MV_PAGE_HOST_HEADER_SECONDS")) {
+        options.header_seconds = std::atoi(seconds);
+        options.idle_seconds = std::atoi(seconds);
     }
 
     auto started = PageHost::start(std::move(options));

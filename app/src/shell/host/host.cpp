@@ -242,8 +242,9 @@ std::vector<std::string_view> cookie_values(std::string_view header, std::string
 
 bool has_cookie_secret(const httplib::Request& req, std::string_view name, std::string_view secret) {
     if (req.get_header_value_count("Cookie") > 1) return false;
+    const std::string header = req.get_header_value("Cookie");
     bool found = false;
-    for (std::string_view value : cookie_values(req.get_header_value("Cookie"), name)) {
+    for (std::string_view value : cookie_values(header, name)) {
         found = same_secret(value, secret) || found;
     }
     return found;
@@ -564,7 +565,8 @@ struct PageHost::State {
         if (!read) return refuse(res, 400, "body not read");
         ConnectionWatch::disarm(t_connection);
 
-        const std::string_view type = media_type(req.get_header_value("Content-Type"));
+        const std::string content_type = req.get_header_value("Content-Type");
+        const std::string_view type = media_type(content_type);
         CommandCall call;
         call.name = name;
         call.label = label;
@@ -796,9 +798,10 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     });
     server.Get("/mv/.*", [s](const httplib::Request& req, httplib::Response& res) { s->image(req, res); });
     server.Get(".*", [s](const httplib::Request& req, httplib::Response& res) { s->page(req, res); });
+    // Answers httplib makes itself (a malformed request) get the same headers.
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Referrer-Policy", "no-referrer");
+        if (!res.has_header("X-Content-Type-Options")) res.set_header("X-Content-Type-Options", "nosniff");
+        if (!res.has_header("Referrer-Policy")) res.set_header("Referrer-Policy", "no-referrer");
     });
 
     const int port = server.bind_to_any_port("127.0.0.1");
