@@ -18,13 +18,23 @@ if [ -f "$(dirname "$0")/packages.txt" ]; then
     packages+=("${extra[@]}")
 fi
 
+# The page tooling and the browser tests' playwright-core, from the lockfile.
+install_npm() {
+    local ui
+    ui="$(dirname "$0")/../ui"
+    if [ -f "$ui/package-lock.json" ] && [ ! -d "$ui/node_modules/playwright-core" ]; then
+        (cd "$ui" && npm ci --no-audit --no-fund --silent >/dev/null)
+    fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+install_npm

@@ -17,13 +17,22 @@ const { chromium } = require('playwright-core');
 export const SERVER =
   process.env.MV_PAGE_HOST_SERVER || path.join(root, 'build', 'native', 'app', 'mv-page-host-server');
 
-/** A running host; `call(op)` sends one line and resolves with its reply. */
+/**
+ * A running host; `call(op)` sends one line and resolves with its reply.
+ * With MV_PAGE_HOST_WINE (the path of scripts/wine-run.sh) the server is the
+ * Windows build, run under Wine.
+ */
 export async function startHost(env = {}) {
-  const child = spawn(SERVER, [], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'inherit'] });
+  const wine = process.env.MV_PAGE_HOST_WINE;
+  const [program, args] = wine ? [wine, [SERVER]] : [SERVER, []];
+  // Wine hands the program only the variables it is told to pass on.
+  const passed = wine ? { WINEDEBUG: '-all', ...env } : env;
+  const child = spawn(program, args, { env: { ...process.env, ...passed }, stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = readline.createInterface({ input: child.stdout });
   const waiting = [];
   const early = [];
   lines.on('line', (line) => {
+    if (!line.trim().startsWith('{')) return;
     const value = JSON.parse(line);
     const next = waiting.shift();
     if (next) next(value);
@@ -49,7 +58,7 @@ export async function startHost(env = {}) {
       if (child.exitCode !== null) return;
       const exited = new Promise((resolve) => child.once('exit', resolve));
       child.stdin.write('{"op":"quit"}\n');
-      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
       await exited;
       clearTimeout(timer);
     },
