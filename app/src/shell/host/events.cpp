@@ -4,7 +4,8 @@
 
 namespace mirvane_lib::shell::host {
 
-EventHub::EventHub(std::size_t capacity_per_label) : capacity_(capacity_per_label ? capacity_per_label : 1) {}
+EventHub::EventHub(std::size_t capacity_per_label)
+    : capacity_(capacity_per_label ? capacity_per_label : 1) {}
 
 void EventHub::add_label(const std::string& label) {
     std::lock_guard lock(mutex_);
@@ -33,7 +34,8 @@ void EventHub::trim(Queue& queue) {
     if (queue.events.size() <= capacity_) return;
     // Never silently: an undelivered event that falls out is lost to the page.
     if (queue.events.front().id > queue.delivered) {
-        mv_core::logging::log_warn("mirvane_lib::shell", "page host: too many held events, oldest dropped");
+        mv_core::logging::log_warn("mirvane_lib::shell",
+                                   "page host: too many held events, oldest dropped");
     }
     queue.events.pop_front();
 }

@@ -34,8 +34,8 @@ constexpr std::string_view kDriverLabel = "driver";
 // The windows that the shell's own operations are granted to, and those
 // operations.
 constexpr std::string_view kGrantedLabels[] = {"main", "editor", "preview"};
-constexpr std::string_view kShellOperations[] = {"dialog.open",          "dialog.save",
-                                                 "dialog.confirm",       "window.startDragging",
+constexpr std::string_view kShellOperations[] = {"dialog.open",           "dialog.save",
+                                                 "dialog.confirm",        "window.startDragging",
                                                  "window.toggleMaximize", "window.destroy"};
 
 // Which window label a document belongs to.
@@ -240,7 +240,8 @@ std::vector<std::string_view> cookie_values(std::string_view header, std::string
     return values;
 }
 
-bool has_cookie_secret(const httplib::Request& req, std::string_view name, std::string_view secret) {
+bool has_cookie_secret(const httplib::Request& req, std::string_view name,
+                       std::string_view secret) {
     if (req.get_header_value_count("Cookie") > 1) return false;
     const std::string header = req.get_header_value("Cookie");
     bool found = false;
@@ -369,7 +370,8 @@ struct PageHost::State {
     // own navigation.
     bool same_origin_read(const httplib::Request& req, bool navigation) const {
         if (req.has_header("Origin")) {
-            return req.get_header_value_count("Origin") == 1 && req.get_header_value("Origin") == origin;
+            return req.get_header_value_count("Origin") == 1 &&
+                   req.get_header_value("Origin") == origin;
         }
         const std::string site = req.get_header_value("Sec-Fetch-Site");
         if (req.get_header_value_count("Sec-Fetch-Site") != 1) return false;
@@ -379,7 +381,8 @@ struct PageHost::State {
         if (req.get_header_value_count("Origin") != 1 || req.get_header_value("Origin") != origin) {
             return false;
         }
-        return !req.has_header("Sec-Fetch-Site") || req.get_header_value("Sec-Fetch-Site") == "same-origin";
+        return !req.has_header("Sec-Fetch-Site") ||
+               req.get_header_value("Sec-Fetch-Site") == "same-origin";
     }
     bool window_cookie_ok(const httplib::Request& req, const std::string& label) const {
         const auto token = window_token(label);
@@ -396,7 +399,8 @@ struct PageHost::State {
         if (stopping) return refused(req, res, 503, "stopping");
 
         // DNS rebinding: a foreign name that resolves here still says so.
-        if (req.get_header_value_count("Host") != 1 || req.get_header_value("Host") != host_header) {
+        if (req.get_header_value_count("Host") != 1 ||
+            req.get_header_value("Host") != host_header) {
             return refused(req, res, 403, "foreign host");
         }
 
@@ -406,24 +410,29 @@ struct PageHost::State {
         if (req.method == "POST") {
             if (has_encoding &&
                 (req.get_header_value_count("Transfer-Encoding") != 1 ||
-                 !equals_ignoring_case(req.get_header_value("Transfer-Encoding"), "chunked") || has_length)) {
+                 !equals_ignoring_case(req.get_header_value("Transfer-Encoding"), "chunked") ||
+                 has_length)) {
                 return refused(req, res, 400, "bad transfer encoding");
             }
             if (!has_encoding && !has_length) return refused(req, res, 411, "length required");
             if (has_length) {
                 const std::string length = req.get_header_value("Content-Length");
                 if (req.get_header_value_count("Content-Length") != 1 || length.empty() ||
-                    length.size() > 19 || length.find_first_not_of("0123456789") != std::string::npos) {
+                    length.size() > 19 ||
+                    length.find_first_not_of("0123456789") != std::string::npos) {
                     return refused(req, res, 400, "bad length");
                 }
-                if (std::stoull(length) > options.max_body) return refused(req, res, 413, "body too large");
+                if (std::stoull(length) > options.max_body)
+                    return refused(req, res, 413, "body too large");
             }
         } else if (has_encoding || (has_length && req.get_header_value("Content-Length") != "0")) {
             return refused(req, res, 400, "unexpected body");
         }
 
         const std::string& path = req.path;
-        auto starts = [&](std::string_view prefix) { return path.compare(0, prefix.size(), prefix) == 0; };
+        auto starts = [&](std::string_view prefix) {
+            return path.compare(0, prefix.size(), prefix) == 0;
+        };
         std::string first;
         std::string second;
 
@@ -437,7 +446,8 @@ struct PageHost::State {
                 return refused(req, res, 403, "driver from a page");
             }
             const std::string auth = req.get_header_value("Authorization");
-            if (req.get_header_value_count("Authorization") != 1 || auth.compare(0, 7, "Bearer ") != 0 ||
+            if (req.get_header_value_count("Authorization") != 1 ||
+                auth.compare(0, 7, "Bearer ") != 0 ||
                 !same_secret(std::string_view(auth).substr(7), options.driver_token)) {
                 return refused(req, res, 403, "driver token");
             }
@@ -467,7 +477,8 @@ struct PageHost::State {
         }
         if (starts("/mv/")) {
             if (!same_origin_read(req, false)) return refused(req, res, 403, "foreign origin");
-            if (!has_cookie_secret(req, kRunCookie, run_token)) return refused(req, res, 403, "token");
+            if (!has_cookie_secret(req, kRunCookie, run_token))
+                return refused(req, res, 403, "token");
             return httplib::Server::HandlerResponse::Unhandled;
         }
         // The pages themselves.
@@ -497,7 +508,8 @@ struct PageHost::State {
             auto found = windows.find(label);
             if (found == windows.end()) return refused(req, res, 404, "unknown window");
             State::Window& window = found->second;
-            const bool fresh = Clock::now() - window.code_issued < std::chrono::seconds(options.launch_seconds);
+            const bool fresh =
+                Clock::now() - window.code_issued < std::chrono::seconds(options.launch_seconds);
             if (!fresh || !same_secret(code, window.launch_code)) {
                 return refused(req, res, 403, "launch code");
             }
@@ -508,7 +520,8 @@ struct PageHost::State {
         const std::string attributes = "; Path=/; HttpOnly; SameSite=Strict";
         res.status = 303;
         res.set_header("Set-Cookie", std::string(kRunCookie) + "=" + run_token + attributes);
-        res.set_header("Set-Cookie", std::string(kWindowCookiePrefix) + label + "=" + token + attributes);
+        res.set_header("Set-Cookie",
+                       std::string(kWindowCookiePrefix) + label + "=" + token + attributes);
         res.set_header("Location", "/" + address);
         res.set_header("Cache-Control", "no-store");
         return httplib::Server::HandlerResponse::Handled;
@@ -519,7 +532,8 @@ struct PageHost::State {
         try {
             return body();
         } catch (const std::exception& error) {
-            mv_core::logging::log_error(kLogTarget, std::string("page host: command failed: ") + error.what());
+            mv_core::logging::log_error(kLogTarget,
+                                        std::string("page host: command failed: ") + error.what());
         } catch (...) {
             mv_core::logging::log_error(kLogTarget, "page host: command failed");
         }
@@ -530,7 +544,9 @@ struct PageHost::State {
     CommandAnswer run_on(bool main, std::function<CommandAnswer()> body) {
         auto promise = std::make_shared<std::promise<CommandAnswer>>();
         auto future = promise->get_future();
-        auto task = [this, promise, body = std::move(body)] { promise->set_value(run_guarded(body)); };
+        auto task = [this, promise, body = std::move(body)] {
+            promise->set_value(run_guarded(body));
+        };
         bool queued = false;
         if (main) {
             queued = options.post_to_main && options.post_to_main(task);
@@ -585,17 +601,20 @@ struct PageHost::State {
             std::string problem;
             try {
                 call.args = Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
-                    if (depth > mv_core::json::kMaxDepth) throw std::runtime_error("recursion limit exceeded");
+                    if (depth > mv_core::json::kMaxDepth)
+                        throw std::runtime_error("recursion limit exceeded");
                     return true;
                 });
             } catch (const std::exception& error) {
                 problem = error.what();
             }
-            if (problem.empty() && !call.args.is_object()) problem = "the arguments are not a JSON object";
+            if (problem.empty() && !call.args.is_object())
+                problem = "the arguments are not a JSON object";
             if (!problem.empty()) {
                 res.set_header("Cache-Control", "no-store");
-                res.set_content(answer_text(std::string("invalid args for command `" + name + "`: " + problem)),
-                                "application/json");
+                res.set_content(
+                    answer_text(std::string("invalid args for command `" + name + "`: " + problem)),
+                    "application/json");
                 return;
             }
         } else {
@@ -621,10 +640,13 @@ struct PageHost::State {
     CommandAnswer shell(CommandCall call) {
         const std::string denied =
             "shell operation " + call.name + " is not allowed for window " + call.label;
-        if (!contains(kGrantedLabels, call.label) || !contains(kShellOperations, call.name)) return denied;
+        if (!contains(kGrantedLabels, call.label) || !contains(kShellOperations, call.name))
+            return denied;
         if (!options.handle_shell) return "shell operation " + call.name + " is not available";
         ShellCall shell_call{call.name, call.label, std::move(call.args)};
-        return run_on(true, [this, shell_call = std::move(shell_call)] { return options.handle_shell(shell_call); });
+        return run_on(true, [this, shell_call = std::move(shell_call)] {
+            return options.handle_shell(shell_call);
+        });
     }
 
     // ---- event streams ----
@@ -632,7 +654,8 @@ struct PageHost::State {
                 httplib::Response& res) {
         std::optional<std::uint64_t> last_seen;
         const std::string last = req.get_header_value("Last-Event-ID");
-        if (!last.empty() && last.size() <= 19 && last.find_first_not_of("0123456789") == std::string::npos) {
+        if (!last.empty() && last.size() <= 19 &&
+            last.find_first_not_of("0123456789") == std::string::npos) {
             last_seen = std::stoull(last);
         }
         const auto start = hub.open_stream(label, last_seen);
@@ -654,7 +677,8 @@ struct PageHost::State {
                     sink.done();
                     return true;
                 }
-                const std::vector<PageEvent> batch = hub.wait(label, *cursor, std::chrono::milliseconds(500));
+                const std::vector<PageEvent> batch =
+                    hub.wait(label, *cursor, std::chrono::milliseconds(500));
                 if (batch.empty()) {
                     // A comment now and then finds a client that went away.
                     if (++*quiet < 30) return true;
@@ -663,7 +687,8 @@ struct PageHost::State {
                 }
                 *quiet = 0;
                 for (const PageEvent& event : batch) {
-                    const std::string text = "id: " + std::to_string(event.id) + "\ndata: " + event.data + "\n\n";
+                    const std::string text =
+                        "id: " + std::to_string(event.id) + "\ndata: " + event.data + "\n\n";
                     if (!sink.write(text.data(), text.size())) return false;
                     *cursor = event.id;
                     hub.delivered(label, event.id);
@@ -689,25 +714,28 @@ struct PageHost::State {
         res.set_header("Cache-Control", "no-cache");
         res.set_header("Vary", "Accept-Encoding");
         switch (choose_encoding(req.get_header_value("Accept-Encoding"))) {
-        case Encoding::Brotli:
-            res.set_header("Content-Encoding", "br");
-            res.set_content(reinterpret_cast<const char*>(asset->brotli.data()), asset->brotli.size(), type);
-            return;
-        case Encoding::Gzip:
-            res.set_header("Content-Encoding", "gzip");
-            res.set_content(reinterpret_cast<const char*>(asset->gzip.data()), asset->gzip.size(), type);
-            return;
-        case Encoding::Identity:
-            if (auto text = gunzip(asset->gzip, asset->size)) return res.set_content(std::move(*text), type);
-            return refuse(res, 500, "damaged page");
+            case Encoding::Brotli:
+                res.set_header("Content-Encoding", "br");
+                res.set_content(reinterpret_cast<const char*>(asset->brotli.data()),
+                                asset->brotli.size(), type);
+                return;
+            case Encoding::Gzip:
+                res.set_header("Content-Encoding", "gzip");
+                res.set_content(reinterpret_cast<const char*>(asset->gzip.data()),
+                                asset->gzip.size(), type);
+                return;
+            case Encoding::Identity:
+                if (auto text = gunzip(asset->gzip, asset->size))
+                    return res.set_content(std::move(*text), type);
+                return refuse(res, 500, "damaged page");
         }
     }
 
     // The document with the element that tells the page its window and the
     // image base, right after <head>.
     std::string with_context(std::string text, std::string_view label) const {
-        const std::string meta = "<meta name=\"mv-shell\" content='{\"label\":\"" + std::string(label) +
-                                 "\",\"mvBase\":\"" + origin + "/mv/\"}'>";
+        const std::string meta = "<meta name=\"mv-shell\" content='{\"label\":\"" +
+                                 std::string(label) + "\",\"mvBase\":\"" + origin + "/mv/\"}'>";
         std::size_t at = 0;
         for (std::size_t i = 0; i + 5 <= text.size(); ++i) {
             if (equals_ignoring_case(std::string_view(text).substr(i, 5), "<head") &&
@@ -733,7 +761,8 @@ struct PageHost::State {
         }
         res.status = answer.status;
         if (answer.status == 200) {
-            if (!answer.cache_control.empty()) res.set_header("Cache-Control", answer.cache_control);
+            if (!answer.cache_control.empty())
+                res.set_header("Cache-Control", answer.cache_control);
             res.set_content(std::move(answer.body), answer.content_type);
         }
         if (req.has_header("Origin")) {
@@ -768,7 +797,8 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     state->pool = std::make_unique<TaskPool>(opts.task_threads, opts.task_queue);
     state->driver_events.add_label(std::string(kDriverLabel));
     state->watch = std::make_unique<ConnectionWatch>();
-    state->server = std::make_unique<LoopbackServer>(*state->watch, opts.header_seconds, opts.idle_seconds);
+    state->server =
+        std::make_unique<LoopbackServer>(*state->watch, opts.header_seconds, opts.idle_seconds);
 
     State* s = state.get();
     httplib::Server& server = *state->server;
@@ -780,13 +810,14 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     server.set_keep_alive_timeout(opts.idle_seconds);
     server.set_keep_alive_max_count(100);
     server.set_payload_max_length(opts.max_body);
-    server.set_pre_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
-        return s->check(req, res);
-    });
-    server.Post("/ipc/[^/]+/[^/]+", [s](const httplib::Request& req, httplib::Response& res,
-                                        const httplib::ContentReader& reader) { s->command(req, res, reader, false); });
-    server.Post("/shell/[^/]+/[^/]+", [s](const httplib::Request& req, httplib::Response& res,
-                                          const httplib::ContentReader& reader) { s->command(req, res, reader, true); });
+    server.set_pre_routing_handler(
+        [s](const httplib::Request& req, httplib::Response& res) { return s->check(req, res); });
+    server.Post("/ipc/[^/]+/[^/]+",
+                [s](const httplib::Request& req, httplib::Response& res,
+                    const httplib::ContentReader& reader) { s->command(req, res, reader, false); });
+    server.Post("/shell/[^/]+/[^/]+",
+                [s](const httplib::Request& req, httplib::Response& res,
+                    const httplib::ContentReader& reader) { s->command(req, res, reader, true); });
     server.Get("/events/([^/]+)", [s](const httplib::Request& req, httplib::Response& res) {
         s->stream(s->events, req.matches[1], req, res);
     });
@@ -796,11 +827,14 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     server.Post("/driver/closed/[^/]+", [s](const httplib::Request& req, httplib::Response& res) {
         s->driver_closed(req, res);
     });
-    server.Get("/mv/.*", [s](const httplib::Request& req, httplib::Response& res) { s->image(req, res); });
-    server.Get(".*", [s](const httplib::Request& req, httplib::Response& res) { s->page(req, res); });
+    server.Get("/mv/.*",
+               [s](const httplib::Request& req, httplib::Response& res) { s->image(req, res); });
+    server.Get(".*",
+               [s](const httplib::Request& req, httplib::Response& res) { s->page(req, res); });
     // Answers httplib makes itself (a malformed request) get the same headers.
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.has_header("X-Content-Type-Options")) res.set_header("X-Content-Type-Options", "nosniff");
+        if (!res.has_header("X-Content-Type-Options"))
+            res.set_header("X-Content-Type-Options", "nosniff");
         if (!res.has_header("Referrer-Policy")) res.set_header("Referrer-Policy", "no-referrer");
     });
 
@@ -823,6 +857,11 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
             mv_core::logging::log_error(kLogTarget, "page host: the server stopped");
         }
     });
+    // stop() does nothing to a server that is not running yet, so the host
+    // is handed out only once it is.
+    for (int i = 0; i < 5000 && !state->server->is_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return std::unique_ptr<PageHost>(new PageHost(std::move(state)));
 }
 
@@ -830,8 +869,10 @@ int PageHost::port() const { return state_->port; }
 std::string PageHost::origin() const { return state_->origin; }
 std::string PageHost::content_security_policy() const { return state_->policy; }
 
-std::optional<std::string> PageHost::open_window(const std::string& label, const std::string& address) {
-    if (label.empty() || label.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_") != std::string::npos) {
+std::optional<std::string> PageHost::open_window(const std::string& label,
+                                                 const std::string& address) {
+    if (label.empty() ||
+        label.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_") != std::string::npos) {
         return std::nullopt;
     }
     std::string path = address;
@@ -856,7 +897,9 @@ void PageHost::close_window(const std::string& label) {
     state_->events.remove_label(label);
 }
 
-bool PageHost::has_window(const std::string& label) const { return state_->window_token(label).has_value(); }
+bool PageHost::has_window(const std::string& label) const {
+    return state_->window_token(label).has_value();
+}
 
 void PageHost::emit(std::string_view event, const mv_core::json::OrderedTree& payload,
                     std::optional<std::string> target) {

@@ -73,10 +73,10 @@ struct PageHostOptions {
     std::size_t task_queue = 256;
     std::size_t max_connections = 48;
     std::size_t max_body = std::size_t(256) << 20;
-    int header_seconds = 10;  // to send a request's line and headers
-    int body_seconds = 60;    // to send its body
-    int idle_seconds = 5;     // between requests on one connection
-    int launch_seconds = 120; // a launch code's life
+    int header_seconds = 10;   // to send a request's line and headers
+    int body_seconds = 60;     // to send its body
+    int idle_seconds = 5;      // between requests on one connection
+    int launch_seconds = 120;  // a launch code's life
 };
 
 // The loopback page host: serves the built-in pages, carries commands,

@@ -42,7 +42,8 @@ void TaskPool::work() noexcept {
         try {
             task();
         } catch (const std::exception& error) {
-            mv_core::logging::log_error("mirvane_lib::shell", std::string("page host task: ") + error.what());
+            mv_core::logging::log_error("mirvane_lib::shell",
+                                        std::string("page host task: ") + error.what());
         } catch (...) {
             mv_core::logging::log_error("mirvane_lib::shell", "page host task: unknown failure");
         }

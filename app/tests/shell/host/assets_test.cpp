@@ -56,9 +56,12 @@ TEST(PageContentType, FollowsTheExtension) {
     const struct {
         const char* path;
         const char* type;
-    } cases[] = {{"/index.html", "text/html"},        {"/assets/a.js", "text/javascript"},
-                 {"/assets/a.css", "text/css"},       {"/assets/logo.svg", "image/svg+xml"},
-                 {"/assets/x.bin", "application/octet-stream"}, {"/assets/a.js.map", "application/octet-stream"}};
+    } cases[] = {{"/index.html", "text/html"},
+                 {"/assets/a.js", "text/javascript"},
+                 {"/assets/a.css", "text/css"},
+                 {"/assets/logo.svg", "image/svg+xml"},
+                 {"/assets/x.bin", "application/octet-stream"},
+                 {"/assets/a.js.map", "application/octet-stream"}};
     for (const auto& c : cases) EXPECT_EQ(page_content_type(c.path), c.type) << c.path;
 }
 
@@ -119,8 +122,8 @@ TEST(Secret, IsFreshHexOfTheRightLengthAndComparesExactly) {
     const struct {
         std::string presented;
         bool same;
-    } cases[] = {{*a, true}, {*b, false}, {a->substr(1), false}, {*a + "0", false}, {"", false},
-                 {std::string(a->size(), '0'), false}};
+    } cases[] = {{*a, true},        {*b, false}, {a->substr(1), false},
+                 {*a + "0", false}, {"", false}, {std::string(a->size(), '0'), false}};
     for (const auto& c : cases) EXPECT_EQ(same_secret(c.presented, *a), c.same) << c.presented;
     EXPECT_FALSE(same_secret("", ""));  // no secret is never matched
 }

@@ -73,7 +73,8 @@ TEST(EventHub, AWaitingStreamWakesForAnEventAClosedLabelAndShutdown) {
         std::this_thread::sleep_for(milliseconds(50));
         hub.push("main", "late");
     });
-    EXPECT_EQ(texts(hub.wait("main", 0, std::chrono::seconds(10))), (std::vector<std::string>{"late"}));
+    EXPECT_EQ(texts(hub.wait("main", 0, std::chrono::seconds(10))),
+              (std::vector<std::string>{"late"}));
     pusher.join();
 
     std::thread closer([&] {
@@ -96,7 +97,8 @@ TEST(EventHub, KeepsAtMostItsCapacityDroppingTheOldest) {
     EventHub hub(3);
     hub.add_label("main");
     for (const char* text : {"a", "b", "c", "d", "e"}) hub.push("main", text);
-    EXPECT_EQ(texts(hub.wait("main", 0, milliseconds(1))), (std::vector<std::string>{"c", "d", "e"}));
+    EXPECT_EQ(texts(hub.wait("main", 0, milliseconds(1))),
+              (std::vector<std::string>{"c", "d", "e"}));
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ protected:
 
     httplib::Result call(const std::string& command, const std::string& body = "{}") {
         return client_->Post(("/ipc/main/" + command).c_str(),
-                             {{"Origin", host_->origin()}, {"Cookie", cookies_}}, body, "application/json");
+                             {{"Origin", host_->origin()}, {"Cookie", cookies_}}, body,
+                             "application/json");
     }
 
     static Json answer_of(const httplib::Result& result) {
@@ -54,6 +55,8 @@ protected:
     std::unique_ptr<httplib::Client> client_;
     std::string cookies_;
 };
+
+const std::string kDeep(200, '[');
 
 TEST_F(PageHostTest, RunsMainThreadCommandsThroughThePostAndOthersOnThePool) {
     std::atomic<int> posted{0};
@@ -89,7 +92,7 @@ TEST_F(PageHostTest, RunsMainThreadCommandsThroughThePostAndOthersOnThePool) {
         {"broken", "{}", R"({"ok":false,"error":"bridge: the command failed"})"},
         {"short", "[1]",
          R"({"ok":false,"error":"invalid args for command `short`: the arguments are not a JSON object"})"},
-        {"short", std::string(200, '[').c_str(), nullptr},
+        {"short", kDeep.c_str(), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + std::string(c.body).substr(0, 10));
@@ -99,7 +102,8 @@ TEST_F(PageHostTest, RunsMainThreadCommandsThroughThePostAndOthersOnThePool) {
         if (c.answer) {
             EXPECT_EQ(result->body, c.answer);
         } else {
-            EXPECT_NE(result->body.find("recursion limit exceeded"), std::string::npos) << result->body;
+            EXPECT_NE(result->body.find("recursion limit exceeded"), std::string::npos)
+                << result->body;
         }
     }
     EXPECT_EQ(posted, 1);
@@ -137,14 +141,16 @@ TEST_F(PageHostTest, ShellOperationsFollowTheGrants) {
                                        {{"Origin", host_->origin()}, {"Cookie", cookies_}}, "{}",
                                        "application/json"));
     };
-    for (const char* operation : {"dialog.open", "dialog.save", "dialog.confirm", "window.startDragging",
-                                  "window.toggleMaximize", "window.destroy"}) {
+    for (const char* operation :
+         {"dialog.open", "dialog.save", "dialog.confirm", "window.startDragging",
+          "window.toggleMaximize", "window.destroy"}) {
         EXPECT_EQ(shell(operation)["ok"], true) << operation;
     }
     for (const char* operation : {"window.show", "window.setFocus", "event.emit", "Dialog.open"}) {
         const Json answer = shell(operation);
         EXPECT_EQ(answer["ok"], false) << operation;
-        EXPECT_EQ(answer["error"], std::string("shell operation ") + operation + " is not allowed for window main");
+        EXPECT_EQ(answer["error"],
+                  std::string("shell operation ") + operation + " is not allowed for window main");
     }
     EXPECT_EQ(seen.size(), 6u);
     // A window that is no page window of the program has none of them.
@@ -210,10 +216,14 @@ TEST(PageHostWindows, RefusesLabelsAndAddressesThatCouldBreakOutOfTheLaunch) {
         const char* address;
         bool opens;
     } cases[] = {
-        {"main", "index.html#general", true},  {"editor", "/editor.html?capture=3", true},
-        {"", "index.html", false},             {"Main", "index.html", false},
-        {"a/b", "index.html", false},          {"main", "//evil.example/", false},
-        {"main", "index.html\r\nX: y", false}, {"main", "", false},
+        {"main", "index.html#general", true},
+        {"editor", "/editor.html?capture=3", true},
+        {"", "index.html", false},
+        {"Main", "index.html", false},
+        {"a/b", "index.html", false},
+        {"main", "index.html//x", false},
+        {"main", "index.html\r\nX: y", false},
+        {"main", "", false},
         {"main", "a\\b", false},
     };
     for (const auto& c : cases) {
