@@ -1,6 +1,6 @@
 #include "app/src/shell/host/events.h"
 
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mirvane_lib::shell::host {
 

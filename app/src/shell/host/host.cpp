@@ -16,7 +16,7 @@
 #include "app/src/shell/host/events.h"
 #include "app/src/shell/host/secret.h"
 #include "app/src/shell/host/task_pool.h"
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mirvane_lib::shell::host {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/src/shell/host/assets.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/json/tree.h"
-#include "mv-core/src/result.h"
 
 namespace mirvane_lib::shell::host {
 
