@@ -15,7 +15,7 @@
 
 #include "bench/synthetic_images.h"
 #include "mv-core/src/export/gallery.h"
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/pdf/pdf_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "mv-core/src/export/escape.h"
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/json/writer.h"
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_core::export_ {
 namespace {

@@ -1,7 +1,7 @@
 #include "mv-core/src/export/escape.h"
 
 #include "mv-core/src/locale/locale.h"
-#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_core::export_ {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 
 namespace mv_core::export_ {
 

@@ -1,6 +1,6 @@
 #include "mv-core/src/pdf/page_source.h"
 
-#include "mv-core/src/image/png_decode.h"
+#include "mv-core/src/image/png/decode.h"
 
 namespace mv_core::pdf {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/image.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_core::pdf {
 

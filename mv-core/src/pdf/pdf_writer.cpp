@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_core::pdf {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mv-core/src/image/png_decode.h"
+#include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/pdf/pdf_writer.h"
 #include "mv-core/tests/export/tool_run.h"
 #include "mv-core/tests/image/test_images.h"

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/image/png/encode.h"
 #include "mv-core/tests/image/test_images.h"
 #include "mv-core/tests/pdf/pdf_test_support.h"
 
