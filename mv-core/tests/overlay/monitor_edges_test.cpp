@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mv-core/src/geometry/dpi_scale.h"
+#include "mv-core/src/hotkey/virtual_keys.h"
 #include "mv-core/src/overlay/model.h"
-#include "mv-core/src/virtual_keys.h"
 
 namespace mv_core::overlay {
 namespace {
