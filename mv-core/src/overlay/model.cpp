@@ -225,8 +225,24 @@ void OverlayModel::next_fixed_size() {
 
 void OverlayModel::arrow(std::int32_t dx, std::int32_t dy, bool resize) {
     if (!pending_) return host_.move_cursor({cursor_.x + dx, cursor_.y + dy});
+    // A region that shows on some monitor keeps showing on one: the step is
+    // cut short where the region would leave the last monitor it touches,
+    // so it never ends up in an area no monitor displays.
+    const bool anchored = on_a_monitor(*pending_);
+    const std::int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (std::int32_t taken = steps; taken >= 0; --taken) {
+        const Rect next = stepped(*pending_, dx / std::max(steps, 1) * taken,
+                                  dy / std::max(steps, 1) * taken, resize);
+        if (!anchored || on_a_monitor(next) || taken == 0) {
+            *pending_ = next;
+            break;
+        }
+    }
+    relayout();
+}
+
+Rect OverlayModel::stepped(Rect r, std::int32_t dx, std::int32_t dy, bool resize) const {
     const Rect& screen = input_.virtual_rect;
-    Rect& r = *pending_;
     if (resize) {
         r.w = std::min(std::max(1, r.w + dx), screen.x + screen.w - r.x);
         r.h = std::min(std::max(1, r.h + dy), screen.y + screen.h - r.y);
@@ -236,19 +252,30 @@ void OverlayModel::arrow(std::int32_t dx, std::int32_t dy, bool resize) {
         r.x = fit(std::int64_t{r.x} + dx, screen.x, std::int64_t{screen.x} + screen.w - r.w);
         r.y = fit(std::int64_t{r.y} + dy, screen.y, std::int64_t{screen.y} + screen.h - r.h);
     }
-    relayout();
+    return r;
+}
+
+bool OverlayModel::on_a_monitor(const Rect& r) const {
+    return std::any_of(
+        input_.monitors.begin(), input_.monitors.end(),
+        [&](const monitors::MonitorInfo& m) { return r.intersect(m.rect).has_value(); });
 }
 
 std::optional<Rect> OverlayModel::fixed_rect() const {
     if (!fixed_ || *fixed_ >= input_.settings.fixed_sizes.size()) return std::nullopt;
     const FixedSize size = input_.settings.fixed_sizes[*fixed_];
-    const Rect& screen = input_.virtual_rect;
-    const std::int32_t w = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::max<std::uint32_t>(size.width, 1), screen.w));
-    const std::int32_t h = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::max<std::uint32_t>(size.height, 1), screen.h));
-    return Rect{fit(cursor_.x, screen.x, std::int64_t{screen.x} + screen.w - w),
-                fit(cursor_.y, screen.y, std::int64_t{screen.y} + screen.h - h), w, h};
+    const std::int64_t wanted_w = std::max<std::uint32_t>(size.width, 1);
+    const std::int64_t wanted_h = std::max<std::uint32_t>(size.height, 1);
+    // Inside the monitor under the pointer when the size fits there; the
+    // virtual screen's bounding box may hold areas that no monitor shows.
+    const monitors::MonitorInfo* monitor =
+        monitors::monitor_at(input_.monitors, cursor_.x, cursor_.y);
+    const bool fits = monitor && wanted_w <= monitor->rect.w && wanted_h <= monitor->rect.h;
+    const Rect& area = fits ? monitor->rect : input_.virtual_rect;
+    const auto w = static_cast<std::int32_t>(std::min<std::int64_t>(wanted_w, area.w));
+    const auto h = static_cast<std::int32_t>(std::min<std::int64_t>(wanted_h, area.h));
+    return Rect{fit(cursor_.x, area.x, std::int64_t{area.x} + area.w - w),
+                fit(cursor_.y, area.y, std::int64_t{area.y} + area.h - h), w, h};
 }
 
 std::optional<std::uint32_t> OverlayModel::colour_at(Point at) const {
@@ -291,6 +318,7 @@ void OverlayModel::relayout() {
 
     const monitors::MonitorInfo* monitor =
         monitors::monitor_at(input_.monitors, cursor_.x, cursor_.y);
+    const std::uint32_t previous_dpi = dpi_;
     dpi_ = monitor ? monitor->dpi : 96;
     const auto padded = [&](const std::string& text, FontWeight weight) {
         const BoxSize extent = host_.measure(text, dpi_, weight);
@@ -313,7 +341,9 @@ void OverlayModel::relayout() {
     in.zoom = zoom_;
     geometry::OverlayLayout next = geometry::place_overlay_boxes(in);
 
-    const std::int32_t margin = scale_px(dpi_, 2) + 2;
+    // The old frame was drawn at the old monitor's thickness: a move onto a
+    // monitor of lower DPI must still clear all of it.
+    const std::int32_t margin = scale_px(std::max(previous_dpi, dpi_), 2) + 2;
     for (const Rect& r : damage_rects(layout_, margin)) host_.invalidate(r);
     for (const Rect& r : damage_rects(next, margin)) host_.invalidate(r);
     layout_ = std::move(next);

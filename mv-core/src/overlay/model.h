@@ -80,6 +80,8 @@ private:
     void copy_colour();
     void next_fixed_size();
     void arrow(std::int32_t dx, std::int32_t dy, bool resize);
+    Rect stepped(Rect region, std::int32_t dx, std::int32_t dy, bool resize) const;
+    bool on_a_monitor(const Rect& region) const;
     std::uint64_t monitor_index_at(Point at) const;
     std::optional<std::size_t> candidate_at(Point at) const;
     std::optional<Rect> shown_selection() const;
