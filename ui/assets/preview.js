@@ -299,7 +299,8 @@ async function handleQuery(query) {
   state.capture = record;
   state.view = params.get('view') === 'text' ? 'text' : 'image';
   state.mode = state.view;
-  if (state.view === 'text') await recognise();
+  // The card is ready once drawn; the recognition's answer redraws it.
+  if (state.view === 'text') recognise();
   else render();
 }
 

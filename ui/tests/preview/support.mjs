@@ -1,14 +1,48 @@
 // The card on the fake host: records of a capture, a GIF and a recognition,
 // and a helper that opens the card with a given query and start-up payload.
+import { crc32, deflateSync } from 'node:zlib';
 import { launchBrowser, newPage } from '../support/browser.mjs';
 import { startFakeBridge } from '../support/fake-bridge.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
 import { builtSite } from '../support/site.mjs';
 
-export const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAABAAAAAJCAYAAAA7KqwyAAAAHklEQVR42mNkYPhfz0ABYBw1YNSAUQNGDRg1gEIAAAz6Ag2b4RDWAAAAAElFTkSuQmCC',
-  'base64',
-);
+/** A small PNG of a blue-to-orange gradient with a white bar, to look at. */
+function gradientPng(width, height) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'ascii');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const rows = [];
+  for (let y = 0; y < height; y += 1) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x += 1) {
+      const bar = y > height * 0.4 && y < height * 0.55 && x > width * 0.1 && x < width * 0.7;
+      const f = x / width;
+      row[1 + x * 3] = bar ? 255 : Math.round(40 + 200 * f);
+      row[2 + x * 3] = bar ? 255 : Math.round(90 + 60 * (y / height));
+      row[3 + x * 3] = bar ? 255 : Math.round(220 - 180 * f);
+    }
+    rows.push(row);
+  }
+  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  return Buffer.concat([
+    signature,
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(rows))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+export const PNG = gradientPng(320, 180);
 
 export const captureRecord = (over = {}) => ({
   id: 3,
@@ -74,6 +108,7 @@ export async function startCardHost() {
   const bridge = await startFakeBridge({ site: dir, answers: { get_bootstrap: bootstrapFixture() } });
   bridge.image('/capture/3.png', PNG);
   bridge.image('/capture/4.png', PNG);
+  bridge.image('/gif/7.gif', PNG, 'image/png');
   const browser = await launchBrowser();
 
   /** Commands called from `mark` on, without the start-up payload. */
@@ -84,10 +119,10 @@ export async function startCardHost() {
       .map((call) => [call.command, call.args]);
 
   /**
-   * Opens the card. `clock` installs the fake clock before the page loads;
+   * Opens the card (without auto-close unless `seconds` is given). `clock` installs the fake clock before the page loads;
    * `watch` runs on the page before it loads (the injection watcher).
    */
-  async function open(query, { seconds = 6, lang = 'en', theme = 'light', clock = false, watch = null } = {}) {
+  async function open(query, { seconds = 0, lang = 'en', theme = 'light', clock = false, watch = null } = {}) {
     const boot = bootstrapFixture({ lang, theme });
     boot.config.capture.previewSeconds = seconds;
     bridge.answer('get_bootstrap', boot);
