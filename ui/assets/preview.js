@@ -405,7 +405,7 @@ const CAPTURE_ACTIONS = {
     ok(t('ocr.copied', { n: [...text].length }));
   },
   async 'copy-md'(capture, live) {
-    if (!state.ocr) return false;
+    if (!state.ocr?.text) return false;
     live(await commands.copyText(markdownOf(state.ocr)));
     ok(t('ocr.markdownCopied'));
   },

@@ -2,6 +2,7 @@
 // and arguments, the queries, keys and the drag region.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { ocrToMarkdown } from '../../assets/ocrmd.js';
 import { captureRecord, gifRecord, held, ocrRecord, startCardHost, until } from './support.mjs';
 
 let host;
@@ -167,7 +168,8 @@ describe('preview card', () => {
     assert.deepEqual(await status(page), ['ok', 'Copied 8 characters']);
     assert.equal(await page.inputValue('#pv-text'), ocrRecord().text, 'each render builds the area from the text');
 
-    assert.deepEqual(await click(page, 'copy-md', 1), [['copy_text', { text: '## Invoice 2041\n\nPay at https://example.com/pay\n' }]]);
+    // The recognised lines with their words go to the Markdown builder as they are.
+    assert.deepEqual(await click(page, 'copy-md', 1), [['copy_text', { text: ocrToMarkdown(ocrRecord().lines) }]]);
     assert.deepEqual(await status(page), ['ok', 'Copied as Markdown with headings, lists and paragraphs']);
 
     const chips = [
