@@ -59,7 +59,7 @@ const keyText = (key, fallback) => (isLocaleKey(key) ? t(key) : t(fallback));
 
 function button(action, key, iconName, options = {}) {
   const label = t(key);
-  const classes = ['btn', 'btn-sm', `pv-${action}`];
+  const classes = ['btn', 'btn-sm', `pv-act-${action}`];
   if (options.primary) classes.push('btn-primary');
   if (options.ghost) classes.push('btn-ghost');
   if (options.danger) classes.push('btn-danger');
