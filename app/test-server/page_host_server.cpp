@@ -1,0 +1,253 @@
+// A page host with fixture commands, for the browser tests. It prints one
+// JSON line {"port", "origin"} and then follows JSON lines on its input:
+//   {"op":"open","label","address"}      -> {"launch": url}
+//   {"op":"emit","event","payload","target"?}
+//   {"op":"close","label"}
+//   {"op":"view","label","address"}       (through the viewer's channel)
+//   {"op":"bounds","label","x","y","width","height"} / {"op":"hide"|"show","label"}
+//   {"op":"shell-calls"} / {"op":"closed-requests"} -> what was recorded
+//   {"op":"quit"}
+// Fixture commands: echo (args back), main_echo (the same, on the main
+// thread), sleep {ms} (on the pool), raw (size and x-mv- headers of the
+// body), fail ("error.save"), count and get_count (a counter that forged
+// requests must leave alone). The image route serves /capture/1.png.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/src/shell/host/assets.h"
+#include "app/src/shell/host/driver_view.h"
+#include "app/src/shell/host/host.h"
+
+namespace mirvane_lib::shell::host::fixture {
+std::span<const PageAsset> page_assets();
+}
+
+namespace {
+
+using namespace mirvane_lib::shell::host;
+using Json = mv_core::json::Tree;
+using OrderedJson = mv_core::json::OrderedTree;
+
+// A 2x2 opaque red PNG.
+const unsigned char kPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xfd,
+    0xd4, 0x9a, 0x73, 0x00, 0x00, 0x00, 0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
+    0xcf, 0xc0, 0x00, 0x44, 0x0c, 0x0c, 0xff, 0x19, 0x00, 0x19, 0xf6, 0x03, 0xfd, 0xb5, 0x0d,
+    0x43, 0x7b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+// The program's main thread, as far as the host can tell.
+class MainLoop {
+public:
+    bool post(std::function<void()> task) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        queue_.push_back(std::move(task));
+        wake_.notify_one();
+        return true;
+    }
+    void run() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            task();
+        }
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        wake_.notify_all();
+    }
+    std::thread::id id() const { return id_; }
+    void set_id(std::thread::id id) { id_ = id; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::thread::id id_;
+};
+
+std::mutex g_record_mutex;
+OrderedJson g_shell_calls = OrderedJson::array();
+OrderedJson g_close_requests = OrderedJson::array();
+std::atomic<int> g_count{0};  // what "count" changed; forged calls must leave it
+
+std::optional<CommandAnswer> fixture_command(const CommandCall& call, const MainLoop& main) {
+    const bool on_main = std::this_thread::get_id() == main.id();
+    if (call.name == "echo" || call.name == "main_echo") {
+        OrderedJson value;
+        value["label"] = call.label;
+        value["args"] = OrderedJson::parse(call.args.dump());
+        value["main"] = on_main;
+        return CommandAnswer(value);
+    }
+    if (call.name == "sleep") {
+        const int ms = call.args.value("ms", 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return CommandAnswer(OrderedJson(ms));
+    }
+    if (call.name == "raw") {
+        OrderedJson value;
+        value["raw"] = call.raw;
+        value["size"] = call.body.size();
+        OrderedJson headers = OrderedJson::object();
+        for (const auto& [key, text] : call.headers) {
+            if (key.rfind("x-mv-", 0) == 0 || key == "cookie") headers[key] = text;
+        }
+        value["headers"] = headers;
+        return CommandAnswer(value);
+    }
+    if (call.name == "fail") return CommandAnswer(std::string("error.save"));
+    if (call.name == "count") return CommandAnswer(OrderedJson(++g_count));
+    if (call.name == "get_count") return CommandAnswer(OrderedJson(g_count.load()));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main() {
+    MainLoop main_loop;
+    main_loop.set_id(std::this_thread::get_id());
+
+    // The fixture's documents stand in for missing ones, or for all of them
+    // with MV_PAGE_HOST_FIXTURE_PAGES=1.
+    const bool fixture_first = std::getenv("MV_PAGE_HOST_FIXTURE_PAGES") != nullptr;
+    std::vector<PageAsset> site;
+    for (const PageAsset& asset : fixture::page_assets()) {
+        if (fixture_first) site.push_back(asset);
+    }
+    for (const PageAsset& asset : page_assets()) {
+        bool present = false;
+        for (const PageAsset& taken : site) present = present || taken.path == asset.path;
+        if (!present) site.push_back(asset);
+    }
+    for (const PageAsset& asset : fixture::page_assets()) {
+        bool present = false;
+        for (const PageAsset& taken : site) present = present || taken.path == asset.path;
+        if (!present) site.push_back(asset);
+    }
+
+    PageHostOptions options;
+    options.post_to_main = [&](std::function<void()> task) {
+        return main_loop.post(std::move(task));
+    };
+    options.runs_on_main = [](std::string_view name) { return name == "main_echo"; };
+    options.handle_command = [&](const CommandCall& call) {
+        return fixture_command(call, main_loop);
+    };
+    options.handle_shell = [](const ShellCall& call) -> CommandAnswer {
+        {
+            std::lock_guard lock(g_record_mutex);
+            OrderedJson entry;
+            entry["label"] = call.label;
+            entry["operation"] = call.operation;
+            entry["args"] = OrderedJson::parse(call.args.dump());
+            g_shell_calls.push_back(entry);
+        }
+        if (call.operation == "dialog.confirm") return OrderedJson(true);
+        if (call.operation == "dialog.open" || call.operation == "dialog.save") {
+            return OrderedJson("C:\\Users\\me\\Pictures\\picked.png");
+        }
+        return OrderedJson(nullptr);
+    };
+    options.serve_image = [](std::string_view path) {
+        ImageAnswer answer;
+        if (path == "/capture/1.png") {
+            answer.status = 200;
+            answer.content_type = "image/png";
+            answer.cache_control = "no-store";
+            answer.body.assign(reinterpret_cast<const char*>(kPng), sizeof kPng);
+        }
+        return answer;
+    };
+    options.assets = site;
+    options.script_digests = page_script_digests();
+    if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;
+    if (const char* cap = std::getenv("MV_PAGE_HOST_MAX_CONNECTIONS")) {
+        options.max_connections = std::strtoul(cap, nullptr, 10);
+    }
+    if (const char* seconds = std::getenv("MV_PAGE_HOST_HEADER_SECONDS")) {
+        options.header_seconds = std::atoi(seconds);
+        options.idle_seconds = std::atoi(seconds);
+    }
+
+    auto started = PageHost::start(std::move(options));
+    if (!started) {
+        std::cerr << started.error() << "\n";
+        return 1;
+    }
+    PageHost& host = **started;
+    DriverPageView view(host);
+    view.set_close_request_handler([](const std::string& label) {
+        std::lock_guard lock(g_record_mutex);
+        g_close_requests.push_back(label);
+    });
+
+    auto say = [](const OrderedJson& value) { std::cout << value.dump() << std::endl; };
+    OrderedJson hello;
+    hello["port"] = host.port();
+    hello["origin"] = host.origin();
+    say(hello);
+
+    std::thread input([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.empty()) continue;
+            Json command = Json::parse(line, nullptr, false);
+            if (!command.is_object()) continue;
+            const std::string op = command.value("op", "");
+            const std::string label = command.value("label", "");
+            OrderedJson reply;
+            reply["op"] = op;
+            if (op == "quit") break;
+            if (op == "open") {
+                const auto url = host.open_window(label, command.value("address", ""));
+                reply["launch"] = url ? OrderedJson(*url) : OrderedJson(nullptr);
+            } else if (op == "close") {
+                host.close_window(label);
+            } else if (op == "emit") {
+                std::optional<std::string> target;
+                if (command.contains("target") && command["target"].is_string()) {
+                    target = command["target"].get<std::string>();
+                }
+                host.emit(command.value("event", ""), OrderedJson::parse(command["payload"].dump()),
+                          target);
+            } else if (op == "view") {
+                view.open(label, command.value("address", ""));
+            } else if (op == "bounds") {
+                view.set_bounds(label, {command.value("x", 0), command.value("y", 0),
+                                        command.value("width", 0), command.value("height", 0)});
+            } else if (op == "show" || op == "hide") {
+                view.set_visibility(label, op == "show" ? mirvane_lib::shell::Visibility::Shown
+                                                        : mirvane_lib::shell::Visibility::Hidden);
+            } else if (op == "unview") {
+                view.close(label);
+            } else if (op == "shell-calls" || op == "closed-requests") {
+                std::lock_guard lock(g_record_mutex);
+                reply["value"] = op == "shell-calls" ? g_shell_calls : g_close_requests;
+            }
+            say(reply);
+        }
+        main_loop.stop();
+    });
+    main_loop.run();
+    input.join();
+    host.stop();
+    return 0;
+}
