@@ -38,7 +38,7 @@ describe('pages on the fake host', () => {
       ['/index.html', '#app[aria-busy="false"]', 'main', 'de', 'dark'],
       ['/', '#app[aria-busy="false"]', 'main', 'en', 'light'],
       ['/editor.html?capture=3', '#editor[data-ready]', 'editor', 'ja', 'system'],
-      ['/preview.html?capture=3', '#preview[data-ready]', 'preview', 'pt-BR', 'dark'],
+      ['/preview.html?error=error.capture', '#preview[data-ready]', 'preview', 'pt-BR', 'dark'],
     ];
     for (const [path, ready, label, lang, theme] of cases) {
       bridge.answer('get_bootstrap', bootstrapFixture({ lang, theme }));

@@ -1,0 +1,149 @@
+// The card on the fake host: records of a capture, a GIF and a recognition,
+// and a helper that opens the card with a given query and start-up payload.
+import { crc32, deflateSync } from 'node:zlib';
+import { launchBrowser, newPage } from '../support/browser.mjs';
+import { startFakeBridge } from '../support/fake-bridge.mjs';
+import { bootstrapFixture } from '../support/fixtures.mjs';
+import { builtSite } from '../support/site.mjs';
+
+/** A small PNG of a blue-to-orange gradient with a white bar, to look at. */
+function gradientPng(width, height) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'ascii');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const rows = [];
+  for (let y = 0; y < height; y += 1) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x += 1) {
+      const bar = y > height * 0.4 && y < height * 0.55 && x > width * 0.1 && x < width * 0.7;
+      const f = x / width;
+      row[1 + x * 3] = bar ? 255 : Math.round(40 + 200 * f);
+      row[2 + x * 3] = bar ? 255 : Math.round(90 + 60 * (y / height));
+      row[3 + x * 3] = bar ? 255 : Math.round(220 - 180 * f);
+    }
+    rows.push(row);
+  }
+  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  return Buffer.concat([
+    signature,
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(rows))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+export const PNG = gradientPng(320, 180);
+
+export const captureRecord = (over = {}) => ({
+  id: 3,
+  width: 1280,
+  height: 720,
+  savedPath: 'C:\\Users\\me\\Pictures\\Screenshots\\Screenshot_20260101.png',
+  savedName: 'Screenshot_20260101.png',
+  copied: true,
+  notice: '',
+  historyId: 12,
+  duplicateOf: null,
+  ...over,
+});
+
+export const gifRecord = (over = {}) => ({
+  id: 7,
+  width: 640,
+  height: 480,
+  durationMs: 2460,
+  bytes: 500,
+  savedPath: 'C:\\Users\\me\\Videos\\Recording_1.gif',
+  savedName: 'Recording_1.gif',
+  copied: true,
+  notice: '',
+  ...over,
+});
+
+const word = (text, x, y) => ({ text, x, y, w: 10 * text.length, h: 14 });
+export const ocrRecord = (over = {}) => ({
+  text: 'Invoice 2041\nPay at https://example.com/pay',
+  lines: [
+    { text: 'Invoice 2041', words: [word('Invoice', 0, 0), word('2041', 80, 0)] },
+    { text: 'Pay at https://example.com/pay', words: [word('Pay', 0, 20), word('at', 40, 20)] },
+  ],
+  language: 'en',
+  actions: [
+    { kind: 'url', text: 'example.com/pay', value: 'https://example.com/pay' },
+    { kind: 'date', text: '2026-01-01', value: '2026-01-01' },
+  ],
+  ...over,
+});
+
+/** A held answer: `promise` for the bridge, `release(value)` for the test. */
+export function held() {
+  let release;
+  const promise = new Promise((resolve) => {
+    release = resolve;
+  });
+  return { promise, release };
+}
+
+/** Polls until `test()` is true (3 s at most). */
+export async function until(test, what = 'condition') {
+  for (let i = 0; i < 300; i += 1) {
+    if (await test()) return;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+export async function startCardHost() {
+  const { dir } = builtSite();
+  const bridge = await startFakeBridge({ site: dir, answers: { get_bootstrap: bootstrapFixture() } });
+  bridge.image('/capture/3.png', PNG);
+  bridge.image('/capture/4.png', PNG);
+  bridge.image('/gif/7.gif', PNG, 'image/png');
+  const browser = await launchBrowser();
+
+  /** Commands called from `mark` on, without the start-up payload. */
+  const since = (mark) =>
+    bridge.calls
+      .slice(mark)
+      .filter((call) => call.command !== 'get_bootstrap')
+      .map((call) => [call.command, call.args]);
+
+  /**
+   * Opens the card (without auto-close unless `seconds` is given). `clock` installs the fake clock before the page loads;
+   * `watch` runs on the page before it loads (the injection watcher).
+   */
+  async function open(query, { seconds = 0, lang = 'en', theme = 'light', clock = false, watch = null } = {}) {
+    const boot = bootstrapFixture({ lang, theme });
+    boot.config.capture.previewSeconds = seconds;
+    bridge.answer('get_bootstrap', boot);
+    const page = await newPage(browser, { viewport: { width: 360, height: 268 }, reducedMotion: 'reduce' });
+    if (clock) await page.clock.install();
+    if (watch) await watch(page);
+    page.mark = bridge.calls.length;
+    await page.goto(`${bridge.url}/preview.html${query}`);
+    await page.waitForSelector('#preview[data-ready]');
+    page.calls = () => since(page.mark);
+    return page;
+  }
+
+  return {
+    bridge,
+    browser,
+    open,
+    since,
+    async close() {
+      await browser.close();
+      await bridge.close();
+    },
+  };
+}
