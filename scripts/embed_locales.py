@@ -2,9 +2,12 @@
 """Turns the twelve locale tables into C++ read-only data.
 
 usage: embed_locales.py LOCALES_DIR OUTPUT.cpp
+       embed_locales.py --check TABLE.json   (exit 1 when the table is refused)
 
 A table that does not parse, or that is not a flat object of strings, stops
-the build here, so the running program never meets a broken table.
+the build here, so the running program never meets a broken table. The rules
+are the program's own reader's: one object, string values only, no trailing
+text, and text that is valid UTF-8 after escapes (no lone surrogates).
 """
 import json
 import sys
@@ -13,18 +16,39 @@ from pathlib import Path
 CODES = ["en", "ko", "ja", "zh-CN", "zh-TW", "es", "fr", "de", "pt-BR", "ru", "vi", "id"]
 
 
-def strict_pairs(pairs):
-    return pairs
+class Members(list):
+    """The members of one JSON object, as (key, value) pairs in order."""
+
+
+def reject_constant(name):
+    raise ValueError(f"{name} is not JSON")
+
+
+def problem(text):
+    """Why the program's reader would refuse the table, or None."""
+    try:
+        members = json.loads(text.decode("utf-8"), object_pairs_hook=Members,
+                             parse_constant=reject_constant)
+    except (UnicodeDecodeError, ValueError) as error:
+        return f"not a valid locale table: {error}"
+    if not isinstance(members, Members):
+        return "a locale table is one object"
+    for key, value in members:
+        if not isinstance(value, str):
+            return f"{key!r}: a locale text is a string"
+        try:
+            key.encode("utf-8")
+            value.encode("utf-8")
+        except UnicodeEncodeError:
+            return f"{key!r}: a lone surrogate escape"
+    return None
 
 
 def load(path):
     text = path.read_bytes()
-    try:
-        members = json.loads(text.decode("utf-8"), object_pairs_hook=strict_pairs)
-    except (UnicodeDecodeError, json.JSONDecodeError) as error:
-        sys.exit(f"{path}: not a valid locale table: {error}")
-    if not isinstance(members, list) or not all(isinstance(v, str) for _, v in members):
-        sys.exit(f"{path}: a locale table is one object of string members")
+    reason = problem(text)
+    if reason:
+        sys.exit(f"{path}: {reason}")
     return text
 
 
@@ -36,6 +60,11 @@ def as_array(data):
 
 
 def main():
+    if sys.argv[1] == "--check":
+        reason = problem(Path(sys.argv[2]).read_bytes())
+        if reason:
+            print(reason)
+        sys.exit(1 if reason else 0)
     locales, output = Path(sys.argv[1]), Path(sys.argv[2])
     parts = ["// Generated from ui/locales by scripts/embed_locales.py; do not edit.",
              '#include "mv-core/src/locale/tables.h"', "",

@@ -1,62 +1,85 @@
 #include "mv-core/src/locale/locale.h"
 
-#include <cstdlib>
-#include <cstdio>
-
 #include "mv-core/src/json/text_reader.h"
 #include "mv-core/src/locale/tables.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mv_core::locale {
 
 std::optional<BuiltinTable> find_table(std::string_view code) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     for (const BuiltinTable& table : builtin_tables()) {
         if (table.code.size() != code.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; i < code.size() && same; ++i) same = lower(table.code[i]) == lower(code[i]);
+        for (std::size_t i = 0; i < code.size() && same; ++i)
+            same = lower(table.code[i]) == lower(code[i]);
         if (same) return table;
     }
     return std::nullopt;
 }
 
-TextTable parse_table(std::string_view json) {
+Result<TextTable, std::string> parse_table(std::string_view json) {
     TextTable table;
     json::TextReader reader(json);
-    const auto fail = [](const json::ReadError& error) {
-        // The build checks every table, so this is a defect of the build.
-        std::fprintf(stderr, "fatal: built-in locale table: %s\n", error.display().c_str());
-        std::abort();
-    };
-    if (auto shape = reader.begin("a map", true, false); !shape) fail(shape.error());
+    if (auto shape = reader.begin("a map", true, false); !shape) return shape.error().display();
     while (true) {
         auto key = reader.next_key();
-        if (!key) fail(key.error());
+        if (!key) return key.error().display();
         if (!*key) break;
-        if (auto colon = reader.value_start(); !colon) fail(colon.error());
+        if (auto colon = reader.value_start(); !colon) return colon.error().display();
         auto text = reader.read_string();
-        if (!text) fail(text.error());
+        if (!text) return text.error().display();
         table[std::move(**key)] = std::move(*text);
     }
-    if (auto end = reader.end_object(); !end) fail(end.error());
+    if (auto end = reader.end_object(); !end) return end.error().display();
+    if (auto rest = reader.finish(); !rest) return rest.error().display();
     return table;
 }
+
+namespace {
+
+// A built-in table that does not read (the build checks them, so only a
+// defect of the build gets here) is logged and left empty: the texts then
+// fall back to English, or to their keys, rather than ending the program.
+TextTable read_builtin(const BuiltinTable& table) {
+    auto parsed = parse_table(table.json);
+    if (parsed) return std::move(*parsed);
+    logging::log_error("mv_core::locale",
+                       logging::format_text("locale table {}: {}", table.code, parsed.error()));
+    return {};
+}
+
+}  // namespace
 
 std::string resolve_language(std::string_view setting, std::uint16_t langid) {
     if (auto table = find_table(setting)) return std::string(table->code);
     const unsigned primary = langid & 0x3FFu;
     const unsigned sub = langid >> 10;
     switch (primary) {
-        case 0x04: return sub == 1 || sub == 3 || sub == 5 ? "zh-TW" : "zh-CN";
-        case 0x07: return "de";
-        case 0x0A: return "es";
-        case 0x0C: return "fr";
-        case 0x11: return "ja";
-        case 0x12: return "ko";
-        case 0x16: return "pt-BR";
-        case 0x19: return "ru";
-        case 0x21: return "id";
-        case 0x2A: return "vi";
-        default: return "en";
+        case 0x04:
+            return sub == 1 || sub == 3 || sub == 5 ? "zh-TW" : "zh-CN";
+        case 0x07:
+            return "de";
+        case 0x0A:
+            return "es";
+        case 0x0C:
+            return "fr";
+        case 0x11:
+            return "ja";
+        case 0x12:
+            return "ko";
+        case 0x16:
+            return "pt-BR";
+        case 0x19:
+            return "ru";
+        case 0x21:
+            return "id";
+        case 0x2A:
+            return "vi";
+        default:
+            return "en";
     }
 }
 
@@ -67,12 +90,12 @@ Locale Locale::load(std::string_view code) {
     const BuiltinTable& english = tables[0];
     if (!found || found->code == english.code) {
         locale.code_ = std::string(english.code);
-        locale.texts_ = parse_table(english.json);
+        locale.texts_ = read_builtin(english);
         return locale;
     }
     locale.code_ = std::string(found->code);
-    locale.texts_ = parse_table(found->json);
-    locale.fallback_ = parse_table(english.json);
+    locale.texts_ = read_builtin(*found);
+    locale.fallback_ = read_builtin(english);
     return locale;
 }
 

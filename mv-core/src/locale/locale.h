@@ -7,13 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "mv-core/src/base/result.h"
+
 namespace mv_core::locale {
 
 using TextTable = std::unordered_map<std::string, std::string>;
 
-// Key to text; a key given twice keeps its last text. Only for the
-// built-in tables, which the build has checked.
-TextTable parse_table(std::string_view json);
+// Key to text; a key given twice keeps its last text. None, with the reason,
+// when the text is not one flat object of strings.
+Result<TextTable, std::string> parse_table(std::string_view json);
 
 // The language to show: the settings value when a table has it ("DE" gives
 // "de"), else the one mapped from the Windows UI language identifier.

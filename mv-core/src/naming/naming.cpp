@@ -64,9 +64,11 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// CON, NUL, COM1, LPT¹ … open devices instead of files, with any extension.
+// CON, NUL, COM1, LPT¹ … open devices instead of files, with any extension,
+// and Windows drops spaces before the extension: "CON .txt" is CON too.
 bool is_device_name(std::string_view name) {
     std::string upper(name.substr(0, name.find('.')));
+    while (!upper.empty() && upper.back() == ' ') upper.pop_back();
     for (char& c : upper) c = ascii_upper(c);
     static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
                                                                  "NUL", "CONIN$", "CONOUT$"};

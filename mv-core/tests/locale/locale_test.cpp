@@ -126,7 +126,7 @@ TEST(Locale, LooksUpEveryLanguageAndFallsBackToTheKey) {
     for (const BuiltinTable& table : builtin_tables()) {
         const Locale locale = Locale::load(table.code);
         SCOPED_TRACE(std::string(table.code));
-        EXPECT_EQ(locale.t("tray.region"), parse_table(table.json).at("tray.region"));
+        EXPECT_EQ(locale.t("tray.region"), parse_table(table.json)->at("tray.region"));
         EXPECT_EQ(locale.t("no.such.key"), "no.such.key");
         EXPECT_EQ(locale.t("app.name"), "Mirvane");
     }
@@ -160,7 +160,7 @@ TEST(Locale, FillsPlaceholdersLiterallyPairByPair) {
 }
 
 TEST(ParseTable, RepeatedKeyKeepsItsLastText) {
-    const TextTable table = parse_table("{\r\n  \"a\": \"1\",\r\n  \"a\": \"2\",\r\n  \"b\": \"\"\r\n}");
+    const TextTable table = *parse_table("{\r\n  \"a\": \"1\",\r\n  \"a\": \"2\",\r\n  \"b\": \"\"\r\n}");
     EXPECT_EQ(table.at("a"), "2");
     EXPECT_EQ(table.at("b"), "");
 }

@@ -133,6 +133,11 @@ TEST(SanitizeFileName, MakesAnyTextAValidName) {
         {"aux", "_aux"},
         {"prn.", "_prn"},
         {"console", "console"},
+        // Windows drops the spaces before the extension, so these are devices too.
+        {"CON .txt", "_CON .txt"},
+        {"nul   .png", "_nul   .png"},
+        {"com1 .tar.gz", "_com1 .tar.gz"},
+        {"con x.txt", "con x.txt"},
         {"COM10", "COM10"},
         {"COM", "COM"},
         {"com\u2074", "com\u2074"},  // superscript four is not a device

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mv-core/src/image/png/encode.h"
+#include "mv-core/src/image/png/essential_chunks.h"
 
 namespace mv_core::image {
 namespace {
@@ -22,9 +23,12 @@ Error codec_error(int code) { return Error::decode(spng_strerror(code)); }
 
 Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
     if (bytes.empty()) return Error::decode("no data");
+    // Only the chunks that make the picture reach the decoder: a compressed
+    // text chunk or colour profile could otherwise inflate to gigabytes.
+    const png::EssentialChunks png = png::essential_chunks(bytes);
     std::unique_ptr<spng_ctx, ContextDeleter> ctx(spng_ctx_new(0));
     if (!ctx) return Error::decode("out of memory");
-    if (int code = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size())) {
+    if (int code = spng_set_png_buffer(ctx.get(), png.bytes.data(), png.bytes.size())) {
         return codec_error(code);
     }
     spng_ihdr ihdr{};
@@ -42,6 +46,11 @@ Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_
         return code == SPNG_EOVERFLOW ? Error::decode("size overflow") : codec_error(code);
     }
     if (size != pixels * kBytesPerPixel) return Error::decode("size overflow");
+    if (!png::image_data_can_fill(
+            png.image_data_bytes,
+            png::scanline_bytes(ihdr.width, ihdr.height, ihdr.bit_depth, ihdr.color_type))) {
+        return Error::decode("image data too short for the image size");
+    }
 
     // The chunks before the image data are read (and a missing IDAT found)
     // before the frame is allocated; then the rows are decoded into it.

@@ -104,8 +104,8 @@ Filter choose_filter(const std::uint8_t* row, const std::uint8_t* above, std::si
 #endif
     for (; i < length; ++i) {
         for (int t = 0; t < 5; ++t) {
-            sums[t] +=
-                magnitude(filter_byte(Filter(t), row[i], row[i - kBpp], above[i], above[i - kBpp]));
+            sums[t] += magnitude(
+                filter_byte(Filter(t), row[i], *(row + i - kBpp), above[i], *(above + i - kBpp)));
         }
     }
     return Filter(std::min_element(sums, sums + 5) - sums);
@@ -152,7 +152,9 @@ void apply_filter(Filter type, const std::uint8_t* row, const std::uint8_t* abov
     }
 #endif
     for (; i < length; ++i) {
-        out[i] = filter_byte(type, row[i], row[i - kBpp], above[i], above[i - kBpp]);
+        // The left neighbours of the first pixel are the zero padding before
+        // the row: reach them by pointer, since i - kBpp would wrap below 3.
+        out[i] = filter_byte(type, row[i], *(row + i - kBpp), above[i], *(above + i - kBpp));
     }
 }
 
