@@ -5,8 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "mv-core/src/error.h"
-
 namespace mv_media::gif {
 namespace {
 
@@ -108,14 +106,14 @@ std::vector<std::uint8_t> GifEncoder::map_pixels(std::span<const std::uint8_t> p
     return indices;
 }
 
-mv_core::Status<> GifEncoder::add_frame(std::span<const std::uint8_t> pixels, std::uint32_t delay) {
+bool GifEncoder::add_frame(std::span<const std::uint8_t> pixels, std::uint32_t delay) {
     if (pixels.size() != std::uint64_t{width_} * height_ * 4) {
-        return mv_core::Error::other("frame size");
+        return false;
     }
     const std::optional<FrameRect> rect = changed_rect(pixels);
     if (!rect) {
         if (pending_) pending_->delay = saturating_add(pending_->delay, delay);
-        return {};
+        return true;
     }
 
     std::vector<std::uint32_t> histogram(kCellCount, 0);
@@ -138,7 +136,7 @@ mv_core::Status<> GifEncoder::add_frame(std::span<const std::uint8_t> pixels, st
     } else {
         previous_.emplace(pixels.begin(), pixels.end());
     }
-    return {};
+    return true;
 }
 
 void GifEncoder::write_frame() {

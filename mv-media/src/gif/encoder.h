@@ -5,8 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/result.h"
 #include "mv-media/src/gif/lzw.h"
 #include "mv-media/src/gif/palette.h"
 
@@ -30,10 +28,10 @@ class GifEncoder {
 public:
     GifEncoder(std::uint32_t width, std::uint32_t height);
 
-    // `pixels` must hold exactly width × height × 4 bytes; otherwise the
-    // call fails with "frame size" and changes nothing. `delay` is in
-    // hundredths of a second.
-    mv_core::Status<> add_frame(std::span<const std::uint8_t> pixels, std::uint32_t delay);
+    // `pixels` must hold exactly width × height × 4 bytes: a frame of any
+    // other size breaks the caller's contract ("frame size") and is refused
+    // with false, changing nothing. `delay` is in hundredths of a second.
+    [[nodiscard]] bool add_frame(std::span<const std::uint8_t> pixels, std::uint32_t delay);
 
     // Writes the pending frame and the trailer, and hands the stream over.
     std::vector<std::uint8_t> finish() &&;

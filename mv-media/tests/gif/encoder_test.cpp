@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "mv-core/src/error.h"
 #include "mv-media/tests/gif/gif_walk.h"
 
 namespace mv_media::gif {
@@ -55,9 +54,7 @@ TEST(GifEncoder, OneWhitePixelGivesTheKnownFile) {
 TEST(GifEncoder, RefusesAFrameOfTheWrongSize) {
     GifEncoder encoder(4, 3);
     const std::vector<std::uint8_t> short_frame(4 * 3 * 4 - 1);
-    const mv_core::Status<> status = encoder.add_frame(short_frame, 10);
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().display(), "frame size");
+    EXPECT_FALSE(encoder.add_frame(short_frame, 10));
     EXPECT_EQ(std::move(encoder).finish().size(), 33u);
 }
 
