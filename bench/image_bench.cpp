@@ -15,8 +15,8 @@
 
 #include "bench/synthetic_images.h"
 #include "mv-core/src/image/dim.h"
-#include "mv-core/src/image/png_decode.h"
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/image/png/decode.h"
+#include "mv-core/src/image/png/encode.h"
 
 #ifdef MV_BENCH_LIBPNG
 #include <png.h>

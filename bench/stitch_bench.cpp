@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/stitch.h"
+#include "mv-core/src/scroll/stitch.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes mv-core/src/unicode_lower_table.inc: every code point whose full
+"""Writes mv-core/src/text/lower_case_table.inc: every code point whose full
 lower-case form differs from itself, from the Unicode Character Database that
 Debian's unicode-data package installs.
 
-    python3 scripts/gen-lower-case.py [/usr/share/unicode] > mv-core/src/unicode_lower_table.inc
+    python3 scripts/gen-lower-case.py [/usr/share/unicode] > mv-core/src/text/lower_case_table.inc
 """
 import sys
 

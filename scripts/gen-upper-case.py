@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes mv-core/src/unicode_upper_table.inc: every code point whose full
+"""Writes mv-core/src/text/upper_case_table.inc: every code point whose full
 upper-case form differs from itself, from the Unicode Character Database that
 Debian's unicode-data package installs.
 
-    python3 scripts/gen-upper-case.py [/usr/share/unicode] > mv-core/src/unicode_upper_table.inc
+    python3 scripts/gen-upper-case.py [/usr/share/unicode] > mv-core/src/text/upper_case_table.inc
 """
 import sys
 

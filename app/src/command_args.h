@@ -6,7 +6,7 @@
 
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/json/tree_reader.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 
 namespace mirvane_lib {
 

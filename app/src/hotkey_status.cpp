@@ -1,6 +1,6 @@
 #include "app/src/hotkey_status.h"
 
-#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mirvane_lib {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/hotkey_action.h"
-#include "mv-core/src/hotkey_binding.h"
-#include "mv-core/src/hotkey_status.h"
+#include "mv-core/src/hotkey/action.h"
+#include "mv-core/src/hotkey/binding.h"
+#include "mv-core/src/hotkey/status.h"
 #include "mv-core/src/json/tree.h"
 
 namespace mirvane_lib {

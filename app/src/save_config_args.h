@@ -4,7 +4,7 @@
 
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/json/tree.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 
 namespace mirvane_lib {
 

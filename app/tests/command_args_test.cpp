@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mv-core/src/capture_mode.h"
+#include "mv-core/src/service/capture_mode.h"
 #include "mv-core/src/json/text_reader.h"
 
 namespace mirvane_lib {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "mv-core/src/config/workflow.h"
-#include "mv-core/src/error.h"
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/hotkey_binding.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/json/source.h"
 #include "mv-core/src/json/tree.h"
 

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "mv-core/src/config/config.h"
-#include "mv-core/src/unicode_space.h"
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/white_space.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_core::config {
 

@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "mv-core/src/file_io.h"
-#include "mv-core/src/file_system.h"
+#include "mv-core/src/files/file_io.h"
+#include "mv-core/src/files/file_system.h"
 #include "mv-core/src/json/writer.h"
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mv_core::config {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "mv-core/src/config/config.h"
-#include "mv-core/src/io_error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/io_error.h"
+#include "mv-core/src/base/result.h"
 
 // Where the settings file's companions live, and the file steps of a save.
 namespace mv_core::config {

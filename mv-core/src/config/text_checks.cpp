@@ -1,8 +1,8 @@
 #include "mv-core/src/config/text_checks.h"
 
-#include "mv-core/src/unicode_lower.h"
-#include "mv-core/src/unicode_space.h"
-#include "mv-core/src/utf8_chars.h"
+#include "mv-core/src/text/lower_case.h"
+#include "mv-core/src/text/white_space.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_core::config {
 

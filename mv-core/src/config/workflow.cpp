@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "mv-core/src/debug_text.h"
+#include "mv-core/src/base/debug_text.h"
 #include "mv-core/src/json/record.h"
 
 namespace mv_core::config {

@@ -6,7 +6,7 @@
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/config/text_checks.h"
 #include "mv-core/src/config/workflow.h"
-#include "mv-core/src/unicode_space.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_core::config {
 

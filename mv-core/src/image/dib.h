@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_core::image {
 

@@ -1,7 +1,7 @@
 // Image::pixelate: averages square blocks of a rectangle in place.
 #include <algorithm>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_core::image {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_core::image {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_core::image {
 namespace {

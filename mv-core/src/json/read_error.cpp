@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "mv-core/src/debug_text.h"
+#include "mv-core/src/base/debug_text.h"
 
 namespace mv_core::json {
 

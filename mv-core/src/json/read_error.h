@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 
 namespace mv_core::json {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/geometry/overlay_layout.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/overlay/layout.h"
 
 namespace mv_core::overlay {
 

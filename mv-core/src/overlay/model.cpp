@@ -6,7 +6,7 @@
 
 #include "mv-core/src/geometry/dpi_scale.h"
 #include "mv-core/src/overlay/damage.h"
-#include "mv-core/src/virtual_keys.h"
+#include "mv-core/src/hotkey/virtual_keys.h"
 
 namespace mv_core::overlay {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/geometry/overlay_layout.h"
-#include "mv-core/src/monitors.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/overlay/layout.h"
+#include "mv-core/src/screen/monitors.h"
 #include "mv-core/src/overlay/frozen_screen.h"
 #include "mv-core/src/overlay/host.h"
 #include "mv-core/src/overlay/keys.h"

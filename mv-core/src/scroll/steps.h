@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "mv-core/src/stitch.h"
+#include "mv-core/src/scroll/stitch.h"
 
 namespace mv_core::scroll {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "mv-core/src/geometry.h"
+#include "mv-core/src/geometry/geometry.h"
 
 namespace mv_core::service {
 

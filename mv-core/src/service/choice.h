@@ -6,10 +6,10 @@
 #include <optional>
 #include <span>
 
-#include "mv-core/src/capture_mode.h"
-#include "mv-core/src/geometry.h"
+#include "mv-core/src/service/capture_mode.h"
+#include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/overlay/outcome.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/service/records.h"
 
 namespace mv_core::service {

@@ -17,16 +17,16 @@
 #include <variant>
 #include <vector>
 
-#include "mv-core/src/capture_mode.h"
-#include "mv-core/src/error.h"
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/hotkey_action.h"
-#include "mv-core/src/hotkey_binding.h"
-#include "mv-core/src/hotkey_status.h"
-#include "mv-core/src/image.h"
+#include "mv-core/src/service/capture_mode.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/hotkey/action.h"
+#include "mv-core/src/hotkey/binding.h"
+#include "mv-core/src/hotkey/status.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/src/overlay/outcome.h"
 #include "mv-core/src/overlay/settings.h"
-#include "mv-core/src/window_info.h"
+#include "mv-core/src/window/info.h"
 
 namespace mv_core::service {
 

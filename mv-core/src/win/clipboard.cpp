@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mv-core/src/clipboard_blocks.h"
-#include "mv-core/src/logging.h"
+#include "mv-core/src/clipboard/blocks.h"
+#include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mv_core::win::clipboard {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mv_core::win::clipboard {

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "mv-core/src/countdown_layout.h"
-#include "mv-core/src/logging.h"
+#include "mv-core/src/countdown/layout.h"
+#include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mv_core::win::countdown {

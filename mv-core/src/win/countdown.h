@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "mv-core/src/geometry.h"
+#include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mv_core::win::countdown {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/base/result.h"
 
 namespace mv_core::win::gifrec {
 

@@ -4,7 +4,7 @@
 
 #include "mv-core/src/scroll/settle.h"
 #include "mv-core/src/scroll/steps.h"
-#include "mv-core/src/stitch.h"
+#include "mv-core/src/scroll/stitch.h"
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/screen.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "mv-core/src/system_text.h"
+#include "mv-core/src/system/text.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mv_core::win::system {

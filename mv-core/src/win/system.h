@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/local_time.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/local_time.h"
+#include "mv-core/src/base/result.h"
 
 // Small wrappers around Windows services that several commands share. Paths
 // and texts are UTF-8. None keeps state; any thread may call them.

@@ -7,7 +7,7 @@
 
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
-#include "mv-core/src/window_rules.h"
+#include "mv-core/src/window/rules.h"
 
 namespace mv_core::win::window {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/window_info.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/window/info.h"
 
 namespace mv_core::win::window {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "mv-core/src/file_io.h"
+#include "mv-core/src/files/file_io.h"
 #include "mv-core/tests/temp_dir.h"
 
 namespace mv_core::config {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/tests/image/test_images.h"
 
 namespace mv_core::image {

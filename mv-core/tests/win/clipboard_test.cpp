@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/src/image/dib.h"
-#include "mv-core/src/image/png_decode.h"
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/image/png/decode.h"
+#include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/win/helper_process.h"
 

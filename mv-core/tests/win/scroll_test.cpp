@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mv-core/src/stitch.h"
+#include "mv-core/src/scroll/stitch.h"
 #include "mv-core/tests/win/input_helper.h"
 #include "mv-core/tests/win/scrolling_page.h"
 

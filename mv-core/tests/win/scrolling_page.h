@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/image.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mv_core::test {

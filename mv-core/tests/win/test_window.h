@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mv-core/src/geometry.h"
+#include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mv_core::test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mv-core/src/geometry.h"
+#include "mv-core/src/geometry/geometry.h"
 
 namespace mv_core::win::overlay {
 

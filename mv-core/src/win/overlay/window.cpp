@@ -5,8 +5,8 @@
 
 #include <mutex>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/logging.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/overlay/state.h"
 
 namespace mv_core::win::overlay {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/image.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/src/image/dib.h"
-#include "mv-core/src/image/png_encode.h"
+#include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/warn.h"
 #include "mv-core/src/win/pin/window.h"

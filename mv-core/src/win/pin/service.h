@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "mv-core/src/error.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/win/pin/command.h"
 #include "mv-core/src/win/pin/shared.h"
 

@@ -1,6 +1,6 @@
 #include "mv-core/src/win/pin/warn.h"
 
-#include "mv-core/src/logging.h"
+#include "mv-core/src/log/facade.h"
 
 namespace mv_core::win::pin {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "mv-core/src/service/capture_area.h"
-#include "mv-core/src/service/hotkey_ids.h"
-#include "mv-core/src/stitch.h"
+#include "mv-core/src/hotkey/ids.h"
+#include "mv-core/src/scroll/stitch.h"
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/gifrec.h"
 #include "mv-core/src/win/screen.h"

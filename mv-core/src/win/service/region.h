@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "mv-core/src/capture_mode.h"
-#include "mv-core/src/geometry.h"
-#include "mv-core/src/result.h"
+#include "mv-core/src/service/capture_mode.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/service/records.h"
 #include "mv-core/src/win/screen.h"
 

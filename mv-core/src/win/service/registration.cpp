@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "mv-core/src/service/hotkey_ids.h"
+#include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/win/service/log.h"
 
 namespace mv_core::win::service {

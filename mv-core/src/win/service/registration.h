@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "mv-core/src/hotkey_binding.h"
+#include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/service/records.h"
 
 namespace mv_core::win::service {

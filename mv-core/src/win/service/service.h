@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "mv-core/src/hotkey_binding.h"
-#include "mv-core/src/result.h"
-#include "mv-core/src/service/hotkey_ids.h"
+#include "mv-core/src/hotkey/binding.h"
+#include "mv-core/src/base/result.h"
+#include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/service/records.h"
 
 namespace mv_core::win::service {

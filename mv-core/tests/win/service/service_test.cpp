@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "mv-core/src/hotkey_binding.h"
+#include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-core/src/win/service/executor.h"
 #include "mv-core/src/win/service/service.h"

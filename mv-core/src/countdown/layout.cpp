@@ -1,0 +1,31 @@
+#include "mv-core/src/countdown/layout.h"
+
+namespace mv_core::countdown_layout {
+
+namespace {
+constexpr std::int32_t kSide = 96;
+constexpr std::int32_t kMargin = 24;
+constexpr std::int32_t kCornerEllipse = 20;
+}  // namespace
+
+std::int32_t scaled(std::uint32_t dpi, std::int32_t length) {
+    const std::int64_t pixels = (static_cast<std::int64_t>(dpi) * length + 48) / 96;
+    return static_cast<std::int32_t>(pixels);
+}
+
+Rect window_rect(const Rect& area, std::uint32_t dpi) {
+    const std::int32_t side = scaled(dpi, kSide);
+    const std::int32_t margin = scaled(dpi, kMargin);
+    return Rect{area.x + area.w - side - margin, area.y + margin, side, side};
+}
+
+std::int32_t corner_ellipse(std::uint32_t dpi) { return scaled(dpi, kCornerEllipse); }
+
+std::uint32_t seconds_left(std::chrono::steady_clock::time_point now,
+                           std::chrono::steady_clock::time_point deadline) {
+    if (now >= deadline) return 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    return static_cast<std::uint32_t>((left + 999) / 1000);
+}
+
+}  // namespace mv_core::countdown_layout

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "mv-core/src/geometry/geometry.h"
+
+// Where the countdown and the status bubble stand, and what number the
+// countdown shows: the window-free half of those windows.
+namespace mv_core::countdown_layout {
+
+// A length designed for 96 DPI, in pixels at `dpi`: (dpi × L + 48) ÷ 96.
+std::int32_t scaled(std::uint32_t dpi, std::int32_t length);
+
+// The square window inside the top-right corner of `area`, a margin of
+// 24 scaled pixels from both edges; its side is 96 scaled pixels.
+Rect window_rect(const Rect& area, std::uint32_t dpi);
+
+// Width and height of the ellipse rounding the window's corners.
+std::int32_t corner_ellipse(std::uint32_t dpi);
+
+// Whole seconds left until `deadline`, rounded up; 0 once it has passed.
+std::uint32_t seconds_left(std::chrono::steady_clock::time_point now,
+                           std::chrono::steady_clock::time_point deadline);
+
+}  // namespace mv_core::countdown_layout

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/io_error.h"
+#include "mv-core/src/base/local_time.h"
+#include "mv-core/src/files/output_file.h"
+#include "mv-core/src/base/result.h"
+
+// File names from the user's template, made safe for Windows, and files
+// created under a name nobody else holds. Free functions without state: safe
+// from any thread.
+namespace mv_core::naming {
+
+// The facts one rendering of a template draws on.
+struct NamingContext {
+    std::string mode;                // "region", "window", "gif"…; may be empty
+    std::optional<std::string> app;  // executable name or full path
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    LocalTime time;
+};
+
+// What to do when the plain name is taken: number it (Shot_1), or first try
+// the capture's millisecond (Shot_045), then number that.
+enum class ConflictPolicy { Increment, Timestamp };
+
+struct CreatedFile {
+    OutputFile file;   // open, empty
+    std::string path;  // the folder joined with the name
+};
+
+// Replaces the tokens {yyyy} {yy} {MM} {dd} {HH} {mm} {ss} {ms} {w} {h}
+// {app} {mode}; anything else in braces stays as written. The result is
+// sanitised and has no extension.
+std::string render_pattern(std::string_view pattern, const NamingContext& context);
+
+// Any text as a valid Windows file name: forbidden characters become "_",
+// device names get a "_" in front, at most 150 characters.
+std::string sanitize_file_name(std::string_view name);
+
+// Creates "<folder>\<stem>.<extension>" exclusively, or the first free
+// variant by `policy`; never replaces an existing file. The folder is
+// created when missing. The extension (a leading dot is dropped) must be a
+// few ASCII letters and digits. Fails with ErrorKind::Save.
+Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view stem,
+                                       std::string_view extension, ConflictPolicy policy,
+                                       std::uint16_t millisecond);
+
+// One exclusive attempt at "<folder>\<stem>.<extension>"; the system's
+// error when it fails (IoErrorKind::AlreadyExists when the name is taken).
+Result<CreatedFile, IoError> create_new(std::string_view folder, std::string_view extension,
+                                        std::string_view stem);
+
+// Completes a path picked in a save dialog: unchanged when it already ends in
+// `extension` (any case), else given the extension under a name that does not
+// exist yet. None for a relative path, a path without a final component, or
+// when 9999 numbered names are taken too.
+std::optional<std::string> ensure_extension(std::string_view path, std::string_view extension);
+
+// The same, with the existence test given.
+using ExistsFn = std::function<bool(const std::string& path)>;
+std::optional<std::string> ensure_extension(std::string_view path, std::string_view extension,
+                                            const ExistsFn& exists);
+
+}  // namespace mv_core::naming

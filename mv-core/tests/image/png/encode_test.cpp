@@ -1,0 +1,94 @@
+#include "mv-core/src/image/png/encode.h"
+
+#include <gtest/gtest.h>
+
+#include "mv-core/src/image/png/decode.h"
+#include "mv-core/tests/image/png/fixture.h"
+#include "mv-core/tests/image/test_images.h"
+
+namespace mv_core::image {
+namespace {
+
+using testing::read_chunks;
+
+std::vector<std::string> chunk_types(const std::vector<std::uint8_t>& png) {
+    std::vector<std::string> types;
+    for (const auto& chunk : read_chunks(png)) {
+        EXPECT_TRUE(chunk.crc_ok) << chunk.type;
+        if (types.empty() || types.back() != chunk.type) types.push_back(chunk.type);
+    }
+    return types;
+}
+
+// The image as decoding gives it back: the fourth byte becomes 255.
+Image opaque(Image image) {
+    auto px = image.mutable_pixels();
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return image;
+}
+
+TEST(EncodePng, RoundTripsOnePixelAsRedGreenBlue) {
+    const Image one = testing::solid(1, 1, 0x10, 0x20, 0x30, 0x40);
+    auto png = encode_png(one.view());
+    ASSERT_TRUE(png);
+    const auto chunks = read_chunks(*png);
+    ASSERT_GE(chunks.size(), 4u);
+    EXPECT_EQ(chunks[0].type, "IHDR");
+    EXPECT_EQ(chunks[0].data, (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0}));
+    EXPECT_EQ(chunks[1].type, "sRGB");
+    EXPECT_EQ(chunks[1].data, std::vector<std::uint8_t>{0});
+
+    auto back = decode_png(*png, kDecodeLimitPixels);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(testing::bytes_at(*back, 0, 0), (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0xFF}));
+}
+
+// One thread writes a single stream; more threads join bands of rows.
+TEST(EncodePng, WritesOnlyTheFixedChunksAndRoundTripsOnAnyThreadCount) {
+    const struct {
+        std::uint32_t w, h;
+    } sizes[] = {{1, 1}, {7, 3}, {1000, 700}, {1023, 1031}, {3, 200000}};
+    for (const auto& size : sizes) {
+        const Image image = testing::pattern(size.w, size.h);
+        for (unsigned threads : {1u, 2u, 3u, 8u, 64u}) {
+            SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " on " +
+                         std::to_string(threads));
+            auto png = encode_png(image.view(), threads);
+            ASSERT_TRUE(png) << png.error();
+            EXPECT_EQ(chunk_types(*png),
+                      (std::vector<std::string>{"IHDR", "sRGB", "IDAT", "IEND"}));
+            auto back = decode_png(*png, kDecodeLimitPixels);
+            ASSERT_TRUE(back) << back.error();
+            EXPECT_TRUE(*back == opaque(image));
+        }
+    }
+}
+
+TEST(EncodePng, EncodesOnlyThePixelsOfAViewWithALargerStride) {
+    const Image big = testing::pattern(900, 700);
+    const Rect part{13, 21, 801, 650};  // many pixels, so that bands are used
+    const ImageView view(big.pixels().subspan((21 * 900 + 13) * 4), 900 * 4, 801, 650);
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        auto png = encode_png(view, threads);
+        ASSERT_TRUE(png);
+        auto back = decode_png(*png, kDecodeLimitPixels);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == opaque(*big.view().crop(part)));
+    }
+}
+
+TEST(EncodePng, RefusesMoreThanTheLimitWithoutOutput) {
+    // A stride of 0 repeats one row, so no 1 GiB buffer is needed.
+    const std::vector<std::uint8_t> row(16385 * 4, 0x55);
+    auto refused = encode_png(ImageView(row, 0, 16385, 16384));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), Error::too_large(16385, 16384));
+
+    auto attempted = encode_png(ImageView(row, 0, 16384, 16384));
+    ASSERT_TRUE(attempted);
+    EXPECT_EQ(read_chunks(*attempted)[0].data[2], 0x40);  // width 0x4000
+}
+
+}  // namespace
+}  // namespace mv_core::image
