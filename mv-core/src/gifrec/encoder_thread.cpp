@@ -9,9 +9,8 @@ namespace mv_core::gifrec {
 namespace {
 
 std::uint32_t delay_between(Clock::time_point from, Clock::time_point to) {
-    const auto ms = to > from
-        ? std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count()
-        : 0;
+    const auto ms =
+        to > from ? std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count() : 0;
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms / 10, 2, UINT32_MAX));
 }
 
@@ -23,13 +22,15 @@ std::optional<EncodedGif> encode_frames(FrameQueue& queue, std::uint32_t width,
     std::optional<GifFrame> held;
     bool refused = false;
     while (std::optional<GifFrame> frame = queue.receive()) {
-        if (held && !encoder.add_frame(held->pixels, delay_between(held->taken_at, frame->taken_at))) {
+        if (held &&
+            !encoder.add_frame(held->pixels, delay_between(held->taken_at, frame->taken_at))) {
             refused = true;
             break;
         }
         held = std::move(frame);
     }
-    if (!refused && held && !encoder.add_frame(held->pixels, std::max(100 / std::max(fps, 1u), 2u))) {
+    if (!refused && held &&
+        !encoder.add_frame(held->pixels, std::max(100 / std::max(fps, 1u), 2u))) {
         refused = true;
     }
     if (refused) {

@@ -74,7 +74,8 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
     world.show_bubble(0);
     const Clock::time_point start = world.now();
     const Clock::time_point deadline = start + time_limit(options.max_secs);
-    while (world.escape_down() && world.now() - start < kEscapeWait) world.sleep_for(milliseconds(10));
+    while (world.escape_down() && world.now() - start < kEscapeWait)
+        world.sleep_for(milliseconds(10));
 
     Counters count;
     Clock::time_point next = start;
@@ -111,11 +112,13 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
     if (!job->result) return Error::other("gif encoder failed");
 
     EncodedGif& gif = *job->result;
-    logging::log_info(kTarget, logging::format_text("gif: {}x{} {} frames sent, {} written, {} skipped, {} ms, {} bytes",
-                                  width, height, count.sent, gif.frames, count.skipped, duration_ms,
-                                  gif.bytes.size()));
+    logging::log_info(
+        kTarget, logging::format_text(
+                     "gif: {}x{} {} frames sent, {} written, {} skipped, {} ms, {} bytes", width,
+                     height, count.sent, gif.frames, count.skipped, duration_ms, gif.bytes.size()));
     if (count.sent == 0) return Error::capture("no frames recorded");
-    return GifRecording{std::move(gif.bytes), width, height, gif.frames, count.skipped, duration_ms};
+    return GifRecording{std::move(gif.bytes), width,         height,
+                        gif.frames,           count.skipped, duration_ms};
 }
 
 }  // namespace mv_core::gifrec
