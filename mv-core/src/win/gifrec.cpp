@@ -37,7 +37,11 @@ public:
     }
 
     void show_bubble(std::uint32_t seconds) override {
-        bubble_ = countdown::show_bubble(bubble_monitor_, dpi_, seconds, options_.label);
+        // Bubbles move but never assign: their windows point at their state.
+        bubble_.reset();
+        if (auto made = countdown::show_bubble(bubble_monitor_, dpi_, seconds, options_.label)) {
+            bubble_.emplace(std::move(*made));
+        }
     }
     void update_bubble(std::uint32_t seconds) override {
         if (bubble_) bubble_->show_number(seconds);
