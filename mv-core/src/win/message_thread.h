@@ -61,8 +61,9 @@ void answer(std::promise<Result<T>>& reply, Result<T> value) noexcept {
 //
 // Contract: post() from any thread; take() only on the owner thread (debug
 // builds assert it). stop() from any thread but the owner: it refuses new
-// requests, ends the loop with WM_QUIT, joins the thread and answers every
-// request that was still queued with stopped_error(). Not movable: the
+// requests, wakes the owner (whose loop ends once it sees stopping()) and
+// posts WM_QUIT, joins the thread and answers every request that was still
+// queued with stopped_error(). Not movable: the
 // thread refers to it; hold it by pointer.
 template <typename Request>
 class MessageThread {
@@ -146,7 +147,10 @@ public:
             was_closed = std::exchange(closed_, true);
         }
         if (!was_closed && thread_id_ != 0) {
+            // The wake-up lets a loop that sees stopping() end even where a
+            // nested loop took the quit message and did not pass it on.
             std::uint32_t error = 0;
+            (void)message_thread::post_thread_message(thread_id_, options_.wake_message, error);
             if (!message_thread::post_quit(thread_id_, error)) {
                 message_thread::log_warning(options_.log_target,
                                             "quit post failed (os error " +
@@ -157,6 +161,11 @@ public:
         refuse_queued();
     }
 
+    // True once stop() has begun: the owner ends its loop.
+    bool stopping() const noexcept {
+        std::lock_guard lock(mutex_);
+        return closed_;
+    }
     // True from a post until the owner's next take(): a wake-up is on its way
     // or was swallowed by a modal loop. Owners check it after dispatching.
     bool wake_pending() const noexcept { return wake_pending_.load(); }
@@ -225,7 +234,7 @@ private:
 
     const Options options_;
     const Refuse refuse_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::deque<Request> queue_;
     bool closed_ = false;
     std::atomic<bool> wake_pending_{false};

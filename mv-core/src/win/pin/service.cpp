@@ -19,6 +19,7 @@ void destroy_all(const PinShared& shared) {
 // Handles the queued commands in order, taking the queue again until none
 // is left; Shutdown drops whatever is queued behind it.
 Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
+    if (thread.stopping()) return Drained::Shutdown;  // the pins go as the thread ends
     for (auto batch = thread.take(); !batch.empty(); batch = thread.take()) {
         for (PinCommand& command : batch) {
             if (auto* show = std::get_if<PinCommand::Show>(&command.value)) {

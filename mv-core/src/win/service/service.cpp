@@ -51,6 +51,7 @@ void ServiceState::hotkey(WPARAM id, Clock::time_point pressed) {
 }
 
 bool ServiceState::drain(ServiceThread& thread) {
+    if (thread.stopping()) return false;
     for (auto batch = thread.take(); !batch.empty(); batch = thread.take()) {
         for (auto request = batch.begin(); request != batch.end(); ++request) {
             if (auto* capture = std::get_if<ServiceRequest::Capture>(&request->value)) {
