@@ -25,8 +25,9 @@ endfunction()
 
 # A library folder: src/ becomes the library; tests/ the native tests (also
 # built for Windows, where they run under Wine with tests/win/).
+# TEST_ENVIRONMENT: NAME=value pairs set for the native test runs.
 function(mv_add_module name)
-    cmake_parse_arguments(MV "" "" "DEPS;TEST_DEPS" ${ARGN})
+    cmake_parse_arguments(MV "" "" "DEPS;TEST_DEPS;TEST_ENVIRONMENT" ${ARGN})
     mv_collect_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/src)
     add_library(${name} STATIC ${sources})
     mv_apply_defaults(${name})
@@ -49,6 +50,10 @@ function(mv_add_module name)
         set_tests_properties(${test_target} PROPERTIES RESOURCE_LOCK wine TIMEOUT 900)
     else()
         include(GoogleTest)
-        gtest_discover_tests(${test_target} DISCOVERY_TIMEOUT 60)
+        set(properties)
+        if(MV_TEST_ENVIRONMENT)
+            set(properties PROPERTIES ENVIRONMENT "${MV_TEST_ENVIRONMENT}")
+        endif()
+        gtest_discover_tests(${test_target} DISCOVERY_TIMEOUT 60 ${properties})
     endif()
 endfunction()

@@ -2,9 +2,11 @@
 # Cross-compiles for MinGW the libraries that Debian ships only for Linux,
 # from Debian's own source packages, into a cache outside the checkout.
 #   scripts/build-deps.sh NAME...   prints the install prefix of each
-# Each NAME has a recipe scripts/deps/NAME.sh that sets SOURCE_PACKAGE and
-# defines build_recipe, run in the unpacked source with PREFIX, TRIPLET,
-# TOOLCHAIN and JOBS set. A second run finds the cache and builds nothing.
+# Each NAME has a recipe scripts/deps/NAME.sh that sets SOURCE_PACKAGE (and
+# SOURCE_VERSION where the newest version does not download) and defines
+# build_recipe, run in the unpacked source with PREFIX, TRIPLET, TOOLCHAIN,
+# JOBS and BUILD_DEPS (this script, for the prefix of another recipe) set.
+# A second run finds the cache and builds nothing.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +14,7 @@ cache=${MV_DEPS_CACHE:-$HOME/.cache/mirvane-deps}
 export TRIPLET=x86_64-w64-mingw32
 export TOOLCHAIN=$here/../cmake/mingw64.cmake
 export JOBS=${JOBS:-$(nproc)}
+export BUILD_DEPS=$here/build-deps.sh
 
 # apt-get source needs a deb-src entry; mirror the archive already configured.
 ensure_deb_src() {
@@ -45,6 +48,7 @@ build_one() {
             version=$(source_version "$SOURCE_PACKAGE")
         fi
         [ -n "$version" ] || { echo "build-deps: no source for $SOURCE_PACKAGE" >&2; exit 1; }
+        version=${SOURCE_VERSION:-$version}
         # The recipe's own hash is part of the key: a changed recipe rebuilds.
         local recipe_hash
         recipe_hash=$(sha256sum "$recipe" | cut -c1-8)

@@ -38,27 +38,59 @@ rm -rf build/win64/test-results
 run_ctest native; native_status=$?
 run_ctest win64; win_status=$?
 
+# The pages' tests: node's test runner over ui/tests (the pure modules, the
+# pages on the fake host and, in ui/tests/e2e, the pages on the real host).
+echo "== page tests"
+(cd ui && node --test --test-reporter=tap tests) >build/ui.test.log 2>&1; ui_status=$?
+if [ "$ui_status" -ne 0 ]; then
+    grep -E -A30 '^ *not ok' build/ui.test.log | head -n 200
+fi
+grep -E '^# (tests|pass|fail|cancelled) ' build/ui.test.log
+
 count() {  # log: failed and total of ctest's summary line
     sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -n1
 }
-# Each Windows test binary is one ctest test; count the cases inside it.
+# Each Windows test binary is one ctest test; count the cases inside it. A
+# binary that failed without a failing case in its report (a crash, a
+# timeout, no report at all) counts as one failed case more.
 wine_cases() {  # failed and total over the binaries' XML reports
-    python3 - build/win64/test-results <<'PY'
-import sys, glob, xml.etree.ElementTree as ET
+    python3 - build/win64/test-results build/win64.test.log <<'PY'
+import os, re, sys, glob, xml.etree.ElementTree as ET
 failed = total = 0
+reports = {}
 for path in glob.glob(sys.argv[1] + "/*.xml"):
-    root = ET.parse(path).getroot()
+    try:
+        root = ET.parse(path).getroot()
+    except ET.ParseError:
+        continue
+    bad = int(root.get("failures", 0)) + int(root.get("errors", 0))
+    reports[os.path.basename(path)[:-4]] = bad
     total += int(root.get("tests", 0)) - int(root.get("disabled", 0))
-    failed += int(root.get("failures", 0)) + int(root.get("errors", 0))
+    failed += bad
+for name in re.findall(r"^\s+\d+ - (\S+) \(", open(sys.argv[2]).read(), re.M):
+    if reports.get(name, 0) == 0:
+        failed += 1
+        total += 1
 print(failed, total)
 PY
+}
+page_cases() {  # failed and total from node's TAP summary
+    local pass fail cancelled
+    pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/ui.test.log | tail -n1)
+    fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' build/ui.test.log | tail -n1)
+    cancelled=$(sed -n 's/^# cancelled \([0-9]*\)$/\1/p' build/ui.test.log | tail -n1)
+    echo "$(( ${fail:-0} + ${cancelled:-0} )) $(( ${pass:-0} + ${fail:-0} + ${cancelled:-0} ))"
 }
 read -r nf nt <<<"$(count build/native.test.log)"
 read -r wf wt <<<"$(count build/win64.test.log)"
 read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
-failed=$(( ${nf:-0} + ${wf:-0} ))
+read -r uf ut <<<"$(page_cases)"
+failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} ))
+passed=$(( ${nt:-0} - ${nf:-0} + ${ct:-0} - ${cf:-0} + ${ut:-0} - ${uf:-0} ))
 echo
 echo "native: $(( ${nt:-0} - ${nf:-0} )) of ${nt:-0} tests passed"
-echo "win64 under Wine: $(( ${wt:-0} - ${wf:-0} )) of ${wt:-0} binaries passed ($(( ${ct:-0} - ${cf:-0} )) of ${ct:-0} cases)"
-echo "tests: $(( ${nt:-0} - ${nf:-0} + ${wt:-0} - ${wf:-0} )) passed, $failed failed"
-[ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ]
+echo "win64 under Wine: $(( ${ct:-0} - ${cf:-0} )) of ${ct:-0} cases passed ($(( ${wt:-0} - ${wf:-0} )) of ${wt:-0} binaries)"
+echo "pages: $(( ${ut:-0} - ${uf:-0} )) of ${ut:-0} tests passed"
+echo "tests: $passed passed, $failed failed"
+[ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] &&
+    [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ] && [ "${ut:-0}" -gt 0 ] && [ "$failed" -eq 0 ]

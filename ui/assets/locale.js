@@ -1,0 +1,107 @@
+// The pages' texts: the English table, the other languages loaded on first
+// use, the lookup with placeholders, notices and the text of a failure.
+
+// The build writes the English table and the file names of the eleven
+// language modules in place of these two empty objects.
+const ENGLISH = /* @english */ {};
+const LOCALE_FILES = /* @locale-files */ {};
+
+/** The supported language codes, in the order of the language menu. */
+export const LANGUAGES = Object.freeze(['en', 'ko', 'ja', 'zh-CN', 'zh-TW', 'es', 'fr', 'de', 'pt-BR', 'ru', 'vi', 'id']);
+
+/** Each language's name, written in that language. */
+export const LANGUAGE_NAMES = Object.freeze({
+  en: 'English',
+  ko: '한국어',
+  ja: '日本語',
+  'zh-CN': '简体中文',
+  'zh-TW': '繁體中文',
+  es: 'Español',
+  fr: 'Français',
+  de: 'Deutsch',
+  'pt-BR': 'Português (Brasil)',
+  ru: 'Русский',
+  vi: 'Tiếng Việt',
+  id: 'Bahasa Indonesia',
+});
+
+const tables = new Map([['en', ENGLISH]]);
+const pending = new Map();
+let current = 'en';
+
+const own = (table, key) => Object.prototype.hasOwnProperty.call(table, key);
+
+/** The language in force now. */
+export function currentLocale() {
+  return current;
+}
+
+/** True when the code is supported and its table is here. */
+export function isLocaleLoaded(code) {
+  return LANGUAGES.includes(code) && tables.has(code);
+}
+
+/** True when the text is a key of the English table. */
+export function isLocaleKey(text) {
+  return typeof text === 'string' && own(ENGLISH, text);
+}
+
+// Dynamic imports go through here: a failure raises a cancellable
+// "mv:preload-error" event on the window (the page may show something),
+// then reaches the caller.
+async function importModule(path) {
+  try {
+    return await import(path);
+  } catch (error) {
+    if (typeof window !== 'undefined' && typeof window.dispatchEvent === 'function') {
+      const event = new Event('mv:preload-error', { cancelable: true });
+      event.payload = error;
+      window.dispatchEvent(event);
+    }
+    throw error;
+  }
+}
+
+/** Makes a language's table available; nothing for unknown or loaded ones. */
+export function loadLocale(code) {
+  if (!LANGUAGES.includes(code) || tables.has(code)) return Promise.resolve();
+  if (!pending.has(code)) {
+    const file = LOCALE_FILES[code];
+    const loading = importModule(file)
+      .then((module) => {
+        tables.set(code, module.default);
+      })
+      .finally(() => pending.delete(code));
+    pending.set(code, loading);
+  }
+  return pending.get(code);
+}
+
+/** Makes the code current (unsupported codes give "en") and marks the document. */
+export function setLocale(code) {
+  current = LANGUAGES.includes(code) ? code : 'en';
+  if (typeof document !== 'undefined' && document.documentElement) document.documentElement.lang = current;
+}
+
+/** The key's text in the current language, else English, else the key; placeholders filled. */
+export function t(key, params) {
+  const table = tables.get(current);
+  let text = table && own(table, key) ? table[key] : own(ENGLISH, key) ? ENGLISH[key] : String(key);
+  if (params) {
+    for (const [name, value] of Object.entries(params)) text = text.split(`{${name}}`).join(String(value));
+  }
+  return text;
+}
+
+/** A notice: a key, or a key, a colon and the value put in for {n}. */
+export function tn(notice) {
+  const text = String(notice ?? '');
+  const colon = text.indexOf(':');
+  return colon < 0 ? t(text) : t(text.slice(0, colon), { n: text.slice(colon + 1) });
+}
+
+/** The text to show for a rejected command: its key's text, else the fallback's. */
+export function errorText(error, fallback = 'error.unknown') {
+  const text = String(error);
+  return isLocaleKey(text) ? t(text) : t(fallback);
+}
