@@ -1,0 +1,105 @@
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/src/shell/page_view.h"
+#include "app/src/shell/shell.h"
+#include "app/src/win/shell/icon.h"
+#include "mv-core/src/win/handle.h"
+
+namespace mirvane_lib::win::shell {
+
+class Application;
+class Frames;
+
+// One page-window frame: a real top-level window whose client area the
+// viewer fills with the page. Lives and dies on the main thread; a page
+// that reloads or loses its connection leaves the frame as it is.
+class Frame {
+public:
+    Frame(Frames& owner, mirvane_lib::shell::FrameOptions options);
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    const std::string& label() const noexcept { return options_.label; }
+    HWND hwnd() const noexcept { return window_.get(); }
+    bool allows_navigation(const std::string& address) const;
+
+    mv_core::Status<> unminimize();
+    mv_core::Status<> show();
+    mv_core::Status<> hide();
+    mv_core::Status<> focus();
+    // Without a close request. The frame object is gone when it returns.
+    mv_core::Status<> destroy();
+    mv_core::Result<bool> is_visible();
+    mv_core::Result<bool> is_minimized();
+    mv_core::Result<mirvane_lib::shell::PhysicalSize> inner_size();
+    mv_core::Result<mirvane_lib::shell::PhysicalPosition> outer_position();
+    mv_core::Status<> set_inner_size(mirvane_lib::shell::PhysicalSize size);
+    mv_core::Status<> set_outer_position(mirvane_lib::shell::PhysicalPosition position);
+    mv_core::Result<std::uintptr_t> native_handle();
+    mv_core::Status<> set_taskbar_button(bool shown);
+    mv_core::Status<> set_always_on_top(bool on_top);
+    mv_core::Status<> set_theme(mirvane_lib::shell::Theme theme);
+    mv_core::Status<> start_dragging();
+    mv_core::Status<> toggle_maximize();
+
+    mirvane_lib::shell::Theme theme() const noexcept { return options_.theme; }
+
+    // Asks as the user's close button does.
+    void request_close();
+
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept;
+
+private:
+    friend class Frames;
+    mv_core::Status<> create(HWND hidden_owner, HICON icon);
+    LRESULT handle(HWND self, UINT msg, WPARAM wparam, LPARAM lparam);
+    void report_bounds();
+    void report_visibility(mirvane_lib::shell::Visibility visibility);
+    void apply_theme();
+
+    Frames& owner_;
+    mirvane_lib::shell::FrameOptions options_;
+    mv_core::win::UniqueWindow window_;
+    bool opened_ = false;
+    std::optional<mirvane_lib::shell::Visibility> reported_;
+};
+
+// The frames by label, and the hidden window that owns the frames kept
+// off the taskbar. Main thread.
+class Frames {
+public:
+    Frames(Application& app, mirvane_lib::shell::PageView& view) : app_(app), view_(view) {}
+    ~Frames();
+
+    void start();
+    // Destroys every frame (no close requests) and the owner window.
+    void stop();
+
+    mv_core::Status<> create(const mirvane_lib::shell::FrameOptions& options);
+    Frame* find(const std::string& label);
+    bool any() const { return !frames_.empty(); }
+    void request_close(const std::string& label);
+
+    Application& app() noexcept { return app_; }
+    mirvane_lib::shell::PageView& view() noexcept { return view_; }
+    HWND hidden_owner() const noexcept { return hidden_owner_.get(); }
+
+private:
+    friend class Frame;
+    void forget(Frame* frame);  // from the frame's last message
+
+    Application& app_;
+    mirvane_lib::shell::PageView& view_;
+    std::map<std::string, std::unique_ptr<Frame>> frames_;
+    mv_core::win::UniqueWindow hidden_owner_;
+    UniqueIcon icon_;
+};
+
+}  // namespace mirvane_lib::win::shell

@@ -1,0 +1,181 @@
+#include "app/src/win/shell/dialogs.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <thread>
+
+#include "mv-core/src/win/handle.h"
+#include "mv-core/src/win/utf16.h"
+#include "mv-core/tests/win/input_helper.h"
+
+namespace mirvane_lib::win::shell {
+namespace {
+
+namespace sh = mirvane_lib::shell;
+
+// Waits for a top-level window with this title, then gives it a moment to
+// take the keyboard.
+bool wait_for_window(const wchar_t* title) {
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (GetTickCount64() < end) {
+        if (const HWND found = FindWindowW(nullptr, title); found && IsWindowVisible(found)) {
+            SetForegroundWindow(found);
+            Sleep(600);
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+// Once the keys are sent: waits for the dialog to go, and cancels it when
+// it stays, so that a failing test ends. True when the keys did it.
+bool keys_closed(const wchar_t* title) {
+    const ULONGLONG end = GetTickCount64() + 8000;
+    while (GetTickCount64() < end) {
+        if (!FindWindowW(nullptr, title)) return true;
+        Sleep(50);
+    }
+    if (const HWND left = FindWindowW(nullptr, title)) {
+        PostMessageW(left, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(left, WM_COMMAND, IDNO, 0);  // a question has no cancel
+    }
+    return false;
+}
+
+// Clicks one of the dialog's buttons with the real mouse.
+bool click_button(const wchar_t* title, int id) {
+    const HWND cancel = GetDlgItem(FindWindowW(nullptr, title), id);
+    RECT rect{};
+    if (!cancel || !GetWindowRect(cancel, &rect)) return false;
+    return mv_core::test::move_mouse((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) &&
+           mv_core::test::xdotool("click 1");
+}
+
+std::string temp_folder() {
+    wchar_t path[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, path);
+    return mv_core::win::to_utf8(path);
+}
+
+bool write_file(const std::string& path) {
+    mv_core::win::UniqueFile file(CreateFileW(mv_core::win::to_utf16(path).c_str(), GENERIC_WRITE,
+                                              0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                              nullptr));
+    return static_cast<bool>(file);
+}
+
+TEST(SaveDialog, DrivenByKeysGrantsOneWriteOfTheChosenPath) {
+    const std::string folder = temp_folder();
+    const std::string chosen =
+        folder + "mirvane-shot-" + std::to_string(GetCurrentProcessId()) + ".png";
+    DeleteFileW(mv_core::win::to_utf16(chosen).c_str());
+    sh::PathGrants grants;
+    bool by_keys = false;
+    sh::SaveDialogOptions options;
+    options.title = "Save the shot";
+    options.default_name = "capture.png";
+    options.filters = {{"PNG image", {"png"}}};
+
+    std::thread keys([&] {
+        if (!wait_for_window(L"Save the shot")) return;
+        // The path goes into the name field as text (the virtual keyboard
+        // has no backslash); the dialog is then confirmed by a key.
+        constexpr int kFileNameField = 1152;
+        SetDlgItemTextW(FindWindowW(nullptr, L"Save the shot"), kFileNameField,
+                        mv_core::win::to_utf16(chosen).c_str());
+        mv_core::test::press_key("Return");
+        by_keys = keys_closed(L"Save the shot");
+    });
+    auto answer = save_file(grants, options, 0);
+    keys.join();
+    EXPECT_TRUE(by_keys);
+    ASSERT_TRUE(answer) << answer.error().display();
+    ASSERT_TRUE(*answer);
+    auto claimed = grants.claim_write(**answer);
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(mv_core::win::to_utf16(*claimed).size(), mv_core::win::to_utf16(chosen).size());
+    EXPECT_EQ(CompareStringOrdinal(mv_core::win::to_utf16(*claimed).c_str(), -1,
+                                   mv_core::win::to_utf16(chosen).c_str(), -1, TRUE),
+              CSTR_EQUAL);
+    EXPECT_TRUE(write_file(*claimed));
+    DeleteFileW(mv_core::win::to_utf16(*claimed).c_str());
+
+    // Nothing else was granted: not the same path again, not its neighbour.
+    EXPECT_FALSE(grants.claim_write(**answer));
+    auto other = grants.claim_write(folder + "other.png");
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), sh::PathRefusal::NotGranted);
+}
+
+TEST(SaveDialog, CancelledGrantsNothing) {
+    sh::PathGrants grants;
+    sh::SaveDialogOptions options;
+    options.title = "Save nothing";
+    options.default_name = "capture.png";
+    bool by_keys = false;
+    std::thread keys([&] {
+        if (!wait_for_window(L"Save nothing")) return;
+        click_button(L"Save nothing", IDCANCEL);
+        by_keys = keys_closed(L"Save nothing");
+    });
+    auto answer = save_file(grants, options, 0);
+    keys.join();
+    EXPECT_TRUE(by_keys);
+    ASSERT_TRUE(answer) << answer.error().display();
+    EXPECT_FALSE(*answer);
+    EXPECT_FALSE(grants.claim_write(temp_folder() + "capture.png"));
+}
+
+TEST(ConfirmDialog, AnswersYesOnlyForYes) {
+    const struct {
+        int button;
+        bool yes;
+    } cases[] = {{IDYES, true}, {IDNO, false}, {IDYES, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        bool by_keys = false;
+        std::thread keys([&] {
+            if (!wait_for_window(L"Mirvane question")) return;
+            click_button(L"Mirvane question", c.button);
+            by_keys = keys_closed(L"Mirvane question");
+        });
+        auto answer = confirm("Delete 3 items?", "Mirvane question", 0);
+        keys.join();
+        EXPECT_TRUE(by_keys);
+        ASSERT_TRUE(answer) << answer.error().display();
+        EXPECT_EQ(*answer, c.yes);
+    }
+}
+
+TEST(FolderDialog, WorksFromAThreadOfTheMultithreadedApartment) {
+    std::optional<mv_core::Result<bool>> answer;
+    bool by_keys = false;
+    std::thread asker([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        sh::PathGrants grants;
+        sh::FolderDialogOptions options;
+        options.title = "Pick from MTA";
+        by_keys = false;
+        std::thread keys([&] {
+            if (wait_for_window(L"Pick from MTA")) {
+                click_button(L"Pick from MTA", IDCANCEL);
+                by_keys = keys_closed(L"Pick from MTA");
+            }
+        });
+        auto picked = pick_folder(grants, options, 0);
+        keys.join();
+        answer = picked ? mv_core::Result<bool>(picked->has_value()) : picked.error();
+        CoUninitialize();
+    });
+    asker.join();
+    EXPECT_TRUE(by_keys);
+    ASSERT_TRUE(answer && *answer) << (answer ? answer->error().display() : "no answer");
+    EXPECT_FALSE(**answer);  // cancelled
+}
+
+}  // namespace
+}  // namespace mirvane_lib::win::shell

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "mv-core/src/json/writer.h"
+#include "mv-history/src/store/paths.h"
+#include "mv-history/tests/store/store_fixture.h"
+
+namespace mv_history::store {
+namespace {
+
+using testing::StoreTest;
+
+TEST_F(StoreTest, ComputedFlagsFollowTheStoredTextAndDocument) {
+    const std::int64_t base = add(1, 100).item.id;
+    const std::int64_t gone = add(2, 200).item.id;
+    const std::int64_t id = add(3, 300).item.id;
+    const std::string where = " WHERE id = " + std::to_string(id);
+    const struct {
+        const char* name;
+        std::string update;
+        bool has_text;
+        bool editable;
+        bool favorite;
+    } cases[] = {
+        {"nothing stored", "ocr_text = NULL, edit_json = NULL, edit_base = NULL", false, false,
+         false},
+        {"empty text", "ocr_text = ''", true, false, false},
+        {"document on a live base", "edit_base = " + std::to_string(base) + ", edit_json = '{}'",
+         true, true, false},
+        {"document on a deleted base", "edit_base = " + std::to_string(gone), true, false, false},
+        // NULL IN (…) is NULL: such a row once failed every listing.
+        {"document without a base", "edit_base = NULL", true, false, false},
+        {"favourite 2", "favorite = 2", true, false, true},
+    };
+    execute("DELETE FROM captures WHERE id = " + std::to_string(gone));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute("UPDATE captures SET " + c.update + where);
+        auto item = store().get_item(id);
+        ASSERT_TRUE(item) << item.error();
+        EXPECT_EQ(item->has_text, c.has_text);
+        EXPECT_EQ(item->editable, c.editable);
+        EXPECT_EQ(item->favorite, c.favorite);
+    }
+}
+
+TEST_F(StoreTest, AValueItsFieldCannotTakeFailsTheRowAsDatabase) {
+    const std::int64_t id = add(1, 100).item.id;
+    const struct {
+        const char* update;
+        const char* error;
+    } cases[] = {
+        {"width = -1", "column 3 (width) holds -1, outside the unsigned 32-bit range (code 25)"},
+        {"height = 4294967296",
+         "column 4 (height) holds 4294967296, outside the unsigned 32-bit range (code 25)"},
+        {"width = 'wide'", "column 3 (width) holds text, expected an integer (code 20)"},
+        {"bytes = 1.5", "column 9 (bytes) holds a real, expected an integer (code 20)"},
+        {"local_time = x'41'", "column 2 (local_time) holds a blob, expected text (code 20)"},
+        {"app = NULL", "column 6 (app) holds null, expected text (code 20)"},
+        {"title = CAST(x'ff' AS TEXT)",
+         "column 7 (title) holds text, expected valid UTF-8 text (code 20)"},
+        {"monitor = 'one'", "column 8 (monitor) holds text, expected an integer (code 20)"},
+        {"saved_path = x'41'", "column 11 (saved_path) holds a blob, expected text (code 20)"},
+        {"favorite = NULL", "column 12 (favorite) holds null, expected an integer (code 20)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.update);
+        // A copy without the NOT NULL constraints and with the same column
+        // names, so that NULLs can be stored too; rebuilt for every case.
+        execute(
+            "DROP TABLE IF EXISTS copied_rows;"
+            "CREATE TABLE copied_rows AS SELECT * FROM captures;"
+            "UPDATE copied_rows SET " +
+            std::string(c.update));
+        auto query = store().connection().prepare("SELECT " + std::string(ITEM_COLUMNS) +
+                                                  " FROM copied_rows");
+        ASSERT_TRUE(query) << query.error().display();
+        ASSERT_TRUE(*query->step());
+        auto item = read_item_row(*query);
+        ASSERT_FALSE(item);
+        EXPECT_EQ(item.error().kind(), HistoryErrorKind::Database);
+        EXPECT_EQ(item.error().display(), std::string("database: ") + c.error);
+    }
+    // The reader of one item applies the same rules.
+    execute("UPDATE captures SET width = -1 WHERE id = " + std::to_string(id));
+    auto item = store().get_item(id);
+    ASSERT_FALSE(item);
+    EXPECT_EQ(item.error().display().rfind("database: ", 0), 0u);
+}
+
+TEST_F(StoreTest, AMissingIdIsNotFound) {
+    add(1, 100);
+    auto item = store().get_item(999);
+    ASSERT_FALSE(item);
+    EXPECT_EQ(item.error().kind(), HistoryErrorKind::NotFound);
+    EXPECT_EQ(item.error().display(), "not found");
+}
+
+TEST_F(StoreTest, ItemPathsJoinTheRootOnlyWithPathsThatStayInside) {
+    HistoryItem item;
+    item.file_rel = "items/202403/20240305/1709644029000_0123456789ab.png";
+    item.thumb_rel = "../../outside.png";
+    EXPECT_EQ(store().item_file_path(item),
+              root() / "items" / "202403" / "20240305" / "1709644029000_0123456789ab.png");
+    EXPECT_EQ(store().item_thumb_path(item), std::nullopt);
+    item.file_rel = "/etc/passwd";
+    EXPECT_EQ(store().item_file_path(item), std::nullopt);
+}
+
+TEST(WriteItemList, WritesTheMembersInOrderWithoutFilePaths) {
+    HistoryItem item;
+    item.id = 7;
+    item.created_ms = 1709644029000;
+    item.local_time = "2024-03-05 14:07:09";
+    item.width = 1920;
+    item.height = 1080;
+    item.source = "region";
+    item.app = "a\"b";
+    item.title = "\xC3\xA9";
+    item.bytes = 99;
+    item.sha256 = "ab";
+    item.favorite = true;
+    item.tags = "t";
+    item.pinned = 2;
+    item.copied = 3;
+    item.file_rel = "items/x.png";
+    item.thumb_rel = "items/x.thumb.png";
+    item.has_text = true;
+    HistoryItem second = item;
+    second.monitor = 0;
+    second.saved_path = "C:\\x.png";
+
+    mv_core::json::OrderedTree answer = mv_core::json::OrderedTree::object();
+    write_item_list(answer, "items", std::vector<HistoryItem>{item, second});
+    write_item_list(answer, "recent", {});
+    EXPECT_EQ(mv_core::json::write_compact(answer),
+              "{\"items\":[{\"id\":7,\"createdMs\":1709644029000,\"localTime\":\"2024-03-05 "
+              "14:07:09\",\"width\":1920,\"height\":1080,\"source\":\"region\",\"app\":\"a\\\"b\","
+              "\"title\":\"\xC3\xA9\",\"monitor\":null,\"bytes\":99,\"sha256\":\"ab\","
+              "\"savedPath\":null,\"favorite\":true,\"tags\":\"t\",\"pinned\":2,\"copied\":3,"
+              "\"hasText\":true,\"editable\":false},{\"id\":7,\"createdMs\":1709644029000,"
+              "\"localTime\":\"2024-03-05 14:07:09\",\"width\":1920,\"height\":1080,\"source\":"
+              "\"region\",\"app\":\"a\\\"b\",\"title\":\"\xC3\xA9\",\"monitor\":0,\"bytes\":99,"
+              "\"sha256\":\"ab\",\"savedPath\":\"C:\\\\x.png\",\"favorite\":true,\"tags\":\"t\","
+              "\"pinned\":2,\"copied\":3,\"hasText\":true,\"editable\":false}],\"recent\":[]}");
+}
+
+}  // namespace
+}  // namespace mv_history::store
