@@ -31,6 +31,12 @@ void remember_unread(const std::filesystem::path& path) {
     g_unread.insert(key_of(path));
 }
 
+// UTF-8 whatever the code page: string() is the ANSI code page under MinGW.
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // Keeps a copy of a file that load could not read, before it is replaced.
 Status<Error> keep_unread_file(const std::filesystem::path& path) {
     {
@@ -42,16 +48,11 @@ Status<Error> keep_unread_file(const std::filesystem::path& path) {
     if (!copied && copied.error().kind() != IoErrorKind::NotFound) return Error::io(copied.error());
     if (copied) {
         logging::log_warn(kTarget, logging::format_text("kept the unread settings file as {}",
-                                                        backup.filename().string()));
+                                                        utf8_of(backup.filename())));
     }
     std::lock_guard lock(g_unread_mutex);
     g_unread.erase(key_of(path));
     return {};
-}
-
-std::string utf8_of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mv-core/src/json/text_reader.h"
 
+#include <memory>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -492,8 +493,8 @@ Read<std::unique_ptr<Source>> TextReader::buffer_value() {
     peek_past_space(next);
     const std::size_t start = index_;
     if (auto ok = skip_value(); !ok) return std::move(ok).error();
-    std::unique_ptr<Source> copy(new TextReader(text_.substr(start, index_ - start), false));
-    return copy;
+    return std::unique_ptr<Source>(
+        std::make_unique<TextReader>(text_.substr(start, index_ - start), false));
 }
 
 Read<Tree> parse_tree(std::string_view text) {

@@ -37,8 +37,11 @@ public:
     Read<std::unique_ptr<Source>> buffer_value() override;
     ReadError locate(ReadError error) const override;
 
-private:
+    // `positions`: whether errors name a line and column (not for a value
+    // buffered out of a larger document, whose positions would be wrong).
     TextReader(std::string_view text, bool positions) : text_(text), positions_(positions) {}
+
+private:
 
     // The next character after white space, not taken; 0 at the end.
     bool peek_past_space(char& next);

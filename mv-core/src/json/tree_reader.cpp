@@ -1,5 +1,6 @@
 #include "mv-core/src/json/tree_reader.h"
 
+#include <memory>
 #include <algorithm>
 
 namespace mv_core::json {
@@ -143,7 +144,7 @@ Read<std::size_t> TreeReader::read_unit_variant(const std::vector<std::string_vi
 
 Read<std::unique_ptr<Source>> TreeReader::buffer_value() {
     const Tree& node = take();
-    return std::unique_ptr<Source>(new TreeReader(node));
+    return std::unique_ptr<Source>(std::make_unique<TreeReader>(node));
 }
 
 }  // namespace mv_core::json

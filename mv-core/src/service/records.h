@@ -48,7 +48,7 @@ struct ServiceRequest {
     };
     struct RegisterHotkeys {
         std::vector<HotkeyBinding> bindings;
-        std::promise<std::vector<HotkeyReport>> reply;  // answered once
+        std::promise<Result<std::vector<HotkeyReport>>> reply;  // answered once
     };
     struct Shutdown {};
 

@@ -5,6 +5,7 @@
 #include "mv-core/src/countdown/layout.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/utf16.h"
+#include "mv-core/src/win/window_class.h"
 
 namespace mv_core::win::countdown {
 
@@ -25,10 +26,6 @@ constexpr COLORREF kSecondaryText = 0xAAA1A1;
 // Bounds the paint drain: a window that never validates must not hang us.
 constexpr int kMaxPaintRounds = 8;
 
-CountdownState* state_of(HWND hwnd) {
-    return reinterpret_cast<CountdownState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
 UniqueFont make_font(std::uint32_t dpi, std::int32_t height, int weight) {
     return UniqueFont(CreateFontW(-layout::scaled(dpi, height), 0, 0, 0, weight, FALSE, FALSE,
                                   FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -36,8 +33,8 @@ UniqueFont make_font(std::uint32_t dpi, std::int32_t height, int weight) {
 }
 
 void paint(HWND hwnd, const CountdownState& state) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+    PaintScope painting(hwnd);
+    const HDC dc = painting.dc();
     if (!dc) return;
     RECT client;
     GetClientRect(hwnd, &client);
@@ -67,7 +64,6 @@ void paint(HWND hwnd, const CountdownState& state) {
                       DT_NOPREFIX | DT_SINGLELINE | DT_CENTER);
         }
     }
-    EndPaint(hwnd, &ps);
 }
 
 void tick(HWND hwnd, CountdownState& state) {
@@ -111,29 +107,13 @@ UniqueWindow create_window(const Rect& area, CountdownState& state) {
 }  // namespace
 
 void register_class() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DROPSHADOW;
-        wc.lpfnWndProc = countdown_wnd_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
-        RegisterClassExW(&wc);  // a failure shows as a failed window creation
-    });
+    register_window_class({kClassName, countdown_wnd_proc, CS_DROPSHADOW, IDC_ARROW});
 }
 
 LRESULT CALLBACK countdown_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
     try {
-        if (msg == WM_NCCREATE) {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-            return DefWindowProcW(hwnd, msg, wparam, lparam);
-        }
-        CountdownState* state = state_of(hwnd);
-        if (!state) return DefWindowProcW(hwnd, msg, wparam, lparam);
+        CountdownState* state = window_object<CountdownState>(hwnd, msg, lparam);
+        if (!state || msg == WM_NCCREATE) return DefWindowProcW(hwnd, msg, wparam, lparam);
         switch (msg) {
             case WM_PAINT:
                 paint(hwnd, *state);

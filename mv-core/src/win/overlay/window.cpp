@@ -8,6 +8,7 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/overlay/state.h"
+#include "mv-core/src/win/window_class.h"
 
 namespace mv_core::win::overlay {
 namespace {
@@ -18,10 +19,6 @@ using Clock = std::chrono::steady_clock;
 using mv_core::overlay::OverlayOutcome;
 
 constexpr UINT_PTR kMessageTimer = 1;
-
-OverlayState* state_of(HWND hwnd) {
-    return reinterpret_cast<OverlayState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
 
 Point mouse_point(const OverlayState& state, LPARAM lparam) {
     const Rect& screen = state.model().virtual_rect();
@@ -35,10 +32,8 @@ LRESULT handle(OverlayState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
             if (LOWORD(wparam) == WA_INACTIVE) model.cancel();
             return 0;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            const HDC dc = BeginPaint(hwnd, &ps);
-            if (dc) state.paint(dc, ps.rcPaint);
-            EndPaint(hwnd, &ps);
+            PaintScope painting(hwnd);
+            if (painting.dc()) state.paint(painting.dc(), painting.area());
             return 0;
         }
         case WM_ERASEBKGND:
@@ -120,28 +115,14 @@ float ms_between(Clock::time_point from, Clock::time_point to) {
 
 }  // namespace
 
-void register_class() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = overlay_wnd_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-        wc.lpszClassName = kClassName;
-        RegisterClassExW(&wc);
-    });
-}
+void register_class() { register_window_class({kClassName, overlay_wnd_proc, 0, IDC_CROSS}); }
 
 LRESULT CALLBACK overlay_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
+    OverlayState* state = window_object<OverlayState>(hwnd, msg, lparam);
     if (msg == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        auto* state = static_cast<OverlayState*>(create->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
         if (state) state->attach(hwnd);
         return DefWindowProcW(hwnd, msg, wparam, lparam);
     }
-    OverlayState* state = state_of(hwnd);
     if (!state) return DefWindowProcW(hwnd, msg, wparam, lparam);
     try {
         return handle(*state, hwnd, msg, wparam, lparam);
@@ -163,9 +144,10 @@ Result<OverlayOutcome> show_overlay(mv_core::overlay::OverlayInput input, HBITMA
         return Error::capture("overlay device context creation failed (" +
                               std::to_string(GetLastError()) + ")");
     }
-    const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"Mirvane",
-                                      WS_POPUP, screen.x, screen.y, screen.w, screen.h, nullptr,
-                                      nullptr, GetModuleHandleW(nullptr), &state);
+    UniqueWindow window(CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"Mirvane",
+                                        WS_POPUP, screen.x, screen.y, screen.w, screen.h, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), &state));
+    const HWND hwnd = window.get();
     if (!hwnd) {
         return Error::capture("overlay window creation failed (" + std::to_string(GetLastError()) +
                               ")");
@@ -187,7 +169,7 @@ Result<OverlayOutcome> show_overlay(mv_core::overlay::OverlayInput input, HBITMA
     outcome.action = state.model().action();
 
     ShowWindow(hwnd, SW_HIDE);
-    DestroyWindow(hwnd);
+    window.reset();
     MSG leftover;
     while (PeekMessageW(&leftover, hwnd, 0, 0, PM_REMOVE)) {
     }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -29,22 +27,6 @@ struct PinCommand {
     struct Shutdown {};    // every pin is destroyed and the thread ends
 
     std::variant<Show, CloseAll, ReleaseAll, Shutdown> value;
-};
-
-// An unbounded first-in-first-out channel of commands, one receiver. Once
-// the receiver has closed it, sends are refused and queued commands dropped.
-class CommandQueue {
-public:
-    // False when the receiver is gone; the command is then dropped.
-    bool push(PinCommand command);
-    // Everything queued, oldest first; empty when nothing is.
-    std::deque<PinCommand> take_all();
-    void close();
-
-private:
-    std::mutex mutex_;
-    std::deque<PinCommand> queue_;
-    bool closed_ = false;
 };
 
 }  // namespace mv_core::win::pin

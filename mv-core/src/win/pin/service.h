@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/win/pin/command.h"
 #include "mv-core/src/win/pin/shared.h"
+#include "mv-core/src/win/message_thread.h"
 
 namespace mv_core::win::pin {
+
+using PinThread = MessageThread<PinCommand>;
 
 // The handle of the pin thread "mv-pins", which owns every pin window and
 // runs their message loop. Any thread may send, set labels or stop; nothing
@@ -28,32 +29,25 @@ public:
     void send(PinCommand command);
     // New menu texts, used from the next menu a pin opens.
     void set_labels(PinLabels labels);
-    // Sends Shutdown and waits for the thread to end.
+    // Ends the thread, which destroys every pin, and waits for it.
     void stop();
 
     std::uint64_t open_count() const noexcept { return shared_ ? shared_->open_count() : 0; }
     const std::shared_ptr<PinShared>& shared() const noexcept { return shared_; }
-    std::uint32_t thread_id() const noexcept { return thread_id_; }
+    std::uint32_t thread_id() const noexcept { return thread_ ? thread_->thread_id() : 0; }
 
 private:
     friend Result<PinService> start(PinLabels labels);
-    PinService(std::shared_ptr<CommandQueue> commands, std::shared_ptr<PinShared> shared,
-               std::uint32_t thread_id, std::thread thread) noexcept;
+    PinService(std::shared_ptr<PinShared> shared, std::unique_ptr<PinThread> thread) noexcept
+        : shared_(std::move(shared)), thread_(std::move(thread)) {}
 
-    std::shared_ptr<CommandQueue> commands_;
     std::shared_ptr<PinShared> shared_;
-    std::uint32_t thread_id_ = 0;
-    std::thread thread_;  // last: joined before the rest goes
+    std::unique_ptr<PinThread> thread_;  // last: joined before the rest goes
 };
 
 // Starts the pin thread with these menu texts. Io when the thread cannot be
 // made; Other "pin thread failed to start" when it ends before it is ready.
 Result<PinService> start(PinLabels labels);
-
-// The body of "mv-pins": reports its id on `ready` once its message queue
-// exists, then handles commands and window messages until Shutdown.
-void pin_thread_main(std::shared_ptr<CommandQueue> commands, std::promise<std::uint32_t> ready,
-                     std::shared_ptr<PinShared> shared) noexcept;
 
 // Posts WM_CLOSE to every pin window; they close as the pin thread gets
 // to the messages.

@@ -7,6 +7,7 @@
 
 #include "mv-core/src/win/pin/context_menu.h"
 #include "mv-core/src/win/pin/warn.h"
+#include "mv-core/src/win/window_class.h"
 
 namespace mv_core::win::pin {
 namespace {
@@ -36,8 +37,9 @@ void resize(const PinWindow& pin, HWND window, Position origin, UINT flags) {
 }
 
 void paint(const PinWindow& pin, HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
+    PaintScope painting(window);
+    const HDC dc = painting.dc();
+    if (!dc) return;
     RECT client;
     GetClientRect(window, &client);
     const int image_width = client.right - client.left - 2 * mv_core::pin::kFrame;
@@ -54,7 +56,6 @@ void paint(const PinWindow& pin, HWND window) {
     }
     UniqueBrush frame(CreateSolidBrush(pin.active ? kActiveFrame : kInactiveFrame));
     FrameRect(dc, &client, frame.get());
-    EndPaint(window, &ps);
 }
 
 void on_wheel(PinWindow& pin, HWND window, WPARAM wparam, LPARAM lparam) {
@@ -174,17 +175,7 @@ PinWindow::PinWindow(std::vector<std::uint8_t> pixels, std::uint32_t width, std:
       selection(mem_dc, this->bitmap.bitmap()) {}
 
 void register_class() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS | CS_DROPSHADOW;
-        wc.lpfnWndProc = pin_wnd_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_SIZEALL);
-        wc.lpszClassName = kClassName;
-        RegisterClassExW(&wc);  // a failure shows when the window is made
-    });
+    register_window_class({kClassName, pin_wnd_proc, CS_DBLCLKS | CS_DROPSHADOW, IDC_SIZEALL});
 }
 
 Status<> create_pin(PinCommand::Show show, std::shared_ptr<PinShared> shared) {

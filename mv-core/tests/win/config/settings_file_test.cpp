@@ -70,5 +70,26 @@ TEST(ConfigSaveWin, SettingsThatCouldNotBeReadAreKeptBeforeTheFirstSave) {
     EXPECT_FALSE(fs::exists(dir / "config.json.corrupt-1"));
 }
 
+TEST(ConfigSaveWin, KeepsTheUnreadCopyOfASettingsFileWithANonAnsiName) {
+    // Names the ANSI code page cannot spell: the copy's log line must not
+    // stop the save.
+    for (const char8_t* name : {u8"r\u00e9glages.json", u8"\u8a2d\u5b9a.json", u8"\U0001F600.json"}) {
+        TempDir dir;
+        const auto path = dir.path() / fs::path(name);
+        const std::string original = "{\"general\": {\"theme\": \"light\"}}";
+        write_bytes(path, original);
+        {
+            auto held = hold_exclusively(path);
+            ASSERT_TRUE(held);
+            EXPECT_EQ(Config::load(path), Config::defaults());
+        }
+        auto backup = path;
+        backup.replace_extension(".json.corrupt-0");
+        ASSERT_TRUE(Config::save(path, changed()));
+        EXPECT_EQ(read_bytes(backup), original);
+        EXPECT_EQ(Config::load(path), changed());
+    }
+}
+
 }  // namespace
 }  // namespace mv_core::config
