@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // Builds the page site and turns it into a C++ table of compressed assets.
-//   node scripts/embed_pages.mjs UI_DIR SITE_DIR OUT.cpp [NAMESPACE]
+//   node scripts/embed_pages.mjs UI_DIR SITE_DIR OUT.cpp [NAMESPACE] [--asset FILE]...
 // The site comes from UI_DIR/tools/build-pages.mjs when the pages have a
-// build step, otherwise from UI_DIR's documents and assets/ as they are.
+// build step, otherwise from UI_DIR's documents and assets/ as they are,
+// plus each --asset FILE under assets/ by its own name (the test site takes
+// the page side of the host as it is, untagged).
 // Each file is stored twice, as Brotli and as gzip, so the program needs no
 // compressor; the SHA-256 of every script goes into the page policy.
 import { execFileSync } from 'node:child_process';
@@ -11,7 +13,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [uiDir, siteDir, outFile, namespace = 'mirvane_lib::shell::host'] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const extraAssets = [];
+for (let i = args.indexOf('--asset'); i !== -1; i = args.indexOf('--asset')) {
+  extraAssets.push(args[i + 1]);
+  args.splice(i, 2);
+}
+const [uiDir, siteDir, outFile, namespace = 'mirvane_lib::shell::host'] = args;
 if (!uiDir || !siteDir || !outFile) {
   console.error('usage: embed_pages.mjs UI_DIR SITE_DIR OUT.cpp');
   process.exit(2);
@@ -28,6 +36,10 @@ if (fs.existsSync(builder)) {
   }
   const assets = path.join(uiDir, 'assets');
   if (fs.existsSync(assets)) fs.cpSync(assets, path.join(siteDir, 'assets'), { recursive: true });
+  for (const file of extraAssets) {
+    fs.mkdirSync(path.join(siteDir, 'assets'), { recursive: true });
+    fs.copyFileSync(file, path.join(siteDir, 'assets', path.basename(file)));
+  }
 }
 
 function walk(dir, prefix = '') {

@@ -25,8 +25,11 @@ export const SERVER =
 export async function startHost(env = {}) {
   const wine = process.env.MV_PAGE_HOST_WINE;
   const [program, args] = wine ? [wine, [SERVER]] : [SERVER, []];
+  // The fixture's documents (which expose the page side to the tests) go
+  // before the built pages, which now have documents of their own.
+  const fixture = { MV_PAGE_HOST_FIXTURE_PAGES: '1', ...env };
   // Wine hands the program only the variables it is told to pass on.
-  const passed = wine ? { WINEDEBUG: '-all', ...env } : env;
+  const passed = wine ? { WINEDEBUG: '-all', ...fixture } : fixture;
   const child = spawn(program, args, { env: { ...process.env, ...passed }, stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = readline.createInterface({ input: child.stdout });
   const waiting = [];

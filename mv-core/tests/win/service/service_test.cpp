@@ -297,16 +297,24 @@ TEST_F(CaptureServiceTest, LastRegionWithoutOneOpensTheOverlayAsRegion) {
     EXPECT_EQ(captured->outcome->perf.overlay_ms, 0.0f);
 }
 
-TEST_F(CaptureServiceTest, GifReportsTheMissingEncoderAsAFailure) {
+TEST_F(CaptureServiceTest, GifRecordsTheChosenAreaUntilItsTimeLimit) {
+    // The default settings record at 5 frames a second for 1 second.
     request(CaptureMode(V::Gif));
     ASSERT_TRUE(wait_for_overlay());
     test::drag(100, 100, 200, 150);
-    std::optional<ServiceEvent> event = log_.next();
+    std::optional<ServiceEvent> event = log_.next(10s);
     ASSERT_TRUE(event);
-    auto* failed = std::get_if<ServiceEvent::Failed>(&event->value);
-    ASSERT_TRUE(failed) << "event " << event->value.index();
-    EXPECT_EQ(failed->mode, CaptureMode(V::Gif));
-    EXPECT_EQ(failed->error, Error::other("gif encoder failed"));
+    auto* recorded = std::get_if<ServiceEvent::GifRecorded>(&event->value);
+    ASSERT_TRUE(recorded) << "event " << event->value.index();
+    const GifOutcome& gif = *recorded->outcome;
+    // 101 × 51 selected; a GIF's sides are made even.
+    EXPECT_EQ(gif.width, 100u);
+    EXPECT_EQ(gif.height, 50u);
+    EXPECT_GE(gif.frames_written, 1u);
+    EXPECT_GE(gif.duration_ms, 1000u);
+    ASSERT_GE(gif.gif.size(), 6u);
+    EXPECT_EQ(std::string(gif.gif.begin(), gif.gif.begin() + 6), "GIF89a");
+    EXPECT_EQ(gif.gif.back(), 0x3B);
 }
 
 TEST_F(CaptureServiceTest, ARequestQueuedDuringAHotkeyCaptureRunsAfterIt) {
