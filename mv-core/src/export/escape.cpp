@@ -61,4 +61,17 @@ std::string zero_padded(std::uint64_t number, std::size_t digits) {
     return text;
 }
 
+std::string html_page_start(std::string_view escaped_title, std::string_view lang) {
+    std::string page = "<!doctype html>\n<html lang=\"";
+    page += lang;
+    page +=
+        "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+        "content=\"width=device-width,initial-scale=1\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src "
+        "'self'; style-src 'unsafe-inline'\">\n<title>";
+    page += escaped_title;
+    page += "</title>\n";
+    return page;
+}
+
 }  // namespace mv_core::export_

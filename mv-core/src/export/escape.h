@@ -28,4 +28,9 @@ bool is_blank(std::string_view text) noexcept;
 // `number` in decimal with at least `digits` digits, zero-padded.
 std::string zero_padded(std::uint64_t number, std::size_t digits);
 
+// The start of an exported HTML page, up to and including its title: the
+// language, the viewport and a policy that allows only the page's own
+// images and inline style. The style sheet and body follow.
+std::string html_page_start(std::string_view escaped_title, std::string_view lang);
+
 }  // namespace mv_core::export_

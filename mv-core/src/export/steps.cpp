@@ -55,14 +55,7 @@ std::string step_image_name(std::size_t number) {
 std::string steps_html(std::string_view title, std::span<const ExportStep> steps,
                        std::string_view date, std::string_view lang, const StepsTexts& texts) {
     const std::string escaped_title = escape_html(title);
-    std::string page = "<!doctype html>\n<html lang=\"";
-    page += lang;
-    page +=
-        "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-        "content=\"width=device-width,initial-scale=1\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src "
-        "'self'; style-src 'unsafe-inline'\">\n<title>";
-    page += escaped_title + "</title>\n";
+    std::string page = html_page_start(escaped_title, lang);
     page += kHtmlStyle;
     page += "<body><main><header><h1>" + escaped_title + "</h1><p>" +
             escape_html(subtitle(texts, date, steps.size())) + "</p></header>\n";
