@@ -28,18 +28,24 @@ HelperProcess::HelperProcess(const std::wstring& mode, const std::wstring& argum
     const std::wstring path = helper_path();
     std::wstring command =
         L"\"" + path + L"\" " + mode + L" " + ready_name + L" " + quit_name + L" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &info)) {
-        return;
+    // Under a loaded Wine desktop a helper now and then ends before it is
+    // set up; such a start is tried once more.
+    for (int attempt = 0; attempt < 2 && !ready_; ++attempt) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                            nullptr, nullptr, &startup, &info)) {
+            return;
+        }
+        CloseHandle(info.hThread);
+        process_.reset(info.hProcess);
+        pid_ = info.dwProcessId;
+        const HANDLE waits[] = {ready_event_.get(), process_.get()};
+        const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, 10000);
+        ready_ = woke == WAIT_OBJECT_0;
+        if (woke != WAIT_OBJECT_0 + 1) break;  // only a helper that ended is started again
     }
-    CloseHandle(info.hThread);
-    process_.reset(info.hProcess);
-    pid_ = info.dwProcessId;
-    const HANDLE waits[] = {ready_event_.get(), process_.get()};
-    ready_ = WaitForMultipleObjects(2, waits, FALSE, 10000) == WAIT_OBJECT_0;
 }
 
 HelperProcess::~HelperProcess() {
