@@ -47,6 +47,10 @@ if [ "$ui_status" -ne 0 ]; then
 fi
 grep -E '^# (tests|pass|fail|cancelled) ' build/ui.test.log
 
+# Every fuzz target's seed corpus, replayed under the sanitizers (one case a target).
+echo "== fuzz corpus replay"
+JOBS=$jobs scripts/fuzz.sh replay 2>&1 | tee build/fuzz.replay.log; fuzz_status=${PIPESTATUS[0]}
+
 count() {  # log: failed and total of ctest's summary line
     sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -n1
 }
@@ -85,12 +89,15 @@ read -r nf nt <<<"$(count build/native.test.log)"
 read -r wf wt <<<"$(count build/win64.test.log)"
 read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
 read -r uf ut <<<"$(page_cases)"
-failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} ))
-passed=$(( ${nt:-0} - ${nf:-0} + ${ct:-0} - ${cf:-0} + ${ut:-0} - ${uf:-0} ))
+read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
+[ -n "${zp:-}" ] || { zp=0; zf=1; }  # no summary: the fuzz build failed
+failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} + zf ))
+passed=$(( ${nt:-0} - ${nf:-0} + ${ct:-0} - ${cf:-0} + ${ut:-0} - ${uf:-0} + zp ))
 echo
 echo "native: $(( ${nt:-0} - ${nf:-0} )) of ${nt:-0} tests passed"
 echo "win64 under Wine: $(( ${ct:-0} - ${cf:-0} )) of ${ct:-0} cases passed ($(( ${wt:-0} - ${wf:-0} )) of ${wt:-0} binaries)"
 echo "pages: $(( ${ut:-0} - ${uf:-0} )) of ${ut:-0} tests passed"
+echo "fuzz corpora: $zp of $(( zp + zf )) targets replayed cleanly"
 echo "tests: $passed passed, $failed failed"
-[ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] &&
+[ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
     [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ] && [ "${ut:-0}" -gt 0 ] && [ "$failed" -eq 0 ]

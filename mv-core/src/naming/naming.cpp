@@ -6,9 +6,9 @@
 
 #include "mv-core/src/base/debug_text.h"
 #include "mv-core/src/files/file_system.h"
-#include "mv-core/src/text/white_space.h"
-#include "mv-core/src/text/upper_case.h"
 #include "mv-core/src/files/windows_path.h"
+#include "mv-core/src/text/upper_case.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_core::naming {
 namespace {
@@ -148,6 +148,14 @@ std::string join(std::string_view folder, std::string_view name) {
     return path;
 }
 
+void cut_to_max_characters(std::string& name) {
+    std::size_t at = 0;
+    for (std::size_t count = 0; at < name.size() && count < kMaxNameCharacters; ++count) {
+        at += decode_utf8(name, at).length;
+    }
+    name.resize(at);
+}
+
 }  // namespace
 
 std::string render_pattern(std::string_view pattern, const NamingContext& context) {
@@ -194,12 +202,13 @@ std::string sanitize_file_name(std::string_view name) {
 
     if (out.find_first_not_of('.') == std::string::npos) return std::string(kFallbackName);
     if (is_device_name(out)) out.insert(0, "_");
-
-    std::size_t at = 0;
-    for (std::size_t count = 0; at < out.size() && count < kMaxNameCharacters; ++count) {
-        at += decode_utf8(out, at).length;
+    cut_to_max_characters(out);
+    // The cut can end the name in spaces after a device name ("CON   " of
+    // "CON   …x"), and "CON   .png" opens the console.
+    if (is_device_name(out)) {
+        out.insert(0, "_");
+        cut_to_max_characters(out);
     }
-    out.resize(at);
     return out;
 }
 

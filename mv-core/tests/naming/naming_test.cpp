@@ -165,6 +165,22 @@ TEST(SanitizeFileName, CutsToTheFirst150Characters) {
     EXPECT_EQ(sanitize_file_name(spaced), std::string(149, 'x') + " ");
 }
 
+TEST(SanitizeFileName, ACutThatLeavesADeviceNameBeforeSpacesIsPrefixed) {
+    // Cut to "CON" and spaces, the stem would give "CON      .png": the console.
+    const struct {
+        std::string name, expected;
+    } cases[] = {
+        {"CON" + std::string(200, ' ') + "x", "_CON" + std::string(146, ' ')},
+        {"lpt1" + std::string(146, ' ') + "tail", "_lpt1" + std::string(145, ' ')},
+        {"CON" + std::string(146, ' ') + "x", "CON" + std::string(146, ' ') + "x"},
+        {"console" + std::string(200, ' ') + "x", "console" + std::string(143, ' ')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 8));
+        EXPECT_EQ(sanitize_file_name(c.name), c.expected);
+    }
+}
+
 // A fresh folder per test, with a non-ASCII name to show that paths keep
 // their UTF-8 on every system.
 class CreateUniqueFile : public ::testing::Test {
