@@ -1,0 +1,95 @@
+#pragma once
+
+// The step recorder: low-level mouse and keyboard hooks and a foreground
+// timer on the hook thread "mv-steps-hooks", which turns clicks, key
+// combinations and window changes into jobs; the worker thread
+// "mv-steps-worker" grabs the monitor of each job and hands the step to the
+// callback. At most one recorder runs in the process. The header speaks
+// portable types only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/image/image.h"
+#include "mv-core/src/steps/step_action.h"
+#include "mv-core/src/window/info.h"
+
+namespace mv_core::win::steps {
+
+// Thread messages of the hook thread.
+inline constexpr std::uint32_t kClickMessage = 0x8000 + 0x15;  // wParam button, lParam x | y << 32
+inline constexpr std::uint32_t kKeyMessage = 0x8000 + 0x16;    // wParam key code, lParam modifiers
+inline constexpr std::uint32_t kCountMessage = 0x8000 + 0x17;  // wParam steps delivered
+
+struct RecorderOptions {
+    std::string bubble;                 // under the step count
+    std::optional<std::string> hotkey;  // the steps hot key's text: never a step
+    std::uint32_t limit = 100;          // delivered steps that end the recording
+};
+
+// One grabbed step.
+struct StepCapture {
+    image::Image image;  // the whole monitor, without the cursor
+    WindowInfo window;   // empty when there is no window or it is gone
+    mv_core::steps::StepAction action;
+    Rect monitor;                // the grabbed monitor, virtual-screen pixels
+    std::optional<Point> point;  // a click, in image pixels
+    std::uint32_t index = 0;     // steps delivered before this one
+    std::uint32_t dpi = 96;
+};
+
+struct RecorderEvent {
+    struct Step {
+        StepCapture capture;
+    };
+    // The click of the step at `index` was a double click; always the last step delivered.
+    struct DoubleClick {
+        std::uint32_t index = 0;
+    };
+    // The last event of a recorder; `limit` when the step limit ended it.
+    struct Stopped {
+        bool limit = false;
+    };
+    std::variant<Step, DoubleClick, Stopped> value;
+};
+
+// Called on the worker thread only, one event at a time.
+using RecorderCallback = std::shared_ptr<const std::function<void(RecorderEvent)>>;
+
+// A running recorder. Move-only; destroying it stops it.
+class StepRecorder {
+public:
+    StepRecorder(std::thread hooks, std::thread worker, std::uint32_t hook_thread) noexcept
+        : hook_thread_(hook_thread), hooks_(std::move(hooks)), worker_(std::move(worker)) {}
+    StepRecorder(StepRecorder&&) noexcept = default;
+    StepRecorder& operator=(StepRecorder&&) = delete;
+    StepRecorder(const StepRecorder&) = delete;
+    ~StepRecorder();
+
+private:
+    friend void stop(StepRecorder& recorder);
+    std::uint32_t hook_thread_;
+    std::thread hooks_;
+    std::thread worker_;
+};
+
+// Fails with "step recorder already running" while one runs, "step
+// recorder failed to start" when the hook thread ends before it is ready,
+// or the system's error when a thread cannot be made (the hook thread then
+// ends again, so a later start can succeed).
+Result<StepRecorder> start(RecorderOptions options, RecorderCallback callback);
+
+// Ends the hook thread, then lets the worker deliver the queued steps and
+// its Stopped event; called from the callback it waits for the hook thread
+// only. A second call does nothing.
+void stop(StepRecorder& recorder);
+
+}  // namespace mv_core::win::steps

@@ -1,0 +1,168 @@
+// The recorder under the Wine desktop with real X input from xdotool: the
+// hooks see it as the user's, while SendInput from this process is
+// injected and ignored.
+#include "mv-core/src/win/steps/recorder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "mv-core/src/win/screen.h"
+#include "mv-core/tests/win/input_helper.h"
+
+namespace mv_core::win::steps {
+namespace {
+
+using namespace std::chrono_literals;
+using mv_core::steps::StepAction;
+
+// Collects the events of one recorder.
+class Events {
+public:
+    RecorderCallback callback() {
+        return std::make_shared<const std::function<void(RecorderEvent)>>(
+            [this](RecorderEvent event) {
+                std::lock_guard lock(mutex_);
+                events_.push_back(std::move(event));
+                changed_.notify_all();
+            });
+    }
+    // Waits until `count` events have come, or 5 s.
+    std::size_t wait_for(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 5s, [&] { return events_.size() >= count; });
+        return events_.size();
+    }
+    std::vector<RecorderEvent> take() {
+        std::lock_guard lock(mutex_);
+        return std::move(events_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<RecorderEvent> events_;
+};
+
+class StepRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
+
+    Result<StepRecorder> start_recorder(std::uint32_t limit = 100) {
+        return start(
+            RecorderOptions{"Recording steps", std::string("alt+shift+PrintScreen"), limit},
+            events_.callback());
+    }
+
+    Events events_;
+};
+
+const StepCapture* capture_of(const RecorderEvent& event) {
+    const auto* step = std::get_if<RecorderEvent::Step>(&event.value);
+    return step ? &step->capture : nullptr;
+}
+
+TEST_F(StepRecorderTest, AClickGivesAStepWithItsPointOnTheMonitor) {
+    auto recorder = start_recorder();
+    ASSERT_TRUE(recorder) << recorder.error().display();
+    ASSERT_TRUE(test::move_mouse(300, 200));
+    ASSERT_TRUE(test::xdotool("click 1"));
+    ASSERT_GE(events_.wait_for(1), 1u);
+    stop(*recorder);
+
+    const auto events = events_.take();
+    ASSERT_EQ(events.size(), 2u);
+    const StepCapture* step = capture_of(events[0]);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->action,
+              (StepAction{StepAction::Click{mv_core::steps::ClickButton::Left, false}}));
+    ASSERT_TRUE(step->point);
+    EXPECT_EQ(step->point->x, 300 - step->monitor.x);
+    EXPECT_EQ(step->point->y, 200 - step->monitor.y);
+    EXPECT_EQ(step->image.width(), static_cast<std::uint32_t>(step->monitor.w));
+    EXPECT_EQ(step->image.height(), static_cast<std::uint32_t>(step->monitor.h));
+    EXPECT_EQ(step->index, 0u);
+    const auto* stopped = std::get_if<RecorderEvent::Stopped>(&events[1].value);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_FALSE(stopped->limit);
+}
+
+TEST_F(StepRecorderTest, CtrlCIsAStepAndTypingIsNot) {
+    auto recorder = start_recorder();
+    ASSERT_TRUE(recorder) << recorder.error().display();
+    ASSERT_TRUE(test::xdotool("type --delay 30 hello"));
+    ASSERT_TRUE(test::press_key("ctrl+c"));
+    events_.wait_for(1);
+    std::this_thread::sleep_for(300ms);  // room for a wrong step from the typing
+    stop(*recorder);
+
+    const auto events = events_.take();
+    ASSERT_EQ(events.size(), 2u);
+    const StepCapture* step = capture_of(events[0]);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->action, (StepAction{StepAction::Key{"Ctrl+C"}}));
+    EXPECT_FALSE(step->point);
+}
+
+TEST_F(StepRecorderTest, InputSentByThisProcessIsIgnored) {
+    auto recorder = start_recorder();
+    ASSERT_TRUE(recorder) << recorder.error().display();
+    INPUT inputs[6] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    const WORD keys[] = {VK_CONTROL, 'C'};
+    for (int i = 0; i < 2; ++i) {
+        inputs[2 + i].type = INPUT_KEYBOARD;
+        inputs[2 + i].ki.wVk = keys[i];
+        inputs[5 - i].type = INPUT_KEYBOARD;
+        inputs[5 - i].ki.wVk = keys[i];
+        inputs[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    ASSERT_EQ(SendInput(6, inputs, sizeof(INPUT)), 6u);
+    test::pump_messages_for(1500);
+    stop(*recorder);
+
+    const auto events = events_.take();
+    ASSERT_EQ(events.size(), 1u);  // only Stopped
+    EXPECT_TRUE(std::holds_alternative<RecorderEvent::Stopped>(events[0].value));
+}
+
+TEST_F(StepRecorderTest, OneRecorderAtATimeAndTheLimitEndsIt) {
+    auto first = start_recorder(1);
+    ASSERT_TRUE(first) << first.error().display();
+    Events others;
+    auto second = start(RecorderOptions{}, others.callback());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().display(), "step recorder already running");
+
+    ASSERT_TRUE(test::press_key("ctrl+shift+s"));
+    ASSERT_GE(events_.wait_for(2), 2u);
+    const auto events = events_.take();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(capture_of(events[0])->action, (StepAction{StepAction::Key{"Ctrl+Shift+S"}}));
+    const auto* stopped = std::get_if<RecorderEvent::Stopped>(&events[1].value);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_TRUE(stopped->limit);
+
+    // The limit ended the hook thread too: a new start succeeds before the old handle is stopped.
+    bool started = false;
+    for (int i = 0; i < 100 && !started; ++i) {
+        auto again = start(RecorderOptions{}, others.callback());
+        started = static_cast<bool>(again);
+        if (!started) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(started);
+    stop(*first);
+}
+
+}  // namespace
+}  // namespace mv_core::win::steps
