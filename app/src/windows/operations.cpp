@@ -83,8 +83,11 @@ void show_preview(sh::Shell& shell, const Pages& pages, const PreviewSystem& sys
     std::vector<mv_core::monitors::MonitorInfo> monitors;
     if (system.monitors) monitors = system.monitors();
     const PreviewPlacement place = place_preview(monitors, monitor);
-    ignore(shell.set_inner_size(kPreviewLabel, place.size));
+    // Moved while it still has no size, then sized: a card that crosses to
+    // a monitor of another DPI is rescaled by the system on the way, and a
+    // card of no size stays one.
     ignore(shell.set_outer_position(kPreviewLabel, place.position));
+    ignore(shell.set_inner_size(kPreviewLabel, place.size));
     // The frame keeps the card out of captures from its creation on.
     show_preview_window(shell, system);
 }

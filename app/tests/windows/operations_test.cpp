@@ -241,17 +241,17 @@ TEST(ShowPreview, MakesSizesPlacesAndShowsANewCardWithoutActivation) {
         {"on the named monitor",
          0,
          77,
-         {"create preview preview.html?id=5", "size preview", "position preview",
+         {"create preview preview.html?id=5", "position preview", "size preview",
           "show-no-activate 77"}},
         {"out of range: the primary",
          2,
          77,
-         {"create preview preview.html?id=5", "size preview", "position preview",
+         {"create preview preview.html?id=5", "position preview", "size preview",
           "show-no-activate 77"}},
         {"no native window: the plain show",
          std::nullopt,
          0,
-         {"create preview preview.html?id=5", "size preview", "position preview", "show preview"}},
+         {"create preview preview.html?id=5", "position preview", "size preview", "show preview"}},
     };
     const sh::PhysicalSize sizes[] = {{360, 268}, {540, 402}, {540, 402}};
     const sh::PhysicalPosition places[] = {{-376, 756}, {1996, 974}, {1996, 974}};
