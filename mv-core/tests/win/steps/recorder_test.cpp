@@ -49,10 +49,30 @@ private:
     std::vector<RecorderEvent> events_;
 };
 
+// A screen point on no window of this process (other tests' windows may
+// linger); clicks there are the user's, on another program.
+POINT free_point() {
+    for (LONG y = 200; y < 1000; y += 97) {
+        for (LONG x = 300; x < 1800; x += 131) {
+            HWND hwnd = WindowFromPoint(POINT{x, y});
+            HWND root = hwnd != nullptr ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+            DWORD pid = 0;
+            if (root != nullptr) GetWindowThreadProcessId(root, &pid);
+            if (pid != GetCurrentProcessId()) return {x, y};
+        }
+    }
+    return {300, 200};
+}
+
 class StepRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        // Before any recorder: keys then go to another program's window, not to ours.
+        point_ = free_point();
+        ASSERT_TRUE(test::move_mouse(point_.x, point_.y));
+        ASSERT_TRUE(test::xdotool("click 1"));
+        test::pump_messages_for(600);
     }
 
     Result<StepRecorder> start_recorder(std::uint32_t limit = 100) {
@@ -62,6 +82,7 @@ protected:
     }
 
     Events events_;
+    POINT point_{};
 };
 
 const StepCapture* capture_of(const RecorderEvent& event) {
@@ -72,7 +93,6 @@ const StepCapture* capture_of(const RecorderEvent& event) {
 TEST_F(StepRecorderTest, AClickGivesAStepWithItsPointOnTheMonitor) {
     auto recorder = start_recorder();
     ASSERT_TRUE(recorder) << recorder.error().display();
-    ASSERT_TRUE(test::move_mouse(300, 200));
     ASSERT_TRUE(test::xdotool("click 1"));
     ASSERT_GE(events_.wait_for(1), 1u);
     stop(*recorder);
@@ -84,8 +104,8 @@ TEST_F(StepRecorderTest, AClickGivesAStepWithItsPointOnTheMonitor) {
     EXPECT_EQ(step->action,
               (StepAction{StepAction::Click{mv_core::steps::ClickButton::Left, false}}));
     ASSERT_TRUE(step->point);
-    EXPECT_EQ(step->point->x, 300 - step->monitor.x);
-    EXPECT_EQ(step->point->y, 200 - step->monitor.y);
+    EXPECT_EQ(step->point->x, point_.x - step->monitor.x);
+    EXPECT_EQ(step->point->y, point_.y - step->monitor.y);
     EXPECT_EQ(step->image.width(), static_cast<std::uint32_t>(step->monitor.w));
     EXPECT_EQ(step->image.height(), static_cast<std::uint32_t>(step->monitor.h));
     EXPECT_EQ(step->index, 0u);
@@ -103,12 +123,16 @@ TEST_F(StepRecorderTest, CtrlCIsAStepAndTypingIsNot) {
     std::this_thread::sleep_for(300ms);  // room for a wrong step from the typing
     stop(*recorder);
 
-    const auto events = events_.take();
-    ASSERT_EQ(events.size(), 2u);
-    const StepCapture* step = capture_of(events[0]);
-    ASSERT_NE(step, nullptr);
-    EXPECT_EQ(step->action, (StepAction{StepAction::Key{"Ctrl+C"}}));
-    EXPECT_FALSE(step->point);
+    // Focus moving between windows may add window steps; only the keys count here.
+    std::vector<StepAction> actions;
+    for (const RecorderEvent& event : events_.take()) {
+        const StepCapture* step = capture_of(event);
+        if (step == nullptr || std::holds_alternative<StepAction::Window>(step->action.value))
+            continue;
+        actions.push_back(step->action);
+        EXPECT_FALSE(step->point);
+    }
+    EXPECT_EQ(actions, std::vector<StepAction>{StepAction{StepAction::Key{"Ctrl+C"}}});
 }
 
 TEST_F(StepRecorderTest, InputSentByThisProcessIsIgnored) {
@@ -132,8 +156,14 @@ TEST_F(StepRecorderTest, InputSentByThisProcessIsIgnored) {
     stop(*recorder);
 
     const auto events = events_.take();
-    ASSERT_EQ(events.size(), 1u);  // only Stopped
-    EXPECT_TRUE(std::holds_alternative<RecorderEvent::Stopped>(events[0].value));
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(std::holds_alternative<RecorderEvent::Stopped>(events.back().value));
+    for (const RecorderEvent& event : events) {
+        const StepCapture* step = capture_of(event);
+        EXPECT_TRUE(step == nullptr ||
+                    std::holds_alternative<StepAction::Window>(step->action.value))
+            << "an injected click or key made a step";
+    }
 }
 
 TEST_F(StepRecorderTest, OneRecorderAtATimeAndTheLimitEndsIt) {
