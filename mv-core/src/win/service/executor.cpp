@@ -19,6 +19,8 @@
 
 namespace mv_core::win::service {
 
+using namespace mv_core::service;  // the records and rules of a capture
+
 namespace {
 
 using V = CaptureMode::Variant;

@@ -7,8 +7,11 @@
 
 #include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/service/vocabulary.h"
 
 namespace mv_core::win::service {
+
+using namespace mv_core::service;  // the records and rules of a capture
 
 namespace {
 

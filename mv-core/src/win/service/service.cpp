@@ -13,6 +13,8 @@
 
 namespace mv_core::win::service {
 
+using namespace mv_core::service;  // the records and rules of a capture
+
 namespace {
 
 constexpr auto kReplyWait = std::chrono::seconds(5);

@@ -23,6 +23,8 @@
 #include "mv-core/tests/win/test_window.h"
 
 namespace mv_core::win::service {
+
+using namespace mv_core::service;  // the records and rules of a capture
 namespace {
 
 using namespace std::chrono_literals;
