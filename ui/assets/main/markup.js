@@ -22,8 +22,8 @@ export function keyComboHtml(combo) {
   return html`<span class="kbd-group">${parts.map((part) => html`<kbd class="kbd">${KEY_NAMES[part] ?? part}</kbd>`)}</span>`;
 }
 
-export function rowHtml(title, description, control, extra = '') {
-  return html`<div class="row">
+function rowOf(classes, title, description, control, extra) {
+  return html`<div class="${classes}">
     <div class="row-text">
       <div class="row-title">${title}</div>
       ${description ? html`<div class="row-desc">${description}</div>` : ''}${extra}
@@ -32,15 +32,13 @@ export function rowHtml(title, description, control, extra = '') {
   </div>`;
 }
 
+export function rowHtml(title, description, control, extra = '') {
+  return rowOf('row', title, description, control, extra);
+}
+
 /** A row whose control sits under its text, at full width. */
 export function wideRowHtml(title, description, control, extra = '') {
-  return html`<div class="row row-wide">
-    <div class="row-text">
-      <div class="row-title">${title}</div>
-      ${description ? html`<div class="row-desc">${description}</div>` : ''}${extra}
-    </div>
-    <div class="row-control">${control}</div>
-  </div>`;
+  return rowOf('row row-wide', title, description, control, extra);
 }
 
 export function switchHtml(action, on, label) {
