@@ -19,6 +19,8 @@ export function createHistoryState() {
     ocr: null,
     collection: null,
     memberOf: null,
+    // The capture whose detail loads (collections, stored text) last ran.
+    detailFor: null,
     // Number of the newest list request; an answer to an older one is dropped.
     request: 0,
     searchTimer: null,
