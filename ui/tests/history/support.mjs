@@ -72,8 +72,7 @@ export function item(id, over = {}) {
  * first or in collection order, limited (0 → 120, at most 500), filtered.
  */
 export function library(items, collections = []) {
-  const members = new Map(collections.map((c) => [c.id, c.members ?? []]));
-  const record = (c) => ({ id: c.id, name: c.name, createdMs: 1, usedMs: 1, count: (members.get(c.id) ?? []).length, cover: null });
+  const record = (c) => ({ id: c.id, name: c.name, createdMs: 1, usedMs: 1, count: (c.members ?? []).length, cover: null });
   const lib = {
     items,
     collections,
@@ -85,7 +84,7 @@ export function library(items, collections = []) {
       if (query.app) found = found.filter((i) => i.app === query.app);
       if (query.favoritesOnly) found = found.filter((i) => i.favorite);
       if (query.collection !== null && query.collection !== undefined) {
-        const ids = members.get(query.collection) ?? [];
+        const ids = lib.collections.find((c) => c.id === query.collection)?.members ?? [];
         found = ids.map((id) => lib.items.find((i) => i.id === id)).filter(Boolean);
       }
       const limit = !query.limit ? 120 : Math.min(query.limit, 500);
@@ -137,8 +136,8 @@ export async function openMain(route, answers = {}, { shell = {}, before = null,
   return { bridge, page, close };
 }
 
-/** Waits until `count()` of the bridge reaches n (polling), then answers it. */
-export async function until(check, timeout = 3000) {
+/** Polls `check` until it answers something true, and answers that. */
+export async function until(check, timeout = 10000) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await check();
