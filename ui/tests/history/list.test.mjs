@@ -44,11 +44,22 @@ describe('history list', () => {
     });
     try {
       await page.waitForSelector('.h-card');
-      await page.focus('[data-action="h-search"]');
-      await page.keyboard.type('abc', { delay: 40 });
-      await page.keyboard.press('ArrowLeft');
-      const typedAt = Date.now();
-      await page.keyboard.type('x');
+      // Typed inside the page, 40 ms apart, so that the machine's load does
+      // not stretch the pauses between keys.
+      const typedAt = await page.evaluate(async () => {
+        const field = document.querySelector('[data-action="h-search"]');
+        field.focus();
+        const type = async (text) => {
+          const at = field.selectionStart;
+          field.setRangeText(text, at, at, 'end');
+          field.dispatchEvent(new InputEvent('input', { bubbles: true, data: text, inputType: 'insertText' }));
+          await new Promise((resolve) => setTimeout(resolve, 40));
+        };
+        for (const letter of 'abc') await type(letter);
+        field.setSelectionRange(2, 2);
+        await type('x');
+        return Date.now() - 40;
+      });
       await until(() => bridge.callsOf('history_list').length === 2);
       await page.waitForTimeout(400);
       assert.equal(bridge.callsOf('history_list').length, 2, 'one request for the whole burst');

@@ -104,7 +104,9 @@ export const bulkActions = {
   },
   'h-bulk-col': async (ctx, element) => {
     const state = historyState(ctx);
-    if (await addToCollection(ctx, element, pickedIds(state))) state.picked.clear();
+    const added = await addToCollection(ctx, element, pickedIds(state));
+    if (added === null) return;
+    if (added) state.picked.clear();
     await reloadHistory(ctx);
   },
   'h-bulk-col-remove': async (ctx) => {

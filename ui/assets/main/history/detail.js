@@ -33,7 +33,6 @@ export async function loadMemberships(ctx, id) {
 /** Reads (or with `force` re-reads) the capture's text into the OCR panel. */
 export async function loadHistoryText(ctx, id, force) {
   const state = historyState(ctx);
-  const mine = () => state.ocr?.id === id;
   const run = { id, busy: true, result: null, error: null };
   state.ocr = run;
   if (isShown(ctx)) ctx.renderView();
@@ -45,7 +44,7 @@ export async function loadHistoryText(ctx, id, force) {
   } catch (error) {
     if (state.ocr === run) state.ocr = { id, busy: false, result: null, error: isLocaleKey(String(error)) ? String(error) : 'ocr.failed' };
   }
-  if (mine() && isShown(ctx)) ctx.renderView();
+  if (isShown(ctx)) ctx.renderView();
 }
 
 /** The loads that start each time a capture's detail opens. */
@@ -59,17 +58,19 @@ export function detailOpened(ctx, id) {
 
 /**
  * Adds captures to the collection chosen in a select ("new" asks for a
- * name). Answers true when they were added.
+ * name). Answers true when they were added, false when the command failed,
+ * and null when nothing was asked of the library (no choice, a cancelled
+ * name, no captures).
  */
 export async function addToCollection(ctx, element, ids) {
   const value = element.value;
   element.value = '';
-  if (!value || ids.length === 0) return false;
+  if (!value || ids.length === 0) return null;
   let name;
   try {
     if (value === 'new') {
       name = await ctx.askText(t('collections.newTitle'), { placeholder: t('collections.namePlaceholder') });
-      if (name === null) return false;
+      if (name === null) return null;
       await commands.collectionCreate(name, ids);
     } else {
       const id = Number(value);
@@ -224,7 +225,7 @@ export const detailActions = {
   },
   'h-col-add': async (ctx, element) => {
     const id = idOf(element);
-    await addToCollection(ctx, element, [id]);
+    if ((await addToCollection(ctx, element, [id])) === null) return;
     await Promise.all([loadMemberships(ctx, id), reloadHistory(ctx)]);
   },
   'h-tags': async (ctx, element) => {

@@ -5,8 +5,6 @@ import { detailActions, detailHtml, detailOpened } from './detail.js';
 import { historyState, listActions, listInputs, onReloaded, reloadHistory, renderHistory } from './list.js';
 import { createHistoryState, findItem } from './state.js';
 
-export { openCompare } from './compare.js';
-
 // A detail opened from elsewhere (the home view's recent captures) starts
 // its loads once the list holds the capture.
 onReloaded((ctx, state) => {
