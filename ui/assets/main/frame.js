@@ -125,9 +125,14 @@ export function refreshFrame() {
   if (again) again.scrollTop = top;
 }
 
+let navigation = 0;
+
 /** Shows a route: the address follows, the content starts at the top. */
 export async function navigate(route) {
+  const mine = ++navigation;
   if (page.recordingAction) await views.hotkeys.cancelRecording?.(ctx);
+  // A navigation that started while this one waited has the last word.
+  if (mine !== navigation) return;
   page.currentRoute = routeFromHash(route);
   history.replaceState(null, '', `#${page.currentRoute}`);
   refreshFrame();

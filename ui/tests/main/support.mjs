@@ -70,8 +70,8 @@ export async function mainFixture({ payload = mainPayload(), answers = {}, shell
     bridge,
     browser,
     /** Opens index.html#route and waits for the frame. */
-    async open(route = '', { viewport, before } = {}) {
-      const page = await newPage(browser, viewport ? { viewport } : {});
+    async open(route = '', { viewport, before, context = {} } = {}) {
+      const page = await newPage(browser, { ...(viewport ? { viewport } : {}), ...context });
       if (before) await before(page);
       await page.goto(`${bridge.url}/index.html${route ? `#${route}` : ''}`);
       await page.waitForSelector('#app:not([aria-busy]) #view');
@@ -92,4 +92,36 @@ export async function until(check, what = 'the condition', ms = 3000) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
+}
+
+/**
+ * Calls `fn(module, arg)` on a built module ("main/palette.js") in a page of
+ * its own; the page policy is bypassed there so that the test can run code.
+ */
+export async function inModule(fixture, name, fn, arg) {
+  const page = await fixture.open('about', { context: { bypassCSP: true } });
+  const built = builtSite().names.get(name);
+  return page.evaluate(
+    async ({ path, source, value }) => {
+      const module = await import(path);
+      // eslint-disable-next-line no-new-func
+      return new Function('module', 'value', `return (${source})(module, value);`)(module, value);
+    },
+    { path: `/assets/${built}`, source: fn.toString(), value: arg },
+  ).finally(() => page.context().close());
+}
+
+/** A promise with its resolve, for answers the test releases by hand. */
+export function deferred() {
+  let resolve;
+  const promise = new Promise((r) => {
+    resolve = r;
+  });
+  return { promise, resolve };
+}
+
+/** The text of the toast once it shows. */
+export async function toastText(page) {
+  await page.waitForSelector('#toast.show');
+  return page.textContent('#toast');
 }
