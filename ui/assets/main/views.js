@@ -13,6 +13,7 @@
 // confirm, loadRouteData }. An action is looked up in the shown view first,
 // then among the frame's own, then in the other views.
 import * as about from './about.js';
+import * as historyView from './history/view.js';
 import * as home from './home.js';
 import * as placeholder from './placeholder.js';
 import * as settingsCapture from './settings/capture.js';
@@ -20,12 +21,13 @@ import * as settingsGeneral from './settings/general.js';
 import * as settingsOutput from './settings/output.js';
 import * as settingsPrivacy from './settings/privacy.js';
 import * as hotkeys from './hotkeys.js';
+import * as steps from './steps.js';
 import * as workflows from './workflows.js';
 
 export const views = {
   home,
-  history: placeholder,
-  steps: placeholder,
+  history: historyView,
+  steps,
   general: settingsGeneral,
   capture: settingsCapture,
   hotkeys,

@@ -157,7 +157,7 @@ describe('main window frame', () => {
       f.bridge.calls.slice(before).map((call) => call.command),
       [],
     );
-    assert.equal(f.bridge.shellCalls.at(-1).args.message, 'Delete every capture except favorites? This cannot be undone.');
+    assert.equal(f.bridge.shellCalls.at(-1).args.message, 'Delete every capture except favorites and captures in a collection? This cannot be undone.');
     await page.context().close();
   });
 
