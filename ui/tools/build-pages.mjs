@@ -6,21 +6,36 @@
 // OUT_DIR receives index.html, editor.html, preview.html and assets/ with
 // every script, style sheet, the logo and one module per language other than
 // English. Every asset name carries a tag of its content ("shared-3fA_x9Qk.js"),
-// and the documents and modules are rewritten to refer to those names. The
+// and the documents and modules are rewritten to refer to those names. Modules
+// in folders under assets/ land flat beside the others, the folder joined to
+// the name with "-" ("editor/tools.js" becomes "editor-tools-….js"). The
 // locale tables are checked first; a broken table stops the build.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, posix, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { LOCALE_CODES, readTables } from './locale-tables.mjs';
 
 const UI = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const DOCUMENTS = ['index.html', 'editor.html', 'preview.html'];
 const SHEETS = ['main', 'editor', 'preview'];
-const RELATIVE_IMPORT = /(\bfrom\s*|\bimport\s*\(\s*|\bimport\s+)(['"])\.\/([\w.-]+\.js)\2/g;
+const RELATIVE_IMPORT = /(\bfrom\s*|\bimport\s*\(\s*|\bimport\s+)(['"])(\.{1,2}\/[\w./-]+\.js)\2/g;
 
 const tagOf = (text) => createHash('sha256').update(text).digest('base64url').slice(0, 8);
-const tagged = (name, text) => name.replace(/(\.[a-z]+)$/, `-${tagOf(text)}$1`);
+const tagged = (name, text) => name.replace(/\//g, '-').replace(/(\.[a-z]+)$/, `-${tagOf(text)}$1`);
+
+// The asset path ("editor/tools.js") that a module's relative import names.
+const importTarget = (from, specifier) => posix.normalize(posix.join(posix.dirname(from), specifier));
+
+function scripts(dir, prefix = '') {
+  const found = [];
+  for (const entry of readdirSync(join(dir, prefix), { withFileTypes: true })) {
+    const name = prefix ? `${prefix}/${entry.name}` : entry.name;
+    if (entry.isDirectory()) found.push(...scripts(dir, name));
+    else if (entry.name.endsWith('.js')) found.push(name);
+  }
+  return found;
+}
 
 function fillMarker(source, marker, value) {
   const token = `/* @${marker} */ {}`;
@@ -48,9 +63,7 @@ export function buildPages(outDir) {
     localeFiles[code] = `./${names.get(`${code}.js`)}`;
   }
   const sources = new Map();
-  for (const file of readdirSync(join(UI, 'assets'))) {
-    if (file.endsWith('.js')) sources.set(file, readFileSync(join(UI, 'assets', file), 'utf8'));
-  }
+  for (const file of scripts(join(UI, 'assets'))) sources.set(file, readFileSync(join(UI, 'assets', file), 'utf8'));
   let localeSource = sources.get('locale.js');
   if (localeSource === undefined) throw new Error('assets/locale.js is missing');
   localeSource = fillMarker(localeSource, 'english', Object.fromEntries(tables.get('en')));
@@ -64,9 +77,10 @@ export function buildPages(outDir) {
     if (visiting.has(file)) throw new Error(`import cycle through ./${file}`);
     visiting.add(file);
     const text = sources.get(file);
-    for (const match of text.matchAll(RELATIVE_IMPORT)) visit(match[3]);
+    for (const match of text.matchAll(RELATIVE_IMPORT)) visit(importTarget(file, match[3]));
     visiting.delete(file);
-    emit(file, text.replace(RELATIVE_IMPORT, (_, lead, quote, target) => `${lead}${quote}./${names.get(target)}${quote}`));
+    const rewrite = (_, lead, quote, target) => `${lead}${quote}./${names.get(importTarget(file, target))}${quote}`;
+    emit(file, text.replace(RELATIVE_IMPORT, rewrite));
   };
   for (const file of [...sources.keys()].sort()) visit(file);
 
