@@ -59,7 +59,8 @@ describe('pages on the fake host', () => {
       );
       assert.deepEqual(
         bridge.calls.slice(calls).map((call) => [call.label, call.command, call.args]),
-        [[label, 'get_bootstrap', {}]],
+        // The editor goes on to open the capture of its address.
+        [[label, 'get_bootstrap', {}], ...(label === 'editor' ? [[label, 'get_capture', { id: 3 }]] : [])],
       );
       if (label === 'main') assert.equal(await page.textContent('.lead'), table(lang)['app.tagline']);
       assert.deepEqual(await page.cspViolations(), []);

@@ -113,9 +113,9 @@ export async function pagePoint(page, x, y, { width = 400, height = 300 } = {}) 
 }
 
 /** Drags with the mouse between two image pixels, in a few steps. */
-export async function drag(page, from, to, { shift = false, steps = 6, release = true } = {}) {
-  const a = await pagePoint(page, from.x, from.y);
-  const b = await pagePoint(page, to.x, to.y);
+export async function drag(page, from, to, { shift = false, steps = 6, release = true, width = 400, height = 300 } = {}) {
+  const a = await pagePoint(page, from.x, from.y, { width, height });
+  const b = await pagePoint(page, to.x, to.y, { width, height });
   if (shift) await page.keyboard.down('Shift');
   await page.mouse.move(a.x, a.y);
   await page.mouse.down();
