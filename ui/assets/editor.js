@@ -977,6 +977,26 @@ function onClick(event) {
   return ACTIONS[data.act]?.();
 }
 
+// ---- window ------------------------------------------------------------
+
+// The header moves the window, and a double click on it maximises; its
+// buttons and the frame pop-over are not part of the drag region.
+const onDragRegion = (event) => event.target.closest('.ed-top') && !event.target.closest('button, .ed-pop');
+
+function onHeaderPointerDown(event) {
+  if (event.button !== 0 || !onDragRegion(event)) return;
+  getCurrentWindow()
+    .startDragging()
+    .catch(() => null);
+}
+
+function onHeaderDoubleClick(event) {
+  if (!onDragRegion(event)) return;
+  getCurrentWindow()
+    .toggleMaximize()
+    .catch(() => null);
+}
+
 // ---- start -------------------------------------------------------------
 
 function build() {
@@ -988,6 +1008,9 @@ function build() {
   rebuildOptions();
   refreshHeader();
   root.addEventListener('click', onClick);
+  const header = root.querySelector('.ed-top');
+  header.addEventListener('pointerdown', onHeaderPointerDown);
+  header.addEventListener('dblclick', onHeaderDoubleClick);
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('keyup', onKeyUp);
   stage.addEventListener('pointerdown', onPointerDown);

@@ -17,7 +17,7 @@ export const toolsMarkup = (current) => TOOLS.map((tool) => toolButton(tool, cur
 /** The whole page, empty stage included. */
 export function skeletonMarkup(current) {
   return html`
-    <header class="ed-top" data-drag-region>
+    <header class="ed-top">
       <div class="ed-title">${icon('edit', 16, 'ed-title-icon')}<span>${t('editor.title')}</span><span class="ed-size" id="ed-size"></span></div>
       <div class="ed-group">
         <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="undo" id="btn-undo" title="${t('editor.undo')}" aria-label="${t('editor.undo')}" disabled>${icon('undo', 15)}</button>
@@ -29,7 +29,7 @@ export function skeletonMarkup(current) {
         <button type="button" class="btn btn-ghost btn-sm ed-zoom-label" data-act="zoom-fit" id="zoom-label" title="${t('editor.zoomFit')}">100%</button>
         <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="zoom-in" title="+" aria-label="+">${icon('zoomIn', 15)}</button>
       </div>
-      <div class="ed-spacer" data-drag-region></div>
+      <div class="ed-spacer"></div>
       <div class="ed-pop-wrap">
         <button type="button" class="btn btn-sm" data-act="beautify" id="btn-beautify" title="${t('editor.beautifyTip')}"
           aria-haspopup="dialog" aria-expanded="false">${icon('sparkles', 15)}<span>${t('editor.beautify')}</span></button>

@@ -171,6 +171,11 @@ describe('editor page', () => {
     // The gradient's two corners.
     assert.ok(Math.abs(png.pixels[0][0] - 0x63) < 6 && Math.abs(png.pixels[1][0] - 0xec) < 6, `${png.pixels[0]} ${png.pixels[1]}`);
     assert.deepEqual(bridge.requests.filter((p) => p.startsWith('/mv/history/')), ['/mv/history/7/image.png']);
+    // The base image is the one read for redaction, and read anew.
+    bridge.answer('ocr_history', { text: 'stored', lines: [], language: '', actions: [] });
+    await page.click('#btn-redact');
+    await until(async () => (await toastText(page)) === 'No personal data found to redact.', 'the empty redaction');
+    assert.deepEqual(bridge.callsOf('ocr_history').at(-1).args, { id: 7, force: true });
     bridge.answer('history_edit_state', null);
     await page.context().close();
 
@@ -287,6 +292,35 @@ describe('editor page', () => {
     assert.equal(bridge.callsOf('history_set_edit').at(-1).args.base, 52, 'the base of the image shown, not of the failed open');
     assert.equal(bridge.callsOf('history_set_edit').filter((c) => c.args.id === 91).length, 1);
     bridge.answer('editor_export', { savedPath: null, savedName: null, historyId: 90 });
+    await page.context().close();
+  });
+
+  it('saves as the chosen path, sends nothing when the dialog is cancelled, and drags by the header', async () => {
+    const page = await host.open('?capture=1');
+    await drag(page, { x: 50, y: 50 }, { x: 150, y: 120 });
+    const exports = bridge.callsOf('editor_export').length;
+    bridge.shell('dialog.save', null);
+    await page.keyboard.press('Control+Shift+s');
+    await until(() => bridge.shellCalls.some((c) => c.command === 'dialog.save'), 'the dialog');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.equal(bridge.callsOf('editor_export').length, exports, 'cancelled: no request');
+    assert.equal(await page.$('#toast'), null, 'cancelled: no toast');
+    assert.deepEqual(bridge.shellCalls.at(-1).args, { defaultPath: 'Mirvane_edited.png', filters: [{ name: 'PNG', extensions: ['png'] }] });
+    bridge.shell('dialog.save', 'C:\\Bilder\\Größe 1.png');
+    await page.click('[data-act="saveAs"]');
+    await until(() => bridge.callsOf('editor_export').length > exports, 'the export');
+    const headers = bridge.callsOf('editor_export').at(-1).headers;
+    assert.equal(headers['x-mv-action'], 'saveAs');
+    assert.equal(headers['x-mv-path'], 'C%3A%5CBilder%5CGr%C3%B6%C3%9Fe%201.png');
+    bridge.shell('dialog.save', null);
+
+    const shellOps = () => bridge.shellCalls.map((c) => c.command).filter((c) => c.startsWith('window.'));
+    const before = shellOps().length;
+    await page.click('.ed-title');
+    await page.click('[data-act="zoom-in"]');
+    await page.dblclick('.ed-spacer');
+    await until(() => shellOps().length >= before + 4, 'the window operations');
+    assert.deepEqual(shellOps().slice(before), ['window.startDragging', 'window.startDragging', 'window.startDragging', 'window.toggleMaximize']);
     await page.context().close();
   });
 
