@@ -163,7 +163,7 @@ function paint() {
   } else {
     ctx.save();
     ctx.shadowColor = 'rgba(0,0,0,0.35)';
-    ctx.shadowBlur = (24 / s) * s * dpr;
+    ctx.shadowBlur = 24 / s;
     ctx.drawImage(docCanvas, 0, 0);
     ctx.restore();
     const crop = state.dragCrop ?? d.crop;

@@ -133,6 +133,32 @@ describe('editor page', () => {
     await page.context().close();
   });
 
+  it('moves the selected shape with any drawing tool and puts an abandoned drag back', async () => {
+    const page = await host.open('?capture=1');
+    await tool(page, 'rect');
+    await drag(page, { x: 100, y: 100 }, { x: 200, y: 160 });
+    // The new rectangle is selected: a press on its outline moves it, one
+    // deep inside draws another.
+    await drag(page, { x: 100, y: 130 }, { x: 110, y: 140 });
+    await drag(page, { x: 160, y: 140 }, { x: 180, y: 150 });
+    // v keeps the selection; arrow keys move by 1, with Shift by 10.
+    await page.keyboard.press('v');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Shift+ArrowDown');
+    // Esc in the middle of a move puts the shape back and records nothing.
+    await drag(page, { x: 110, y: 140 }, { x: 250, y: 250 }, { release: false });
+    await page.keyboard.press('Escape');
+    await page.mouse.up();
+    await settle(page);
+    const { doc } = await copy(page);
+    assert.deepEqual(doc.shapes.map((s) => s.box), [{ x: 110, y: 110, w: 100, h: 60 }, { x: 161, y: 150, w: 20, h: 10 }]);
+    // Draw, move, draw, two key moves: five steps to undo.
+    for (let i = 0; i < 5; i += 1) await page.keyboard.press('Control+z');
+    await settle(page);
+    assert.equal(await disabled(page, 'btn-undo'), true);
+    await page.context().close();
+  });
+
   it('copies a PNG of the arrow and records it in the history once', async () => {
     const page = await host.open('?capture=1');
     const clean = await copy(page);
