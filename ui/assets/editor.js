@@ -944,30 +944,25 @@ const ACTIONS = {
   'auto-redact': autoRedact,
 };
 
+// data attribute, option, how its value is read; the first present wins
+const VALUE_OPTIONS = [
+  ['color', 'color', String],
+  ['width', 'width', Number],
+  ['tsize', 'textSize', Number],
+  ['blur', 'blur', Number],
+  ['pixel', 'pixel', Number],
+];
+
 function onClick(event) {
   const button = event.target.closest('button');
   if (!button || button.hasAttribute('disabled') || !root.contains(button)) return;
   const data = button.dataset;
   if (data.tool) return setTool(data.tool);
-  if (data.color) {
-    state.options.color = data.color;
-    return applyOption('color');
-  }
-  if (data.width) {
-    state.options.width = Number(data.width);
-    return applyOption('width');
-  }
-  if (data.tsize) {
-    state.options.textSize = Number(data.tsize);
-    return applyOption('textSize');
-  }
-  if (data.blur) {
-    state.options.blur = Number(data.blur);
-    return applyOption('blur');
-  }
-  if (data.pixel) {
-    state.options.pixel = Number(data.pixel);
-    return applyOption('pixel');
+  const valued = VALUE_OPTIONS.find(([attribute]) => data[attribute] !== undefined);
+  if (valued) {
+    const [attribute, option, read] = valued;
+    state.options[option] = read(data[attribute]);
+    return applyOption(option);
   }
   if (data.opt && data.opt in state.options) {
     state.options[data.opt] = !state.options[data.opt];

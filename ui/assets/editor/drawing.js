@@ -194,17 +194,15 @@ export function drawShape(ctx, shape) {
     case 'arrow':
       drawArrow(ctx, shape);
       break;
-    case 'rect': {
-      const { x, y, w, h } = shape.box;
-      roundRectPath(ctx, x, y, w, h, shape.rounded ? Math.max(6, 3 * shape.width) : 0);
-      if (shape.fill) ctx.fill();
-      else ctx.stroke();
-      break;
-    }
+    case 'rect':
     case 'ellipse': {
       const { x, y, w, h } = shape.box;
-      ctx.beginPath();
-      ctx.ellipse(x + w / 2, y + h / 2, Math.max(0.5, w / 2), Math.max(0.5, h / 2), 0, 0, Math.PI * 2);
+      if (shape.type === 'rect') {
+        roundRectPath(ctx, x, y, w, h, shape.rounded ? Math.max(6, 3 * shape.width) : 0);
+      } else {
+        ctx.beginPath();
+        ctx.ellipse(x + w / 2, y + h / 2, Math.max(0.5, w / 2), Math.max(0.5, h / 2), 0, 0, Math.PI * 2);
+      }
       if (shape.fill) ctx.fill();
       else ctx.stroke();
       break;

@@ -372,48 +372,37 @@ describe('editor page', () => {
     const size = { width: 640, height: 400 };
     const page = await host.open('?capture=3');
     const at = (x, y) => pagePoint(page, x, y, size);
-    const dragOn = async (from, to) => {
-      const a = await at(from[0], from[1]);
-      const b = await at(to[0], to[1]);
-      await page.mouse.move(a.x, a.y);
+    const dragOn = async (points) => {
+      let p = await at(...points[0]);
+      await page.mouse.move(p.x, p.y);
       await page.mouse.down();
-      await page.mouse.move(b.x, b.y, { steps: 8 });
+      for (const point of points.slice(1)) {
+        p = await at(...point);
+        await page.mouse.move(p.x, p.y, { steps: 6 });
+      }
       await page.mouse.up();
       await settle(page);
     };
-    await tool(page, 'arrow');
-    await dragOn([470, 300], [380, 200]);
-    await tool(page, 'line');
-    await page.click('[data-color="#3B82F6"]');
-    await dragOn([80, 380], [300, 380]);
-    await tool(page, 'rect');
-    await page.click('[data-color="#22C55E"]');
-    await dragOn([330, 170], [560, 230]);
-    await tool(page, 'ellipse');
-    await page.click('[data-color="#A855F7"]');
-    await dragOn([60, 250], [200, 340]);
-    await tool(page, 'pen');
-    await page.click('[data-color="#EF4444"]');
-    const pen = [[480, 110], [500, 90], [530, 120], [560, 95], [580, 115]];
-    let p = await at(...pen[0]);
-    await page.mouse.move(p.x, p.y);
-    await page.mouse.down();
-    for (const point of pen.slice(1)) {
-      p = await at(...point);
-      await page.mouse.move(p.x, p.y, { steps: 4 });
+    // tool, colour (null: keep), the points dragged through
+    const strokes = [
+      ['arrow', null, [[470, 300], [380, 200]]],
+      ['line', '#3B82F6', [[80, 380], [300, 380]]],
+      ['rect', '#22C55E', [[330, 170], [560, 230]]],
+      ['ellipse', '#A855F7', [[60, 250], [200, 340]]],
+      ['pen', '#EF4444', [[480, 110], [500, 90], [530, 120], [560, 95], [580, 115]]],
+      ['marker', '#F59E0B', [[75, 96], [300, 96]]],
+      ['highlight', null, [[70, 130], [260, 150]]],
+      ['blur', null, [[70, 170], [250, 200]]],
+      ['pixelate', null, [[70, 210], [250, 240]]],
+    ];
+    for (const [id, color, points] of strokes) {
+      await tool(page, id);
+      if (color) await page.click(`[data-color="${color}"]`);
+      await dragOn(points);
     }
-    await page.mouse.up();
-    await tool(page, 'marker');
-    await page.click('[data-color="#F59E0B"]');
-    await dragOn([75, 96], [300, 96]);
-    await tool(page, 'highlight');
-    await dragOn([70, 130], [260, 150]);
-    await tool(page, 'blur');
-    await dragOn([70, 170], [250, 200]);
-    await tool(page, 'pixelate');
-    await dragOn([70, 210], [250, 240]);
     await tool(page, 'step');
     await page.click('[data-color="#3B82F6"]');
+    let p;
     for (const [x, y] of [[30, 30], [620, 30]]) {
       p = await at(x, y);
       await page.mouse.click(p.x, p.y);
@@ -430,7 +419,7 @@ describe('editor page', () => {
     p = await at(335, 170);
     await page.mouse.click(p.x, p.y);
     await tool(page, 'crop');
-    await dragOn([10, 10], [630, 395]);
+    await dragOn([[10, 10], [630, 395]]);
     await tool(page, 'select');
     p = await at(335, 170);
     await page.mouse.click(p.x, p.y);

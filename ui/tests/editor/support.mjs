@@ -1,39 +1,10 @@
 // The editor on the fake host: test images, a helper that opens the editor
 // on a query, and the mapping from image pixels to the page's pixels.
-import { crc32, deflateSync } from 'node:zlib';
 import { launchBrowser, newPage } from '../support/browser.mjs';
 import { startFakeBridge } from '../support/fake-bridge.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
+import { makePng } from '../support/png.mjs';
 import { builtSite } from '../support/site.mjs';
-
-/** A PNG of width × height; `pixel(x, y)` gives [r, g, b]. */
-export function makePng(width, height, pixel) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'ascii');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 2;
-  const rows = [];
-  for (let y = 0; y < height; y += 1) {
-    const row = Buffer.alloc(1 + width * 3);
-    for (let x = 0; x < width; x += 1) row.set(pixel(x, y), 1 + x * 3);
-    rows.push(row);
-  }
-  return Buffer.concat([
-    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
-    chunk('IHDR', header),
-    chunk('IDAT', deflateSync(Buffer.concat(rows))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
 
 /** A plain light-grey image. */
 export const PLAIN = makePng(400, 300, () => [230, 230, 230]);
@@ -144,4 +115,4 @@ export function probePng(page, bytes, points) {
   );
 }
 
-export { newPage };
+export { makePng, newPage };
