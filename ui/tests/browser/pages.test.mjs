@@ -58,8 +58,10 @@ describe('pages on the fake host', () => {
         path,
       );
       assert.deepEqual(
-        bridge.calls.slice(calls, calls + 1).map((call) => [call.label, call.command, call.args]),
-        [[label, 'get_bootstrap', {}]],
+        // Only the first calls: the main page goes on to ask for its home
+        // data, and the editor opens the capture of its address.
+        bridge.calls.slice(calls, calls + (label === 'editor' ? 2 : 1)).map((call) => [call.label, call.command, call.args]),
+        [[label, 'get_bootstrap', {}], ...(label === 'editor' ? [[label, 'get_capture', { id: 3 }]] : [])],
       );
       if (label === 'main') assert.equal(await page.textContent('.brand-sub'), table(lang)['app.tagline']);
       assert.deepEqual(await page.cspViolations(), []);
