@@ -1,17 +1,21 @@
 #include "app/src/capture/recent_captures.h"
 
-#include <algorithm>
-
+#include "app/src/capture/recent_list.h"
 #include "app/src/state/app_state.h"
 
 namespace mirvane_lib::capture {
 
+void keep_capture(std::mutex& lock, CaptureList& captures, std::shared_ptr<CaptureRecord> record) {
+    keep_newest(lock, captures, std::move(record), kRecentCaptureLimit);
+}
+
+void keep_capture(state::AppState& state, std::shared_ptr<CaptureRecord> record) {
+    keep_capture(state.captures_lock, state.captures, std::move(record));
+}
+
 std::shared_ptr<CaptureRecord> find_capture(std::mutex& lock, const CaptureList& captures,
                                             std::uint64_t id) {
-    std::lock_guard guard(lock);
-    const auto found = std::find_if(captures.rbegin(), captures.rend(),
-                                    [id](const auto& record) { return record->id == id; });
-    return found == captures.rend() ? nullptr : *found;
+    return find_by_id(lock, captures, id);
 }
 
 std::shared_ptr<CaptureRecord> find_capture(state::AppState& state, std::uint64_t id) {

@@ -1,9 +1,11 @@
 #pragma once
 
-// Look-ups in the recent-capture list (AppState.captures: oldest first, at
-// most eight). The list's lock is held only for the walk; the handle keeps a
-// record alive after it has left the list.
+// The recent-capture list (AppState.captures: oldest first, at most
+// eight), its append and its look-ups. The list's lock is held only for
+// those; a handle that was handed out keeps its record alive after it has
+// left the list.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -18,6 +20,13 @@ struct AppState;
 namespace mirvane_lib::capture {
 
 using CaptureList = std::deque<std::shared_ptr<CaptureRecord>>;
+
+inline constexpr std::size_t kRecentCaptureLimit = 8;
+
+// Appends the record as the newest and lets the oldest go while more than
+// eight remain. A command still holding a dropped record finishes with it.
+void keep_capture(std::mutex& lock, CaptureList& captures, std::shared_ptr<CaptureRecord> record);
+void keep_capture(state::AppState& state, std::shared_ptr<CaptureRecord> record);
 
 // The record with that id, searched from the newest; null when none has it.
 std::shared_ptr<CaptureRecord> find_capture(std::mutex& lock, const CaptureList& captures,

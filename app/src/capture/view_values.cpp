@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
 
 #include "mv-core/src/files/windows_path.h"
 #include "mv-core/src/text/utf8.h"
@@ -30,8 +29,7 @@ void append_utf8(std::string& out, char32_t code) {
     }
 }
 
-template <typename Unit>
-std::string utf16_to_utf8(std::basic_string_view<Unit> units) {
+[[maybe_unused]] std::string utf16_to_utf8(std::wstring_view units) {
     std::string out;
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -49,7 +47,7 @@ std::string utf16_to_utf8(std::basic_string_view<Unit> units) {
     return out;
 }
 
-std::string utf8_checked(std::string_view text) {
+[[maybe_unused]] std::string utf8_checked(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
@@ -87,13 +85,11 @@ std::string local_time_text(const mv_core::LocalTime& time) {
 }
 
 std::string path_display_text(const std::filesystem::path& path) {
-    using Native = std::filesystem::path::value_type;
-    const std::basic_string_view<Native> native = path.native();
-    if constexpr (std::is_same_v<Native, char>) {
-        return utf8_checked(native);
-    } else {
-        return utf16_to_utf8(native);
-    }
+#ifdef _WIN32
+    return utf16_to_utf8(std::wstring_view(path.native()));
+#else
+    return utf8_checked(path.native());
+#endif
 }
 
 std::optional<std::string> final_name(std::string_view path_text) {

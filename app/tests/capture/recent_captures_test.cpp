@@ -18,14 +18,11 @@ std::shared_ptr<CaptureRecord> record_with_id(std::uint64_t id) {
     return record;
 }
 
-// The list as the pipeline leaves it after `count` captures: the newest
-// eight, oldest first.
+// The list after `count` captures.
 CaptureList after_captures(std::uint64_t count) {
+    std::mutex lock;
     CaptureList list;
-    for (std::uint64_t id = 1; id <= count; ++id) {
-        list.push_back(record_with_id(id));
-        while (list.size() > 8) list.pop_front();
-    }
+    for (std::uint64_t id = 1; id <= count; ++id) keep_capture(lock, list, record_with_id(id));
     return list;
 }
 
@@ -48,6 +45,13 @@ TEST(RecentCaptures, FindsOnlyTheIdsStillInTheList) {
             EXPECT_EQ(found->id, c.id);
         }
     }
+}
+
+TEST(RecentCaptures, KeepsTheEightNewestOldestFirst) {
+    const CaptureList list = after_captures(11);
+    std::vector<std::uint64_t> ids;
+    for (const auto& record : list) ids.push_back(record->id);
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST(RecentCaptures, TheLastCaptureIsTheNewest) {

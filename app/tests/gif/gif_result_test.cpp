@@ -50,10 +50,9 @@ TEST(GifResult, AViewKeepsThePathItWasTakenWith) {
 TEST(RecentGifs, FindsOnlyTheFiveNewest) {
     std::mutex lock;
     GifList gifs;
-    for (std::uint64_t id = 1; id <= 6; ++id) {
-        gifs.push_back(gif_with_id(id));
-        while (gifs.size() > 5) gifs.pop_front();
-    }
+    for (std::uint64_t id = 1; id <= 6; ++id) keep_gif(lock, gifs, gif_with_id(id));
+    ASSERT_EQ(gifs.size(), 5u);
+    EXPECT_EQ(gifs.front()->id, 2u);
     const struct {
         std::uint64_t id;
         bool found;
