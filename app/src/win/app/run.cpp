@@ -12,11 +12,10 @@
 #include "app/src/shell/early_log.h"
 #include "app/src/shell/host/assets.h"
 #include "app/src/shell/host/driver_view.h"
-#include "app/src/win/app/capture_requests.h"
 #include "app/src/win/app/command_handler.h"
-#include "app/src/win/app/main_window.h"
 #include "app/src/win/app/setup.h"
 #include "app/src/win/app/shutdown.h"
+#include "app/src/win/app/start_action.h"
 #include "app/src/win/shell/host/browser_view.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/utf16.h"
@@ -86,7 +85,7 @@ shell::IconImage program_icon() {
 
 DWORD WINAPI context_thread(void* out) {
     try {
-        *static_cast<shell::ShellIdentity*>(out) = build_context_thread_main();
+        *static_cast<AppContext*>(out) = build_context_thread_main();
         return 0;
     } catch (...) {
         return 1;
@@ -113,26 +112,17 @@ void announce_port(int port) {
 
 }  // namespace
 
-shell::ShellIdentity build_context_thread_main() {
-    shell::ShellIdentity identity;
-    identity.icon = program_icon();
-    identity.assets = shell::host::page_assets();
-    return identity;
+AppContext build_context_thread_main() {
+    AppContext context;
+    context.identity.icon = program_icon();
+    context.pages = shell::host::page_assets();
+    context.script_digests = shell::host::page_script_digests();
+    return context;
 }
 
 void handle_forwarded_args(const AppHandle& app, const shell::ForwardedStart& start) {
     if (!app->has_state()) return;
-    const StartAction action = second_start_action(parse_cli_args(start.args));
-    switch (action.kind) {
-        case StartAction::Kind::Capture:
-            start_capture(app, action.mode, HideMain::No);
-            break;
-        case StartAction::Kind::ShowMain:
-            show_main_window(app, action.route);
-            break;
-        case StartAction::Kind::Nothing:
-            break;
-    }
+    carry_out(app, second_start_action(parse_cli_args(start.args)));
 }
 
 int run() {
@@ -141,8 +131,8 @@ int run() {
     CliArgs args = parse_cli_args(arguments);
 
     // Who the program is and its pages, built on a thread with a large stack.
-    shell::ShellIdentity identity;
-    HANDLE thread = CreateThread(nullptr, kContextStack, context_thread, &identity,
+    AppContext context;
+    HANDLE thread = CreateThread(nullptr, kContextStack, context_thread, &context,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread) return fail("application build failed", "unable to create thread with 8MiB stack");
     WaitForSingleObject(thread, INFINITE);
@@ -165,8 +155,8 @@ int run() {
     options.runs_on_main = command_runs_on_main;
     options.handle_shell = make_shell_handler(app);
     options.serve_image = [](std::string_view) { return shell::host::ImageAnswer{}; };
-    options.assets = identity.assets;
-    options.script_digests = shell::host::page_script_digests();
+    options.assets = context.pages;
+    options.script_digests = context.script_digests;
     if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;
     const bool driven = !options.driver_token.empty();
     auto host = shell::host::PageHost::start(std::move(options));
@@ -177,7 +167,8 @@ int run() {
     } else {
         app->set_view(std::make_unique<win::shell::host::BrowserPageView>(*app->host()));
     }
-    app->set_shell(std::make_unique<win::shell::Application>(std::move(identity), app->view()));
+    app->set_shell(
+        std::make_unique<win::shell::Application>(std::move(context.identity), app->view()));
     win::shell::Application& shell = app->shell();
     auto role = shell.claim_single_instance({arguments, working_folder()},
                                             [weak](shell::ForwardedStart start) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "app/src/shell/forwarded_start.h"
+#include "app/src/shell/host/assets.h"
 #include "app/src/shell/identity.h"
 #include "app/src/win/app/app.h"
 
@@ -16,7 +20,15 @@ int run();
 // A later start's command line, in the running program. Main thread.
 void handle_forwarded_args(const AppHandle& app, const shell::ForwardedStart& start);
 
-// The body of the context thread: who the program is and its pages.
-shell::ShellIdentity build_context_thread_main();
+// What the program is built from: who it is (name, version, identifier,
+// icon), its built-in pages and their script digests for the policy.
+struct AppContext {
+    shell::ShellIdentity identity;
+    std::span<const shell::host::PageAsset> pages;
+    std::span<const std::string_view> script_digests;
+};
+
+// The body of the context thread.
+AppContext build_context_thread_main();
 
 }  // namespace mirvane_lib::app

@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/src/win/app/capture_requests.h"
-#include "app/src/win/app/main_window.h"
 #include "app/src/win/app/service_events.h"
+#include "app/src/win/app/start_action.h"
 #include "app/src/win/hotkeys/registration.h"
 #include "app/src/win/tray/tray.h"
 #include "mv-core/src/config/config.h"
@@ -128,17 +127,7 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     }
 
     // 20: what the command line asked for.
-    const StartAction action = first_start_action(args);
-    switch (action.kind) {
-        case StartAction::Kind::Capture:
-            start_capture(app, action.mode, HideMain::No);
-            break;
-        case StartAction::Kind::ShowMain:
-            show_main_window(app, action.route);
-            break;
-        case StartAction::Kind::Nothing:
-            break;
-    }
+    carry_out(app, first_start_action(args));
     return {};
 }
 
