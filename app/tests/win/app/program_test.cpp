@@ -164,22 +164,21 @@ HWND open_menu() {
     return menu;
 }
 
-// Opens the tray menu and clicks the entry at `index` (separators count).
-bool choose(UINT index) {
+// Opens the tray menu and chooses an entry by its keys from the top
+// ("Down" once for the first entry; separators are skipped) or from the
+// bottom ("Up" once for the last).
+bool choose(const std::string& keys) {
     const HWND menu = open_menu();
     if (!menu) return false;
-    Sleep(200);
-    const HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-    RECT rect{};
-    if (!items || !GetMenuItemRect(nullptr, items, index, &rect)) return false;
-    return mv_core::test::move_mouse((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) &&
-           mv_core::test::xdotool("click 1");
+    Sleep(300);
+    return mv_core::test::press_key(keys) && mv_core::test::press_key("Return");
 }
 
-constexpr UINT kRegionEntry = 0;
-constexpr UINT kDelayEntry = 5;
-constexpr UINT kStartupEntry = 20;
-constexpr UINT kExitEntry = 22;
+// The entries of the 23-entry menu as keys.
+const std::string kRegionEntry = "Down";
+const std::string kDelayEntry = "Down Down Down Down Down Down";
+const std::string kStartupEntry = "Up Up";
+const std::string kExitEntry = "Up";
 
 bool cancel_overlay(const Program& program) {
     const HWND overlay = program.window(L"MirvaneOverlay");
@@ -294,6 +293,19 @@ TEST_F(ProgramTest, ClosingTheMainWindowKeepsItInTheTrayAndTheStartupItemSwitche
 
     ASSERT_TRUE(choose(kExitEntry));
     EXPECT_EQ(program.exit_code(15s), 0u);
+}
+
+TEST_F(ProgramTest, WithCloseToTrayOffClosingTheMainWindowQuits) {
+    write_config(R"({"general": {"closeToTray": false}})");
+    Program program(L"--settings");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneFrame"); }));
+    PostMessageW(program.window(L"MirvaneFrame"), WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.exit_code(15s), std::optional<DWORD>(0));
+    const std::string log = read_file(log_file());
+    EXPECT_NE(log.find("INFO  [mirvane_lib::app] exit"), std::string::npos);
+    // Quitting came first, so the destroyed window registered nothing again.
+    EXPECT_EQ(count_of(log, "hotkey Gif: "), 1u) << log;
 }
 
 TEST_F(ProgramTest, QuitDuringACountdownEndsWithinTheBound) {
