@@ -6,6 +6,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -164,21 +165,37 @@ HWND open_menu() {
     return menu;
 }
 
-// Opens the tray menu and chooses an entry by its keys from the top
-// ("Down" once for the first entry; separators are skipped) or from the
-// bottom ("Up" once for the last).
-bool choose(const std::string& keys) {
+// The 23-entry menu: 20 items and 3 separators, at these positions.
+constexpr int kItems = 20;
+constexpr int kSeparatorsAt[] = {13, 17, 21};
+
+// Opens the tray menu and clicks the entry at `index`. Its place comes from
+// the menu window's height: separators are half a menu line high.
+bool choose(int index) {
     const HWND menu = open_menu();
     if (!menu) return false;
     Sleep(300);
-    return mv_core::test::press_key(keys) && mv_core::test::press_key("Return");
+    RECT client{};
+    POINT origin{0, 0};
+    if (!GetClientRect(menu, &client) || !ClientToScreen(menu, &origin)) return false;
+    const int separator = GetSystemMetrics(SM_CYMENUSIZE) / 2;
+    const int item = (client.bottom - 3 * separator) / kItems;
+    const int margin = (client.bottom - kItems * item - 3 * separator) / 2;
+    int y = origin.y + margin;
+    for (int i = 0; i < index; ++i) {
+        const bool is_separator = std::find(std::begin(kSeparatorsAt), std::end(kSeparatorsAt),
+                                            i) != std::end(kSeparatorsAt);
+        y += is_separator ? separator : item;
+    }
+    y += item / 2;
+    return mv_core::test::move_mouse(origin.x + client.right / 2, y) &&
+           mv_core::test::xdotool("click 1");
 }
 
-// The entries of the 23-entry menu as keys.
-const std::string kRegionEntry = "Down";
-const std::string kDelayEntry = "Down Down Down Down Down Down";
-const std::string kStartupEntry = "Up Up";
-const std::string kExitEntry = "Up";
+constexpr int kRegionEntry = 0;
+constexpr int kDelayEntry = 5;
+constexpr int kStartupEntry = 20;
+constexpr int kExitEntry = 22;
 
 bool cancel_overlay(const Program& program) {
     const HWND overlay = program.window(L"MirvaneOverlay");
@@ -256,9 +273,11 @@ TEST_F(ProgramTest, StartsIntoTheTrayAndAnswersItsHotKeysASecondStartAndExit) {
     // After the taskbar comes back, the icon is there again.
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     Sleep(500);
-    ASSERT_TRUE(open_menu());
-    mv_core::test::press_key("Escape");
-    Sleep(300);
+    const HWND menu = open_menu();
+    ASSERT_TRUE(menu);
+    // A click elsewhere closes the menu unchosen.
+    ASSERT_TRUE(mv_core::test::move_mouse(400, 5) && mv_core::test::xdotool("click 1"));
+    EXPECT_TRUE(eventually([&] { return !IsWindowVisible(menu); }, 5s));
 
     ASSERT_TRUE(choose(kExitEntry));
     EXPECT_EQ(program.exit_code(15s), 0u);
