@@ -1,47 +1,23 @@
 #include "app/src/win/app/main_window.h"
 
-#include "mv-core/src/log/facade.h"
+#include "app/src/win/windows/windows.h"
 
 namespace mirvane_lib::app {
 
-namespace {
-
-constexpr char kMain[] = "main";
-
-shell::FrameOptions main_frame(const std::optional<std::string>& route) {
-    shell::FrameOptions options;
-    options.label = kMain;
-    options.address = route ? "index.html#" + *route : "index.html";
-    options.title = "Mirvane";
-    options.inner_size = shell::LogicalSize{1040, 700};
-    options.min_inner_size = shell::LogicalSize{820, 560};
-    options.centred = true;
-    return options;
+windows::Pages pages_of(const AppHandle& app) {
+    windows::Pages pages;
+    shell::host::PageHost* host = app->host();
+    if (!host) return pages;
+    pages.origin = host->origin();
+    pages.emit = [host](std::string_view event, const mv_core::json::OrderedTree& payload,
+                        std::optional<std::string> label) { host->emit(event, payload, label); };
+    return pages;
 }
-
-}  // namespace
 
 void show_main_window(const AppHandle& app, std::optional<std::string> route) {
-    auto& shell = app->shell();
-    auto shown = shell.show_or_create(main_frame(route), [&shell] {
-        (void)shell.unminimize(kMain);
-        (void)shell.show(kMain);
-        (void)shell.focus(kMain);
-    });
-    if (!shown) {
-        mv_core::logging::log_warn(
-            "mirvane_lib::windows",
-            mv_core::logging::format_text("main window: {}", shown.error().display()));
-    }
+    win::windows::show_main_window(app->shell(), pages_of(app), app->state(), std::move(route));
 }
 
-bool hide_main_window(const AppHandle& app) {
-    auto& shell = app->shell();
-    if (!shell.has_frame(kMain)) return false;
-    auto visible = shell.is_visible(kMain);
-    auto minimized = shell.is_minimized(kMain);
-    if (!visible || !*visible || !minimized || *minimized) return false;
-    return static_cast<bool>(shell.hide(kMain));
-}
+bool hide_main_window(const AppHandle& app) { return win::windows::hide_main_window(app->shell()); }
 
 }  // namespace mirvane_lib::app

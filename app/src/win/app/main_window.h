@@ -4,11 +4,15 @@
 #include <string>
 
 #include "app/src/win/app/app.h"
+#include "app/src/windows/operations.h"
 
-// The main window as start-up, capture requests and the tray need it: a
-// plain frame showing the main page. A stand-in for the page windows, which
-// own the window's look and its events; these two calls are the seam.
+// The main window as start-up, capture requests and the tray need it, on
+// the page windows of the running application.
 namespace mirvane_lib::app {
+
+// Where the page host serves the pages and how events reach them; empty
+// without a page host.
+windows::Pages pages_of(const AppHandle& app);
 
 // Shows the main window, creating it when it does not exist, on `route`
 // ("general", "history") or on its default view. Any thread.
