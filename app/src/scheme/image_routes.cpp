@@ -1,5 +1,6 @@
 #include "app/src/scheme/image_routes.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -67,10 +68,22 @@ ImageAnswer bytes_or_missing(std::optional<std::string> bytes, std::string_view 
     return answer;
 }
 
+// A ".." piece anywhere; no route ever needs one.
+bool climbs(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (path.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 ImageRoute parse_image_route(std::string_view path) {
     ImageRoute route;
+    if (climbs(path)) return route;
     if (starts_with(path, "/capture/")) {
         if (auto id = record_id(path, "/capture/", ".png")) {
             route.kind = ImageRoute::Kind::Capture;

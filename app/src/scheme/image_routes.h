@@ -25,7 +25,8 @@ struct ImageRoute {
 
 // The route of a path without its query ("/capture/3.png"). Ids are plain
 // decimal with an optional "+" (and "-" for library rows); suffixes match
-// exactly, so "/capture/3.PNG" is no route.
+// exactly, so "/capture/3.PNG" is no route. A path with a ".." piece is no
+// route either.
 ImageRoute parse_image_route(std::string_view path);
 
 // Whether `file`, taken as it is written, lies inside `root` (at any depth,

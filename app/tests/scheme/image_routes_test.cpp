@@ -84,6 +84,10 @@ TEST(ImageRoute, ReadsLibraryRowsWithSignedIds) {
         {"/history//thumb.png", Kind::None, 0, ""},
         {"/history/-/thumb.png", Kind::None, 0, ""},
         {"/history/../12/thumb.png", Kind::None, 0, ""},
+        {"/history/12/../thumb.png", Kind::None, 0, ""},
+        {"/history/12/..", Kind::None, 0, ""},
+        {"/history/12/thumb.png/../..", Kind::None, 0, ""},
+        {"/history/12/..thumb.png", Kind::HistoryImage, 12, "..thumb.png"},
         {"/history/", Kind::None, 0, ""},
     };
     for (const auto& c : cases) {
