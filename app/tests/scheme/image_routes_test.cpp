@@ -100,7 +100,9 @@ TEST(ImageRoute, ReadsLibraryRowsWithSignedIds) {
 }
 
 TEST(ImageRoute, KeepsLibraryFilesInsideTheLibrary) {
-    const std::filesystem::path root = std::filesystem::path("/lib") / "library";
+    // Absolute on every host ("/lib" has no drive on Windows).
+    const std::filesystem::path lib = std::filesystem::temp_directory_path() / "lib";
+    const std::filesystem::path root = lib / "library";
     const struct {
         std::filesystem::path file;
         bool inside;
@@ -113,8 +115,8 @@ TEST(ImageRoute, KeepsLibraryFilesInsideTheLibrary) {
         {root / "items/../../secret.png", false},
         {root / "..", false},
         {root, false},
-        {std::filesystem::path("/lib/library-other/a.png"), false},
-        {std::filesystem::path("/lib/librar/a.png"), false},
+        {lib / "library-other/a.png", false},
+        {lib / "librar/a.png", false},
         {std::filesystem::path("items/a.png"), false},
         {std::filesystem::path(), false},
     };
