@@ -1,7 +1,6 @@
 #include "app/src/commands/path_text.h"
 
 #include <cstdint>
-#include <type_traits>
 
 namespace mirvane_lib::commands {
 namespace {
@@ -43,15 +42,12 @@ std::string utf16_text(const std::basic_string<Char>& units) {
     return out;
 }
 
+// Bytes already; the JSON writer replaces invalid UTF-8.
+std::string native_text(const std::string& bytes) { return bytes; }
+std::string native_text(const std::wstring& units) { return utf16_text(units); }
+
 }  // namespace
 
-std::string path_text(const std::filesystem::path& path) {
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        // Already bytes; the JSON writer replaces invalid UTF-8.
-        return path.native();
-    } else {
-        return utf16_text(path.native());
-    }
-}
+std::string path_text(const std::filesystem::path& path) { return native_text(path.native()); }
 
 }  // namespace mirvane_lib::commands

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/src/bootstrap/bootstrap.h"
+#include "app/src/commands/path_text.h"
 #include "app/src/diagnostics/diagnostics.h"
 
 namespace mirvane_lib::win::commands {
@@ -32,6 +34,25 @@ TEST(SystemServices, ReportTheDesktopAsWindowsSeesIt) {
     const auto payload = bootstrap::to_json(bootstrap::bootstrap(services));
     EXPECT_EQ(payload["os"], facts.os_version);
     EXPECT_EQ(payload["monitors"].size(), facts.monitors.size());
+}
+
+TEST(PathText, WritesWindowsPathsAsUtf8AndReplacesLoneSurrogates) {
+    const struct {
+        const wchar_t* path;
+        const char* text;
+    } cases[] = {
+        {L"C:\\Users\\J\u00fcrgen\\\u30c9\u30ad",
+         "C:\\Users\\J\xc3\xbcrgen\\\xe3\x83\x89\xe3\x82\xad"},
+        {L"C:\\a\U0001F600", "C:\\a\xf0\x9f\x98\x80"},
+        {L"C:\\a\xd800" L"b",
+         "C:\\a\xef\xbf\xbd"
+         "b"},
+        {L"C:\\a\xdc00", "C:\\a\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mirvane_lib::commands::path_text(std::filesystem::path(std::wstring(c.path))),
+                  c.text);
+    }
 }
 
 }  // namespace
