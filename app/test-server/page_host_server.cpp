@@ -6,6 +6,9 @@
 //   {"op":"view","label","address"}       (through the viewer's channel)
 //   {"op":"bounds","label","x","y","width","height"} / {"op":"hide"|"show","label"}
 //   {"op":"shell-calls"} / {"op":"closed-requests"} -> what was recorded
+//   {"op":"window","call":"show_main"|"open_editor"|"show_preview"|"close_preview",
+//    "route"?,"query"?}  -> {"calls"}: the page-window operations on frames
+//                           that are only the viewer's pages
 //   {"op":"quit"}
 // Fixture commands: echo (args back), main_echo (the same, on the main
 // thread), sleep {ms} (on the pool), raw (size and x-mv- headers of the
@@ -32,6 +35,8 @@
 #include "app/src/shell/host/assets.h"
 #include "app/src/shell/host/driver_view.h"
 #include "app/src/shell/host/host.h"
+#include "app/src/windows/operations.h"
+#include "app/tests/shell/recording_shell.h"
 
 namespace mirvane_lib::shell::host::fixture {
 std::span<const PageAsset> page_assets();
@@ -183,6 +188,55 @@ mirvane_lib::commands::Services fixture_services(const FixtureLibrary& fixture) 
     return services;
 }
 
+// Frames that are nothing but their pages: what the page-window operations
+// create or destroy opens or closes a page in the viewer.
+class ViewShell : public mirvane_lib::shell::test::RecordingShell {
+public:
+    explicit ViewShell(mirvane_lib::shell::PageView& view) : view_(view) {}
+    mv_core::Result<mirvane_lib::shell::FrameShow> show_or_create(
+        const mirvane_lib::shell::FrameOptions& options,
+        std::function<void()> when_existing) override {
+        auto shown = RecordingShell::show_or_create(options, std::move(when_existing));
+        if (shown && *shown == mirvane_lib::shell::FrameShow::Created) {
+            view_.open(options.label, options.address);
+        }
+        return shown;
+    }
+    mv_core::Status<> destroy(const std::string& label) override {
+        auto done = RecordingShell::destroy(label);
+        if (done) view_.close(label);
+        return done;
+    }
+
+private:
+    mirvane_lib::shell::PageView& view_;
+};
+
+void window_operation(const Json& command, ViewShell& shell, PageHost& host, OrderedJson& reply) {
+    namespace windows = mirvane_lib::windows;
+    const windows::Pages pages{
+        host.origin(),
+        [&host](std::string_view event, const OrderedJson& payload,
+                std::optional<std::string> label) { host.emit(event, payload, std::move(label)); }};
+    const std::string call = command.value("call", "");
+    const std::string query = command.value("query", "");
+    shell.calls.clear();
+    if (call == "show_main") {
+        std::optional<std::string> route;
+        if (command.contains("route") && command["route"].is_string()) {
+            route = command["route"].get<std::string>();
+        }
+        windows::show_main_window(shell, pages, {}, route);
+    } else if (call == "open_editor") {
+        windows::open_editor(shell, pages, query, "Mirvane Editor");
+    } else if (call == "show_preview") {
+        windows::show_preview(shell, pages, {}, query, std::nullopt);
+    } else if (call == "close_preview") {
+        windows::close_preview(shell);
+    }
+    reply["calls"] = shell.calls;
+}
+
 }  // namespace
 
 int main() {
@@ -254,6 +308,7 @@ int main() {
     }
     PageHost& host = **started;
     DriverPageView view(host);
+    ViewShell window_shell(view);
     view.set_close_request_handler([](const std::string& label) {
         std::lock_guard lock(g_record_mutex);
         g_close_requests.push_back(label);
@@ -298,6 +353,8 @@ int main() {
                                                         : mirvane_lib::shell::Visibility::Hidden);
             } else if (op == "unview") {
                 view.close(label);
+            } else if (op == "window") {
+                window_operation(command, window_shell, host, reply);
             } else if (op == "shell-calls" || op == "closed-requests") {
                 std::lock_guard lock(g_record_mutex);
                 reply["value"] = op == "shell-calls" ? g_shell_calls : g_close_requests;
