@@ -1,15 +1,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/json/tree.h"
 
 namespace mirvane_lib {
-
-// Writes the member "fixedSizes" of the "capture" object: an array of texts.
-void serialize_fixed_sizes_field(mv_core::json::OrderedTree& capture, const std::vector<std::string>& sizes);
 
 // The settings document as the pages receive it: members in the settings
 // file's order, every field present (null for an absent optional value).

@@ -26,6 +26,23 @@ const CHROMIUM_ARGS = [
   '--disable-component-update', '--disable-sync',
 ];
 
+/**
+ * A window shows the program's pages and nothing else: a navigation of any
+ * frame, or a pop-up, to another origin (scheme, host and port) is refused.
+ * The pages open outside links through the program, which hands them to
+ * the system's browser.
+ */
+async function keepOnPages(context, origin, log) {
+  await context.route('**/*', (route) => {
+    const request = route.request();
+    if (request.isNavigationRequest() && new URL(request.url()).origin !== origin) {
+      log(`viewer: refused a navigation to ${new URL(request.url()).origin}`);
+      return route.abort('aborted');
+    }
+    return route.continue();
+  });
+}
+
 function driverRequest(port, token, method, target, headers = {}) {
   return http.request({
     host: '127.0.0.1', port, method, path: target, agent: false,
@@ -92,6 +109,7 @@ export async function startViewer({ port, token, headless = false, log = () => {
       case 'open': {
         if (!entry.page) {
           entry.context = await browser.newContext({ viewport: entry.bounds ? { width: entry.bounds.width, height: entry.bounds.height } : null });
+          await keepOnPages(entry.context, new URL(message.url).origin, log);
           entry.page = await entry.context.newPage();
           const page = entry.page;
           page.on('close', () => {

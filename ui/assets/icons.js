@@ -82,6 +82,8 @@ const DRAWINGS = {
   zoomOut: '<circle cx="11" cy="11" r="7"/>' + P('M20 20l-4-4M8 11h6'),
   fill: '<rect x="4" y="4" width="16" height="16" rx="2" fill="currentColor" opacity="0.35"/>',
   corner: P('M4 20V12a8 8 0 0 1 8-8h8'),
+  arrowUp: P('M12 19V5M6 11l6-6 6 6'),
+  arrowDown: P('M12 5v14M6 13l6 6 6-6'),
 };
 
 /** The names of the icon set. */

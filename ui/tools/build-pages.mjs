@@ -6,26 +6,61 @@
 // OUT_DIR receives index.html, editor.html, preview.html and assets/ with
 // every script, style sheet, the logo and one module per language other than
 // English. Every asset name carries a tag of its content ("shared-3fA_x9Qk.js"),
-// and the documents and modules are rewritten to refer to those names. The
-// locale tables are checked first; a broken table stops the build.
+// and the documents and modules are rewritten to refer to those names. Modules
+// in folders under assets/ land flat beside the others, their folder in the
+// name ("main/home.js" becomes "main-home-<tag>.js"). The legal texts of
+// docs/legal and the contact address are written into the module that asks
+// for them. The locale tables are checked first; a broken table stops the
+// build.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, posix, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { LOCALE_CODES, readTables } from './locale-tables.mjs';
 
 const UI = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const DOCUMENTS = ['index.html', 'editor.html', 'preview.html'];
 const SHEETS = ['main', 'editor', 'preview'];
-const RELATIVE_IMPORT = /(\bfrom\s*|\bimport\s*\(\s*|\bimport\s+)(['"])\.\/([\w.-]+\.js)\2/g;
+const RELATIVE_IMPORT = /(\bfrom\s*|\bimport\s*\(\s*|\bimport\s+)(['"])(\.\.?\/[\w./-]+\.js)\2/g;
+const LEGAL_DIR = resolve(UI, '..', 'docs', 'legal');
+const LEGAL_FILE = /^((?:privacy-policy|terms-of-use)\.[A-Za-z-]+)\.md$/;
+const EMAIL = /^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}$/;
 
 const tagOf = (text) => createHash('sha256').update(text).digest('base64url').slice(0, 8);
 const tagged = (name, text) => name.replace(/(\.[a-z]+)$/, `-${tagOf(text)}$1`);
 
-function fillMarker(source, marker, value) {
-  const token = `/* @${marker} */ {}`;
-  if (!source.includes(token)) throw new Error(`locale.js: the marker ${token} is missing`);
+function fillMarker(source, marker, value, file = 'locale.js', empty = '{}') {
+  const token = `/* @${marker} */ ${empty}`;
+  if (!source.includes(token)) throw new Error(`${file}: the marker ${token} is missing`);
   return source.replace(token, () => JSON.stringify(value));
+}
+
+/** The contact address: MV_CONTACT_EMAIL when set, else docs/legal/contact.txt. */
+export function contactAddress() {
+  const address = (process.env.MV_CONTACT_EMAIL || readFileSync(join(LEGAL_DIR, 'contact.txt'), 'utf8')).trim();
+  if (!EMAIL.test(address)) throw new Error(`the contact address "${address}" is no e-mail address`);
+  return address;
+}
+
+/** The legal texts by name ("privacy-policy.en"), the contact address filled in. */
+export function legalTexts(contact = contactAddress()) {
+  const texts = {};
+  for (const file of readdirSync(LEGAL_DIR).sort()) {
+    const match = LEGAL_FILE.exec(file);
+    if (match) texts[match[1]] = readFileSync(join(LEGAL_DIR, file), 'utf8').split('{contact}').join(contact);
+  }
+  return texts;
+}
+
+// Every script under assets/, by its path there ("main/home.js").
+function readScripts(dir, prefix = '') {
+  const scripts = new Map();
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = prefix + entry.name;
+    if (entry.isDirectory()) for (const [name, text] of readScripts(join(dir, entry.name), `${path}/`)) scripts.set(name, text);
+    else if (entry.name.endsWith('.js')) scripts.set(path, readFileSync(join(dir, entry.name), 'utf8'));
+  }
+  return scripts;
 }
 
 /** Builds the site into `outDir`; returns asset path → final file name. */
@@ -35,7 +70,7 @@ export function buildPages(outDir) {
   const bodies = new Map(); // built name → content
 
   const emit = (source, text) => {
-    const name = tagged(source, text);
+    const name = tagged(source.split('/').join('-'), text);
     names.set(source, name);
     bodies.set(name, text);
   };
@@ -47,9 +82,11 @@ export function buildPages(outDir) {
     emit(`${code}.js`, text);
     localeFiles[code] = `./${names.get(`${code}.js`)}`;
   }
-  const sources = new Map();
-  for (const file of readdirSync(join(UI, 'assets'))) {
-    if (file.endsWith('.js')) sources.set(file, readFileSync(join(UI, 'assets', file), 'utf8'));
+  const sources = readScripts(join(UI, 'assets'));
+  for (const [file, text] of sources) {
+    if (!text.includes('/* @legal */ {}')) continue;
+    const contact = contactAddress();
+    sources.set(file, fillMarker(fillMarker(text, 'legal', legalTexts(contact), file), 'contact', contact, file, "''"));
   }
   let localeSource = sources.get('locale.js');
   if (localeSource === undefined) throw new Error('assets/locale.js is missing');
@@ -58,20 +95,33 @@ export function buildPages(outDir) {
 
   // Scripts in dependency order, each rewritten to its imports' built names.
   const visiting = new Set();
+  const target = (file, specifier) => {
+    const path = posix.normalize(posix.join(posix.dirname(file), specifier));
+    if (path.startsWith('../')) throw new Error(`${file} imports ${specifier}, outside assets/`);
+    return path;
+  };
   const visit = (file) => {
     if (names.has(file)) return;
     if (!sources.has(file)) throw new Error(`import of a missing module ./${file}`);
     if (visiting.has(file)) throw new Error(`import cycle through ./${file}`);
     visiting.add(file);
     const text = sources.get(file);
-    for (const match of text.matchAll(RELATIVE_IMPORT)) visit(match[3]);
+    for (const match of text.matchAll(RELATIVE_IMPORT)) visit(target(file, match[3]));
     visiting.delete(file);
-    emit(file, text.replace(RELATIVE_IMPORT, (_, lead, quote, target) => `${lead}${quote}./${names.get(target)}${quote}`));
+    emit(
+      file,
+      text.replace(RELATIVE_IMPORT, (_, lead, quote, specifier) => `${lead}${quote}./${names.get(target(file, specifier))}${quote}`),
+    );
   };
   for (const file of [...sources.keys()].sort()) visit(file);
 
   const base = readFileSync(join(UI, 'styles', 'base.css'), 'utf8');
   for (const sheet of SHEETS) emit(`${sheet}.css`, `${base}\n${readFileSync(join(UI, 'styles', `${sheet}.css`), 'utf8')}`);
+  // Further sheets are a view's own rules, linked beside its document's sheet.
+  for (const file of readdirSync(join(UI, 'styles')).sort()) {
+    const sheet = file.replace(/\.css$/, '');
+    if (file.endsWith('.css') && sheet !== 'base' && !SHEETS.includes(sheet)) emit(file, readFileSync(join(UI, 'styles', file), 'utf8'));
+  }
   emit('logo.svg', readFileSync(join(UI, 'assets', 'logo.svg'), 'utf8'));
 
   const assetsDir = join(outDir, 'assets');

@@ -63,6 +63,9 @@ struct AppState {
 
     std::mutex hotkey_status_lock;
     std::vector<mv_core::service::HotkeyReport> hotkey_status;
+    // Counts registrations, so that a reply arriving after its wait ended
+    // updates hotkey_status only while no newer registration has started.
+    std::atomic<std::uint64_t> hotkey_generation{0};
 
     // Oldest first; at most 8 (the after-capture pipeline trims).
     std::mutex captures_lock;

@@ -13,35 +13,66 @@ namespace {
 const std::vector<std::string_view> kClipboardModes = {"image", "file", "both", "none"};
 const std::vector<std::string_view> kConflictPolicies = {"increment", "timestamp"};
 
-// Reads one field of a section into its place in `T`.
+// One member of a settings section: its key in the file, how to read it
+// into its place and how to write it. A section's table drives both the
+// reader and the writer, so the two cannot drift apart.
 template <typename T>
-using FieldReader = std::function<json::ReadStatus(json::Source&, T&)>;
-
-template <typename T, typename M, typename Read>
-FieldReader<T> field(M T::*member, Read read) {
-    return [member, read](json::Source& source, T& record) -> json::ReadStatus {
-        auto value = read(source);
-        if (!value) return std::move(value).error();
-        record.*member = std::move(*value);
-        return {};
-    };
-}
-
-template <typename T>
-struct Section {
-    json::RecordShape shape;
-    std::vector<FieldReader<T>> fields;  // in the order of shape.keys
+struct Field {
+    std::string_view key;
+    std::function<json::ReadStatus(json::Source&, T&)> read;
+    std::function<json::OrderedTree(const T&)> write;
 };
 
-// Reads a section over its defaults.
-template <typename T>
-json::Read<T> read_section(json::Source& source, const Section<T>& section, T record = T{}) {
-    auto read = json::read_record(source, section.shape, [&](std::size_t i, json::Source& s) {
-        return section.fields[i](s, record);
-    });
-    if (!read) return std::move(read).error();
-    return record;
+template <typename T, typename M, typename Read, typename Write>
+Field<T> field(std::string_view key, M T::*member, Read read, Write write) {
+    return {key,
+            [member, read](json::Source& source, T& record) -> json::ReadStatus {
+                auto value = read(source);
+                if (!value) return std::move(value).error();
+                record.*member = std::move(*value);
+                return {};
+            },
+            [member, write](const T& record) { return json::OrderedTree(write(record.*member)); }};
 }
+
+// A member written as its own JSON value (a flag, a text, a number).
+template <typename T, typename M, typename Read>
+Field<T> field(std::string_view key, M T::*member, Read read) {
+    return field(key, member, read, [](const M& value) { return json::OrderedTree(value); });
+}
+
+template <typename T>
+class Section {
+public:
+    Section(std::string_view name, std::vector<Field<T>> fields)
+        : fields_(std::move(fields)), shape_(name, keys_of(fields_)) {}
+
+    // Reads the section over `record`, which holds the defaults.
+    json::Read<T> read(json::Source& source, T record = T{}) const {
+        auto read = json::read_record(source, shape_, [&](std::size_t i, json::Source& s) {
+            return fields_[i].read(s, record);
+        });
+        if (!read) return std::move(read).error();
+        return record;
+    }
+
+    // The members in the table's order, which is the file's.
+    json::OrderedTree write(const T& record) const {
+        json::OrderedTree out = json::OrderedTree::object();
+        for (const Field<T>& f : fields_) out[std::string(f.key)] = f.write(record);
+        return out;
+    }
+
+private:
+    static std::vector<std::string_view> keys_of(const std::vector<Field<T>>& fields) {
+        std::vector<std::string_view> keys;
+        for (const Field<T>& f : fields) keys.push_back(f.key);
+        return keys;
+    }
+
+    std::vector<Field<T>> fields_;
+    json::RecordShape shape_;
+};
 
 json::Read<bool> boolean(json::Source& s) { return s.read_bool(); }
 json::Read<std::string> text(json::Source& s) { return s.read_string(); }
@@ -78,216 +109,167 @@ json::Read<ConflictPolicy> read_conflict_policy(json::Source& source) {
     return static_cast<ConflictPolicy>(*index);
 }
 
-json::Read<General> General::deserialize(json::Source& source) {
-    static const Section<General> kSection{
-        {"struct General",
-         {"language", "theme", "launchAtStartup", "showInTaskbar", "alwaysOnTop", "closeToTray",
-          "trayClick"}},
-        {field(&General::language, text), field(&General::theme, text),
-         field(&General::launch_at_startup, boolean), field(&General::show_in_taskbar, boolean),
-         field(&General::always_on_top, boolean), field(&General::close_to_tray, boolean),
-         field(&General::tray_click, text)}};
-    return read_section(source, kSection, General::defaults());
+namespace {
+
+const Section<General>& general_section() {
+    using G = General;
+    static const Section<G> kSection{
+        "struct General",
+        {field("language", &G::language, text), field("theme", &G::theme, text),
+         field("launchAtStartup", &G::launch_at_startup, boolean),
+         field("showInTaskbar", &G::show_in_taskbar, boolean), field("alwaysOnTop", &G::always_on_top, boolean),
+         field("closeToTray", &G::close_to_tray, boolean), field("trayClick", &G::tray_click, text)}};
+    return kSection;
 }
 
-json::OrderedTree General::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["language"] = language;
-    out["theme"] = theme;
-    out["launchAtStartup"] = launch_at_startup;
-    out["showInTaskbar"] = show_in_taskbar;
-    out["alwaysOnTop"] = always_on_top;
-    out["closeToTray"] = close_to_tray;
-    out["trayClick"] = tray_click;
-    return out;
-}
-
-json::Read<CaptureOptions> CaptureOptions::deserialize(json::Source& source) {
+const Section<CaptureOptions>& capture_section() {
     using C = CaptureOptions;
     static const Section<C> kSection{
-        {"struct CaptureOptions",
-         {"includeCursor", "showMagnifier", "showCrosshair", "detectWindows", "confirmRegion",
-          "showPreview", "previewSeconds", "delaySeconds", "fixedSizes", "openEditor", "gifFps",
-          "gifMaxSecs", "ocrLanguage", "ocrKeepLines"}},
-        {field(&C::include_cursor, boolean), field(&C::show_magnifier, boolean),
-         field(&C::show_crosshair, boolean), field(&C::detect_windows, boolean),
-         field(&C::confirm_region, boolean), field(&C::show_preview, boolean),
-         field(&C::preview_seconds, json::read_u32), field(&C::delay_seconds, json::read_u32),
-         field(&C::fixed_sizes, json::read_string_list), field(&C::open_editor, boolean),
-         field(&C::gif_fps, json::read_u32), field(&C::gif_max_secs, json::read_u32),
-         field(&C::ocr_language, text), field(&C::ocr_keep_lines, boolean)}};
-    return read_section(source, kSection, CaptureOptions::defaults());
+        "struct CaptureOptions",
+        {field("includeCursor", &C::include_cursor, boolean), field("showMagnifier", &C::show_magnifier, boolean),
+         field("showCrosshair", &C::show_crosshair, boolean), field("detectWindows", &C::detect_windows, boolean),
+         field("confirmRegion", &C::confirm_region, boolean), field("showPreview", &C::show_preview, boolean),
+         field("previewSeconds", &C::preview_seconds, json::read_u32),
+         field("delaySeconds", &C::delay_seconds, json::read_u32),
+         field("fixedSizes", &C::fixed_sizes, json::read_string_list, text_list),
+         field("openEditor", &C::open_editor, boolean), field("gifFps", &C::gif_fps, json::read_u32),
+         field("gifMaxSecs", &C::gif_max_secs, json::read_u32), field("ocrLanguage", &C::ocr_language, text),
+         field("ocrKeepLines", &C::ocr_keep_lines, boolean)}};
+    return kSection;
 }
 
-json::OrderedTree CaptureOptions::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["includeCursor"] = include_cursor;
-    out["showMagnifier"] = show_magnifier;
-    out["showCrosshair"] = show_crosshair;
-    out["detectWindows"] = detect_windows;
-    out["confirmRegion"] = confirm_region;
-    out["showPreview"] = show_preview;
-    out["previewSeconds"] = preview_seconds;
-    out["delaySeconds"] = delay_seconds;
-    out["fixedSizes"] = text_list(fixed_sizes);
-    out["openEditor"] = open_editor;
-    out["gifFps"] = gif_fps;
-    out["gifMaxSecs"] = gif_max_secs;
-    out["ocrLanguage"] = ocr_language;
-    out["ocrKeepLines"] = ocr_keep_lines;
-    return out;
+const Section<Hotkeys>& hotkeys_section() {
+    using H = Hotkeys;
+    const auto key = [](std::string_view name, std::optional<std::string> H::*member) {
+        return field(name, member, json::read_optional_string, optional_text);
+    };
+    static const Section<H> kSection{
+        "struct Hotkeys",
+        {key("region", &H::region), key("activeWindow", &H::active_window), key("fullscreen", &H::fullscreen),
+         key("allMonitors", &H::all_monitors), key("lastRegion", &H::last_region),
+         key("scrolling", &H::scrolling), key("text", &H::text), key("steps", &H::steps), key("gif", &H::gif)}};
+    return kSection;
 }
+
+const Section<Output>& output_section() {
+    using O = Output;
+    static const Section<O> kSection{
+        "struct Output",
+        {field("autoSave", &O::auto_save, boolean),
+         field("saveDir", &O::save_dir, json::read_optional_string, optional_text),
+         field("clipboard", &O::clipboard, read_clipboard_mode,
+               [](ClipboardMode mode) { return json::OrderedTree(clipboard_mode_name(mode)); }),
+         field("filePattern", &O::file_pattern, text),
+         field("conflict", &O::conflict, read_conflict_policy,
+               [](ConflictPolicy policy) { return json::OrderedTree(conflict_policy_name(policy)); }),
+         field("copyPathAfterSave", &O::copy_path_after_save, boolean)}};
+    return kSection;
+}
+
+const Section<HistoryOptions>& history_section() {
+    using H = HistoryOptions;
+    static const Section<H> kSection{
+        "struct HistoryOptions", {field("enabled", &H::enabled, boolean), field("keep", &H::keep, json::read_u32)}};
+    return kSection;
+}
+
+const Section<PrivacyOptions>& privacy_section() {
+    using P = PrivacyOptions;
+    static const Section<P> kSection{
+        "struct PrivacyOptions",
+        {field("autoRedactInEditor", &P::auto_redact_in_editor, boolean),
+         field("storeWindowTitles", &P::store_window_titles, boolean), field("storeText", &P::store_text, boolean),
+         field("excludedApps", &P::excluded_apps, json::read_string_list, text_list)}};
+    return kSection;
+}
+
+const Section<Onboarding>& onboarding_section() {
+    using B = Onboarding;
+    static const Section<B> kSection{
+        "struct Onboarding",
+        {field("captured", &B::captured, boolean), field("pinned", &B::pinned, boolean),
+         field("openedHistory", &B::opened_history, boolean), field("dismissed", &B::dismissed, boolean)}};
+    return kSection;
+}
+
+const Section<State>& state_section() {
+    static const Section<State> kSection{
+        "struct State",
+        {field("lastRegion", &State::last_region, read_optional_rect,
+               [](const std::optional<Rect>& rect) { return rect_to_json(rect); }),
+         field("firstRunDone", &State::first_run_done, boolean),
+         field("onboarding", &State::onboarding, Onboarding::deserialize,
+               [](const Onboarding& onboarding) { return onboarding.serialize(); })}};
+    return kSection;
+}
+
+// A member that is a section of its own.
+template <typename T, typename S>
+Field<T> section_field(std::string_view key, S T::*member) {
+    return field(key, member, [](json::Source& s) { return S::deserialize(s); },
+                 [](const S& section) { return section.serialize(); });
+}
+
+const Section<Config>& config_section() {
+    using C = Config;
+    static const Section<C> kSection{
+        "struct Config",
+        {field("version", &C::version, json::read_u32), section_field("general", &C::general),
+         section_field("capture", &C::capture), section_field("hotkeys", &C::hotkeys),
+         section_field("output", &C::output), section_field("history", &C::history),
+         section_field("privacy", &C::privacy),
+         field("workflows", &C::workflows, read_workflows, serialize_workflows),
+         section_field("state", &C::state)}};
+    return kSection;
+}
+
+}  // namespace
+
+json::Read<General> General::deserialize(json::Source& source) {
+    return general_section().read(source, General::defaults());
+}
+json::OrderedTree General::serialize() const { return general_section().write(*this); }
+
+json::Read<CaptureOptions> CaptureOptions::deserialize(json::Source& source) {
+    return capture_section().read(source, CaptureOptions::defaults());
+}
+json::OrderedTree CaptureOptions::serialize() const { return capture_section().write(*this); }
 
 json::Read<Hotkeys> Hotkeys::deserialize(json::Source& source) {
-    using H = Hotkeys;
-    const auto key = json::read_optional_string;
-    static const Section<H> kSection{
-        {"struct Hotkeys",
-         {"region", "activeWindow", "fullscreen", "allMonitors", "lastRegion", "scrolling", "text",
-          "steps", "gif"}},
-        {field(&H::region, key), field(&H::active_window, key), field(&H::fullscreen, key),
-         field(&H::all_monitors, key), field(&H::last_region, key), field(&H::scrolling, key),
-         field(&H::text, key), field(&H::steps, key), field(&H::gif, key)}};
-    return read_section(source, kSection, Hotkeys::defaults());
+    return hotkeys_section().read(source, Hotkeys::defaults());
 }
+json::OrderedTree Hotkeys::serialize() const { return hotkeys_section().write(*this); }
 
 HotkeyTexts Hotkeys::texts() const {
     return {region, active_window, fullscreen, all_monitors, last_region, scrolling, text, steps, gif};
 }
 
-json::OrderedTree Hotkeys::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["region"] = optional_text(region);
-    out["activeWindow"] = optional_text(active_window);
-    out["fullscreen"] = optional_text(fullscreen);
-    out["allMonitors"] = optional_text(all_monitors);
-    out["lastRegion"] = optional_text(last_region);
-    out["scrolling"] = optional_text(scrolling);
-    out["text"] = optional_text(text);
-    out["steps"] = optional_text(steps);
-    out["gif"] = optional_text(gif);
-    return out;
-}
-
-json::Read<Output> Output::deserialize(json::Source& source) {
-    using O = Output;
-    static const Section<O> kSection{
-        {"struct Output",
-         {"autoSave", "saveDir", "clipboard", "filePattern", "conflict", "copyPathAfterSave"}},
-        {field(&O::auto_save, boolean), field(&O::save_dir, json::read_optional_string),
-         field(&O::clipboard, read_clipboard_mode), field(&O::file_pattern, text),
-         field(&O::conflict, read_conflict_policy), field(&O::copy_path_after_save, boolean)}};
-    return read_section(source, kSection);
-}
-
-json::OrderedTree Output::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["autoSave"] = auto_save;
-    out["saveDir"] = optional_text(save_dir);
-    out["clipboard"] = clipboard_mode_name(clipboard);
-    out["filePattern"] = file_pattern;
-    out["conflict"] = conflict_policy_name(conflict);
-    out["copyPathAfterSave"] = copy_path_after_save;
-    return out;
-}
+json::Read<Output> Output::deserialize(json::Source& source) { return output_section().read(source); }
+json::OrderedTree Output::serialize() const { return output_section().write(*this); }
 
 json::Read<HistoryOptions> HistoryOptions::deserialize(json::Source& source) {
-    static const Section<HistoryOptions> kSection{
-        {"struct HistoryOptions", {"enabled", "keep"}},
-        {field(&HistoryOptions::enabled, boolean), field(&HistoryOptions::keep, json::read_u32)}};
-    return read_section(source, kSection);
+    return history_section().read(source);
 }
-
-json::OrderedTree HistoryOptions::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["enabled"] = enabled;
-    out["keep"] = keep;
-    return out;
-}
+json::OrderedTree HistoryOptions::serialize() const { return history_section().write(*this); }
 
 json::Read<PrivacyOptions> PrivacyOptions::deserialize(json::Source& source) {
-    using P = PrivacyOptions;
-    static const Section<P> kSection{
-        {"struct PrivacyOptions",
-         {"autoRedactInEditor", "storeWindowTitles", "storeText", "excludedApps"}},
-        {field(&P::auto_redact_in_editor, boolean), field(&P::store_window_titles, boolean),
-         field(&P::store_text, boolean), field(&P::excluded_apps, json::read_string_list)}};
-    return read_section(source, kSection);
+    return privacy_section().read(source);
 }
+json::OrderedTree PrivacyOptions::serialize() const { return privacy_section().write(*this); }
 
-json::OrderedTree PrivacyOptions::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["autoRedactInEditor"] = auto_redact_in_editor;
-    out["storeWindowTitles"] = store_window_titles;
-    out["storeText"] = store_text;
-    out["excludedApps"] = text_list(excluded_apps);
-    return out;
-}
+json::Read<Onboarding> Onboarding::deserialize(json::Source& source) { return onboarding_section().read(source); }
+json::OrderedTree Onboarding::serialize() const { return onboarding_section().write(*this); }
 
-json::Read<Onboarding> Onboarding::deserialize(json::Source& source) {
-    using B = Onboarding;
-    static const Section<B> kSection{
-        {"struct Onboarding", {"captured", "pinned", "openedHistory", "dismissed"}},
-        {field(&B::captured, boolean), field(&B::pinned, boolean),
-         field(&B::opened_history, boolean), field(&B::dismissed, boolean)}};
-    return read_section(source, kSection);
-}
-
-json::OrderedTree Onboarding::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["captured"] = captured;
-    out["pinned"] = pinned;
-    out["openedHistory"] = opened_history;
-    out["dismissed"] = dismissed;
-    return out;
-}
-
-json::Read<State> State::deserialize(json::Source& source) {
-    static const Section<State> kSection{
-        {"struct State", {"lastRegion", "firstRunDone", "onboarding"}},
-        {field(&State::last_region, read_optional_rect), field(&State::first_run_done, boolean),
-         field(&State::onboarding, Onboarding::deserialize)}};
-    return read_section(source, kSection);
-}
-
-json::OrderedTree State::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["lastRegion"] = rect_to_json(last_region);
-    out["firstRunDone"] = first_run_done;
-    out["onboarding"] = onboarding.serialize();
-    return out;
-}
+json::Read<State> State::deserialize(json::Source& source) { return state_section().read(source); }
+json::OrderedTree State::serialize() const { return state_section().write(*this); }
 
 json::Read<Config> Config::deserialize(std::string_view text) {
     return json::read_document<Config>(text, [](json::Source& s) { return deserialize(s); });
 }
 
 json::Read<Config> Config::deserialize(json::Source& source) {
-    using C = Config;
-    static const Section<C> kSection{
-        {"struct Config",
-         {"version", "general", "capture", "hotkeys", "output", "history", "privacy", "workflows",
-          "state"}},
-        {field(&C::version, json::read_u32), field(&C::general, General::deserialize),
-         field(&C::capture, CaptureOptions::deserialize), field(&C::hotkeys, Hotkeys::deserialize),
-         field(&C::output, Output::deserialize), field(&C::history, HistoryOptions::deserialize),
-         field(&C::privacy, PrivacyOptions::deserialize), field(&C::workflows, read_workflows),
-         field(&C::state, State::deserialize)}};
-    return read_section(source, kSection, Config::defaults());
+    return config_section().read(source, Config::defaults());
 }
-
-json::OrderedTree Config::serialize() const {
-    json::OrderedTree out = json::OrderedTree::object();
-    out["version"] = version;
-    out["general"] = general.serialize();
-    out["capture"] = capture.serialize();
-    out["hotkeys"] = hotkeys.serialize();
-    out["output"] = output.serialize();
-    out["history"] = history.serialize();
-    out["privacy"] = privacy.serialize();
-    out["workflows"] = serialize_workflows(workflows);
-    out["state"] = state.serialize();
-    return out;
-}
+json::OrderedTree Config::serialize() const { return config_section().write(*this); }
 
 }  // namespace mv_core::config

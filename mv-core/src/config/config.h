@@ -13,6 +13,7 @@
 #include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/json/source.h"
 #include "mv-core/src/json/tree.h"
+#include "mv-core/src/naming/conflict_policy.h"
 
 // The settings document and its sections: fields, defaults and JSON form.
 // Each section reads from an object (members in any order, unknown ones
@@ -82,7 +83,7 @@ struct Hotkeys {
 };
 
 enum class ClipboardMode : std::uint8_t { Image, File, Both, None };
-enum class ConflictPolicy : std::uint8_t { Increment, Timestamp };
+using naming::ConflictPolicy;
 
 // "image", "file", "both", "none"; "increment", "timestamp".
 std::string_view clipboard_mode_name(ClipboardMode mode);

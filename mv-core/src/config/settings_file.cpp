@@ -6,6 +6,7 @@
 
 #include "mv-core/src/files/file_io.h"
 #include "mv-core/src/files/file_system.h"
+#include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/json/writer.h"
 #include "mv-core/src/log/facade.h"
 
@@ -33,8 +34,7 @@ void remember_unread(const std::filesystem::path& path) {
 
 // UTF-8 whatever the code page: string() is the ANSI code page under MinGW.
 std::string utf8_of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return files::utf8_from_path(path).value_or(std::string());
 }
 
 // Keeps a copy of a file that load could not read, before it is replaced.

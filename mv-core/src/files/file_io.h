@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/files/file_handle.h"
 
 namespace mv_core::file_io {
 
@@ -17,24 +19,17 @@ public:
     // Opens `path`, creating it when missing.
     static Result<AppendFile, IoError> open(const std::filesystem::path& path);
 
-    AppendFile(AppendFile&& other) noexcept;
-    AppendFile& operator=(AppendFile&& other) noexcept;
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-    ~AppendFile();
-
     // Writes all of `bytes`, repeating interrupted and partial writes; a
     // write that takes nothing fails as WriteZero.
-    Status<IoError> write_all(std::string_view bytes);
+    Status<IoError> write_all(std::string_view bytes) { return handle_.write_all(bytes); }
+
     // True once the file has been deleted under its name, so that what
     // is written would be lost with it.
     bool is_deleted() const;
 
 private:
-    explicit AppendFile(std::intptr_t handle) : handle_(handle) {}
-    void close() noexcept;
-
-    std::intptr_t handle_;  // a descriptor, or a HANDLE on Windows
+    explicit AppendFile(files::FileHandle handle) : handle_(std::move(handle)) {}
+    files::FileHandle handle_;
 };
 
 // Moves `from` to `to`, replacing a file of that name.

@@ -1,13 +1,14 @@
 #include "mv-core/src/json/text_reader.h"
 
-#include <memory>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "mv-core/src/json/utf8_check.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_core::json {
 
@@ -24,24 +25,6 @@ constexpr const char* kTrailingCharacters = "trailing characters";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -165,7 +148,7 @@ ReadStatus TextReader::parse_escape(std::string& out) {
     const unsigned n1 = *first;
     if (n1 >= 0xDC00 && n1 <= 0xDFFF) return error("lone leading surrogate in hex escape");
     if (n1 < 0xD800 || n1 > 0xDBFF) {
-        append_utf8(out, n1);
+        append_utf8(static_cast<char32_t>(n1), out);
         return {};
     }
     // A leading surrogate must be followed by an escaped trailing one.
@@ -177,7 +160,7 @@ ReadStatus TextReader::parse_escape(std::string& out) {
     if (!second) return std::move(second).error();
     const unsigned n2 = *second;
     if (n2 < 0xDC00 || n2 > 0xDFFF) return error("lone leading surrogate in hex escape");
-    append_utf8(out, (((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    append_utf8(static_cast<char32_t>((((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000), out);
     return {};
 }
 

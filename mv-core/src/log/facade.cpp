@@ -51,6 +51,14 @@ void log(Level level, std::string_view target, std::string_view message) {
     sink->log(Record{level, target, message});
 }
 
+void log_or_drop(Level level, std::string_view target, std::string_view message) noexcept {
+    try {
+        log(level, target, message);
+    } catch (...) {
+        // Nowhere left to report it.
+    }
+}
+
 namespace detail {
 
 // Copies `pattern` up to its first placeholder and steps past it; copies

@@ -55,6 +55,9 @@ LevelFilter max_level();
 bool enabled(Level level);
 
 void log(Level level, std::string_view target, std::string_view message);
+// As log(), for code that must not throw (window procedures, a thread's last
+// words): a failing logger drops the record.
+void log_or_drop(Level level, std::string_view target, std::string_view message) noexcept;
 inline void log_error(std::string_view target, std::string_view message) {
     log(Level::Error, target, message);
 }

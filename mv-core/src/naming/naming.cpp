@@ -6,6 +6,7 @@
 
 #include "mv-core/src/base/debug_text.h"
 #include "mv-core/src/files/file_system.h"
+#include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/text/white_space.h"
 #include "mv-core/src/text/upper_case.h"
 #include "mv-core/src/files/windows_path.h"
@@ -209,7 +210,7 @@ Result<CreatedFile, IoError> create_new(std::string_view folder, std::string_vie
     name += '.';
     name.append(extension);
     std::string path = join(folder, name);
-    auto file = OutputFile::create_new(path);
+    auto file = OutputFile::create_new(files::path_from_utf8(path));
     if (!file) return std::move(file).error();
     return CreatedFile{std::move(*file), std::move(path)};
 }

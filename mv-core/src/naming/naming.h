@@ -10,6 +10,7 @@
 #include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/local_time.h"
 #include "mv-core/src/files/output_file.h"
+#include "mv-core/src/naming/conflict_policy.h"
 #include "mv-core/src/base/result.h"
 
 // File names from the user's template, made safe for Windows, and files
@@ -25,10 +26,6 @@ struct NamingContext {
     std::uint32_t height = 0;
     LocalTime time;
 };
-
-// What to do when the plain name is taken: number it (Shot_1), or first try
-// the capture's millisecond (Shot_045), then number that.
-enum class ConflictPolicy { Increment, Timestamp };
 
 struct CreatedFile {
     OutputFile file;   // open, empty

@@ -8,7 +8,4 @@ namespace mv_core {
 // code points ("ß" gives "SS"), or the code point itself when it has none.
 void append_upper_case(char32_t code, std::string& out);
 
-// Appends one code point as UTF-8.
-void append_utf8(char32_t code, std::string& out);
-
 }  // namespace mv_core

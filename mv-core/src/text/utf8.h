@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace mv_core {
@@ -18,6 +19,9 @@ Utf8Char front_char(std::string_view text) noexcept;
 
 // The number of characters (code points) in `text`.
 std::size_t count_chars(std::string_view text) noexcept;
+
+// Appends one code point as UTF-8.
+void append_utf8(char32_t code, std::string& out);
 
 // U+0000 to U+001F and U+007F to U+009F.
 constexpr bool is_control_char(char32_t c) noexcept {

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "mv-core/src/win/utf16.h"
+
+#include <windows.h>
 
 namespace mv_core::win {
 

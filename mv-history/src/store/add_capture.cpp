@@ -36,19 +36,12 @@ HistoryResult<ItemFiles> write_item_files(const std::filesystem::path& root,
         ItemFiles files{folder + "/" + stem + ".png", folder + "/" + stem + ".thumb.png"};
         const std::filesystem::path image_path = join_relative(root, files.file_rel);
         const std::filesystem::path thumb_path = join_relative(root, files.thumb_rel);
-        const std::optional<std::string> image_name = utf8_from_path(image_path);
-        const std::optional<std::string> thumb_name = utf8_from_path(thumb_path);
-        if (!image_name || !thumb_name) {
-            return HistoryError::io(mv_core::IoError::custom(mv_core::IoErrorKind::InvalidInput,
-                                                             "path is not valid Unicode"));
-        }
-
-        auto image = mv_core::OutputFile::create_new(*image_name);
+        auto image = mv_core::OutputFile::create_new(image_path);
         if (!image) {
             if (image.error().kind() == mv_core::IoErrorKind::AlreadyExists) continue;
             return HistoryError::io(image.error());
         }
-        auto thumb = mv_core::OutputFile::create_new(*thumb_name);
+        auto thumb = mv_core::OutputFile::create_new(thumb_path);
         if (!thumb) {
             (void)image->close();
             std::error_code ignored;

@@ -1,21 +1,6 @@
 #include "mv-history/src/store/paths.h"
 
-#include <exception>
-
 namespace mv_history::store {
-
-std::filesystem::path path_from_utf8(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::optional<std::string> utf8_from_path(const std::filesystem::path& path) {
-    try {
-        const std::u8string text = path.u8string();
-        return std::string(text.begin(), text.end());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 std::filesystem::path join_relative(const std::filesystem::path& root, std::string_view relative) {
     std::filesystem::path joined = root;

@@ -1,19 +1,14 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "mv-core/src/files/utf8_path.h"
 
 namespace mv_history::store {
 
-// Paths are built from UTF-8 through char8_t: MinGW would read a plain
-// std::string in the ANSI code page.
-std::filesystem::path path_from_utf8(std::string_view utf8);
-
-// The path as UTF-8; none when it cannot be converted (an unpaired
-// surrogate in a Windows path).
-std::optional<std::string> utf8_from_path(const std::filesystem::path& path);
+using mv_core::files::path_from_utf8;
+using mv_core::files::utf8_from_path;
 
 // `root` joined with a relative path of "/"-separated pieces, each appended
 // on its own so the result uses this system's separator.

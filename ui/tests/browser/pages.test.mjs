@@ -35,8 +35,8 @@ describe('pages on the fake host', () => {
 
   it('starts each document in the payload language and theme, fetching only that language', async () => {
     const cases = [
-      ['/index.html', '#app[aria-busy="false"]', 'main', 'de', 'dark'],
-      ['/', '#app[aria-busy="false"]', 'main', 'en', 'light'],
+      ['/index.html', '#app:not([aria-busy]) #view', 'main', 'de', 'dark'],
+      ['/', '#app:not([aria-busy]) #view', 'main', 'en', 'light'],
       ['/editor.html?capture=3', '#editor[data-ready]', 'editor', 'ja', 'system'],
       ['/preview.html?error=error.capture', '#preview[data-ready]', 'preview', 'pt-BR', 'dark'],
     ];
@@ -58,10 +58,12 @@ describe('pages on the fake host', () => {
         path,
       );
       assert.deepEqual(
-        bridge.calls.slice(calls).map((call) => [call.label, call.command, call.args]),
-        [[label, 'get_bootstrap', {}]],
+        // Only the first calls: the main page goes on to ask for its home
+        // data, and the editor opens the capture of its address.
+        bridge.calls.slice(calls, calls + (label === 'editor' ? 2 : 1)).map((call) => [call.label, call.command, call.args]),
+        [[label, 'get_bootstrap', {}], ...(label === 'editor' ? [[label, 'get_capture', { id: 3 }]] : [])],
       );
-      if (label === 'main') assert.equal(await page.textContent('.lead'), table(lang)['app.tagline']);
+      if (label === 'main') assert.equal(await page.textContent('.brand-sub'), table(lang)['app.tagline']);
       assert.deepEqual(await page.cspViolations(), []);
       assert.deepEqual(page.errors, []);
       await page.context().close();
@@ -80,8 +82,8 @@ describe('pages on the fake host', () => {
       });
     });
     await page.goto(`${bridge.url}/index.html`);
-    await page.waitForSelector('#app[aria-busy="false"]');
-    assert.equal(await page.textContent('.lead'), table('en')['app.tagline']);
+    await page.waitForSelector('#app:not([aria-busy]) #view');
+    assert.equal(await page.textContent('.brand-sub'), table('en')['app.tagline']);
     assert.equal(await page.evaluate(() => window.__preloadErrors), 1);
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'fr');
     await page.context().close();

@@ -61,6 +61,25 @@ test('pages open at the frame size, follow new bounds and close with their frame
   assert.deepEqual((await host.call({ op: 'closed-requests' })).value, []);
 });
 
+test('a page cannot leave the program\'s origin, not even for another port on loopback', async () => {
+  await host.call({ op: 'view', label: 'preview', address: 'preview.html' });
+  await viewer.until(handledOp('open', 'preview'));
+  const page = viewer.pages.get('preview').page;
+  const start = page.url();
+  const other = new URL(host.origin);
+  other.port = String(Number(other.port) === 65535 ? 65534 : Number(other.port) + 1);
+  for (const target of [other.origin + '/preview.html', 'http://localhost:' + new URL(host.origin).port + '/preview.html', 'https://example.invalid/']) {
+    await page.evaluate((url) => { location.href = url; }, target).catch(() => {});
+    await page.waitForTimeout(300);
+    assert.equal(page.url(), start, target);
+  }
+  // The page's own documents still load.
+  await page.goto(new URL('editor.html?x=1', start).href);
+  assert.equal(new URL(page.url()).pathname, '/editor.html');
+  await host.call({ op: 'unview', label: 'preview' });
+  await viewer.until(handledOp('close', 'preview'));
+});
+
 test('a page the user closes comes back as a close request', async () => {
   await host.call({ op: 'view', label: 'main', address: 'index.html#history' });
   await viewer.until(handledOp('open', 'main'));

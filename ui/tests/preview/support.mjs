@@ -1,45 +1,18 @@
 // The card on the fake host: records of a capture, a GIF and a recognition,
 // and a helper that opens the card with a given query and start-up payload.
-import { crc32, deflateSync } from 'node:zlib';
 import { launchBrowser, newPage } from '../support/browser.mjs';
 import { startFakeBridge } from '../support/fake-bridge.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
+import { makePng } from '../support/png.mjs';
 import { builtSite } from '../support/site.mjs';
 
 /** A small PNG of a blue-to-orange gradient with a white bar, to look at. */
 function gradientPng(width, height) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'ascii');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 2;
-  const rows = [];
-  for (let y = 0; y < height; y += 1) {
-    const row = Buffer.alloc(1 + width * 3);
-    for (let x = 0; x < width; x += 1) {
-      const bar = y > height * 0.4 && y < height * 0.55 && x > width * 0.1 && x < width * 0.7;
-      const f = x / width;
-      row[1 + x * 3] = bar ? 255 : Math.round(40 + 200 * f);
-      row[2 + x * 3] = bar ? 255 : Math.round(90 + 60 * (y / height));
-      row[3 + x * 3] = bar ? 255 : Math.round(220 - 180 * f);
-    }
-    rows.push(row);
-  }
-  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
-  return Buffer.concat([
-    signature,
-    chunk('IHDR', header),
-    chunk('IDAT', deflateSync(Buffer.concat(rows))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
+  return makePng(width, height, (x, y) => {
+    const bar = y > height * 0.4 && y < height * 0.55 && x > width * 0.1 && x < width * 0.7;
+    const f = x / width;
+    return bar ? [255, 255, 255] : [Math.round(40 + 200 * f), Math.round(90 + 60 * (y / height)), Math.round(220 - 180 * f)];
+  });
 }
 
 export const PNG = gradientPng(320, 180);

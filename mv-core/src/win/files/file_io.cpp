@@ -1,15 +1,13 @@
+#include "mv-core/src/files/file_io.h"
+
 #include <windows.h>
 
-#include "mv-core/src/files/file_io.h"
-#include "mv-core/src/win/handle.h"
 
 namespace mv_core::file_io {
 
 namespace {
 
-const std::intptr_t kNoFile = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
-
-HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE handle_of(files::FileHandle::Native native) { return reinterpret_cast<HANDLE>(native); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -21,45 +19,12 @@ Result<AppendFile, IoError> AppendFile::open(const std::filesystem::path& path) 
     HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return IoError::last_os_error();
-    return AppendFile(reinterpret_cast<std::intptr_t>(file));
-}
-
-AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = kNoFile;
-}
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = kNoFile;
-    }
-    return *this;
-}
-
-AppendFile::~AppendFile() { close(); }
-
-void AppendFile::close() noexcept {
-    if (handle_ != kNoFile) CloseHandle(handle_of(handle_));
-    handle_ = kNoFile;
-}
-
-Status<IoError> AppendFile::write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!WriteFile(handle_of(handle_), bytes.data(), chunk, &written, nullptr)) {
-            return IoError::last_os_error();
-        }
-        if (written == 0) return IoError::custom(IoErrorKind::WriteZero, "failed to write whole buffer");
-        bytes.remove_prefix(written);
-    }
-    return {};
+    return AppendFile(files::FileHandle(reinterpret_cast<files::FileHandle::Native>(file)));
 }
 
 bool AppendFile::is_deleted() const {
     FILE_STANDARD_INFO info{};
-    if (!GetFileInformationByHandleEx(handle_of(handle_), FileStandardInfo, &info, sizeof(info))) {
+    if (!GetFileInformationByHandleEx(handle_of(handle_.get()), FileStandardInfo, &info, sizeof(info))) {
         return false;
     }
     return info.DeletePending || info.NumberOfLinks == 0;
@@ -74,50 +39,41 @@ Status<IoError> move_replacing(const std::filesystem::path& from, const std::fil
 
 namespace {
 
-using win::UniqueFile;
-
-Status<IoError> write_all_to(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return IoError::last_os_error();
-        if (written == 0) return IoError::custom(IoErrorKind::WriteZero, "failed to write whole buffer");
-        bytes.remove_prefix(written);
-    }
-    return {};
+files::FileHandle open_existing(const std::filesystem::path& path, DWORD access) {
+    HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    return files::FileHandle(reinterpret_cast<files::FileHandle::Native>(file));
 }
 
 }  // namespace
 
 Result<std::string, IoError> read_file(const std::filesystem::path& path) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return IoError::last_os_error();
+    const files::FileHandle file = open_existing(path, GENERIC_READ);
+    if (!file.is_open()) return IoError::last_os_error();
     std::string bytes;
     char buffer[65536];
     while (true) {
         DWORD got = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return IoError::last_os_error();
+        if (!ReadFile(handle_of(file.get()), buffer, sizeof buffer, &got, nullptr)) return IoError::last_os_error();
         if (got == 0) return bytes;
         bytes.append(buffer, got);
     }
 }
 
 Status<IoError> write_file(const std::filesystem::path& path, std::string_view bytes) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return IoError::last_os_error();
-    auto written = write_all_to(file.get(), bytes);
+    HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) return IoError::last_os_error();
+    files::FileHandle file(reinterpret_cast<files::FileHandle::Native>(created));
+    auto written = file.write_all(bytes);
     if (!written) return written;
-    if (!CloseHandle(file.release())) return IoError::last_os_error();
-    return {};
+    return file.close();
 }
 
 Status<IoError> flush_file(const std::filesystem::path& path) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return IoError::last_os_error();
-    if (!FlushFileBuffers(file.get())) return IoError::last_os_error();
+    const files::FileHandle file = open_existing(path, GENERIC_WRITE);
+    if (!file.is_open()) return IoError::last_os_error();
+    if (!FlushFileBuffers(handle_of(file.get()))) return IoError::last_os_error();
     return {};
 }
 

@@ -4,8 +4,9 @@
 
 namespace mv_core::win::overlay {
 
-HFONT FontCache::font(std::uint32_t dpi, bool semibold) {
-    UniqueFont& slot = fonts_[{dpi, semibold}];
+HFONT FontCache::font(std::uint32_t dpi, mv_core::overlay::FontWeight weight) {
+    UniqueFont& slot = fonts_[{dpi, weight}];
+    const bool semibold = weight == mv_core::overlay::FontWeight::Semibold;
     if (!slot) {
         slot.reset(CreateFontW(-geometry::scale_px(dpi, 13), 0, 0, 0,
                                semibold ? FW_SEMIBOLD : FW_NORMAL, FALSE, FALSE, FALSE,

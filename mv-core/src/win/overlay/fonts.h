@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "mv-core/src/overlay/host.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mv_core::win::overlay {
@@ -18,11 +19,11 @@ public:
     explicit FontCache(std::wstring face) : face_(std::move(face)) {}
 
     // 13 px high at 96 DPI; null when the font cannot be created.
-    HFONT font(std::uint32_t dpi, bool semibold);
+    HFONT font(std::uint32_t dpi, mv_core::overlay::FontWeight weight);
 
 private:
     std::wstring face_;
-    std::map<std::pair<std::uint32_t, bool>, UniqueFont> fonts_;
+    std::map<std::pair<std::uint32_t, mv_core::overlay::FontWeight>, UniqueFont> fonts_;
 };
 
 }  // namespace mv_core::win::overlay

@@ -77,10 +77,10 @@ void OverlayState::paint_parts(HDC dc, const Rect& area) {
         draw_frame(dc, grow(s, t), t, palette::kAccentFrame);
     }
     if (layout.label)
-        draw_box(dc, to_client(*layout.label), dpi, font(dpi, true), model_.size_text());
+        draw_box(dc, to_client(*layout.label), dpi, font(dpi, mv_core::overlay::FontWeight::Semibold), model_.size_text());
     if (layout.magnifier) paint_magnifier(dc, *layout.magnifier, dpi);
     if (layout.hint)
-        draw_box(dc, to_client(*layout.hint), dpi, font(dpi, false), model_.hint_text());
+        draw_box(dc, to_client(*layout.hint), dpi, font(dpi, mv_core::overlay::FontWeight::Normal), model_.hint_text());
 }
 
 void OverlayState::paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, std::uint32_t dpi) {
@@ -118,7 +118,7 @@ void OverlayState::paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, s
     draw_frame(dc, grow(to_client(m.box), t), t, palette::kAccentFrame);
 
     const std::uint32_t rgb = model_.colour_at(cursor).value_or(0);
-    SelectionScope select_font(dc, font(dpi, false));
+    SelectionScope select_font(dc, font(dpi, mv_core::overlay::FontWeight::Normal));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, palette::kMainText);
     text_out(dc, info.x + scale_px(dpi, 8), info.y + scale_px(dpi, 3), info,

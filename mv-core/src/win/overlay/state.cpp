@@ -5,8 +5,6 @@
 namespace mv_core::win::overlay {
 namespace {
 
-constexpr UINT_PTR kMessageTimer = 1;
-
 HDC compatible_screen_dc() {
     WindowDc screen(nullptr);
     return CreateCompatibleDC(screen.get());
@@ -33,10 +31,9 @@ void OverlayState::handle_key(std::uint32_t virtual_key) {
 
 geometry::BoxSize OverlayState::measure(const std::string& text, std::uint32_t dpi,
                                         mv_core::overlay::FontWeight weight) {
-    const bool semibold = weight == mv_core::overlay::FontWeight::Semibold;
-    Measured& last = measured_[semibold ? 1 : 0];
+    Measured& last = measured_[weight == mv_core::overlay::FontWeight::Semibold ? 1 : 0];
     if (last.dpi == dpi && last.text == text) return last.size;
-    const HFONT chosen = font(dpi, semibold);
+    const HFONT chosen = font(dpi, weight);
     if (!chosen) return {};
     SelectionScope select(measure_dc_.get(), chosen);
     const std::wstring wide = to_utf16(text);

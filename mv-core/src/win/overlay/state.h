@@ -12,6 +12,9 @@
 
 namespace mv_core::win::overlay {
 
+// The timer that ends the overlay's short on-screen messages.
+inline constexpr UINT_PTR kMessageTimer = 1;
+
 using PutText = bool (*)(const std::string& text);
 
 // The overlay window's state: the selection model, the frozen screen in a
@@ -45,7 +48,9 @@ public:
     // Paints the update area (client coordinates) through a bitmap of its size.
     void paint(HDC target, const RECT& update);
 
-    HFONT font(std::uint32_t dpi, bool semibold) { return fonts_.font(dpi, semibold); }
+    HFONT font(std::uint32_t dpi, mv_core::overlay::FontWeight weight) {
+        return fonts_.font(dpi, weight);
+    }
     geometry::BoxSize measure(const std::string& text, std::uint32_t dpi,
                               mv_core::overlay::FontWeight weight) override;
 

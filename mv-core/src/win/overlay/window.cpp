@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "mv-core/src/base/elapsed.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/overlay/state.h"
@@ -18,7 +19,6 @@ constexpr char kLogTarget[] = "mv_core::win::overlay";
 using Clock = std::chrono::steady_clock;
 using mv_core::overlay::OverlayOutcome;
 
-constexpr UINT_PTR kMessageTimer = 1;
 
 Point mouse_point(const OverlayState& state, LPARAM lparam) {
     const Rect& screen = state.model().virtual_rect();
@@ -107,10 +107,6 @@ void modal_loop(const OverlayState& state) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-}
-
-float ms_between(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<float, std::milli>(to - from).count();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <limits>
 #include <mutex>
 
+#include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/pin/context_menu.h"
-#include "mv-core/src/win/pin/warn.h"
 #include "mv-core/src/win/window_class.h"
 
 namespace mv_core::win::pin {
@@ -225,9 +225,9 @@ LRESULT CALLBACK pin_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     try {
         return handle(hwnd, msg, wparam, lparam);
     } catch (const std::exception& e) {
-        warn(std::string("pin window: ") + e.what());
+        logging::log_or_drop(logging::Level::Warn, kLogTarget, std::string("pin window: ") + e.what());
     } catch (...) {
-        warn("pin window: unknown failure");
+        logging::log_or_drop(logging::Level::Warn, kLogTarget, "pin window: unknown failure");
     }
     return msg == WM_NCCREATE ? FALSE : 0;
 }

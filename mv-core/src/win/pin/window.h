@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "mv-core/src/base/error.h"
@@ -18,6 +19,9 @@
 // Pin windows: an image above all other windows inside a one-pixel frame.
 // Everything here runs on the pin thread.
 namespace mv_core::win::pin {
+
+// The target of the pin thread's log lines.
+inline constexpr std::string_view kLogTarget = "mv_core::win::pin";
 
 inline constexpr wchar_t kClassName[] = L"MirvanePin";
 

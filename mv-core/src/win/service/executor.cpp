@@ -2,22 +2,24 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <cmath>
 #include <mutex>
 #include <string>
 
 #include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/hotkey/ids.h"
+#include "mv-core/src/log/facade.h"
 #include "mv-core/src/scroll/stitch.h"
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/gifrec.h"
 #include "mv-core/src/win/screen.h"
-#include "mv-core/src/win/service/log.h"
 #include "mv-core/src/win/scroll.h"
 #include "mv-core/src/win/service/region.h"
 #include "mv-core/src/win/window.h"
 
 namespace mv_core::win::service {
+
+using namespace mv_core::service;  // the records and rules of a capture
 
 namespace {
 
@@ -28,11 +30,6 @@ using screen::MonitorInfo;
 using Taken = Result<std::optional<CaptureOutcome>>;
 
 std::atomic<CaptureProbe> capture_probe{nullptr};
-
-ServiceSettings snapshot(SharedSettings& shared) {
-    std::lock_guard lock(shared.mutex);
-    return shared.value;
-}
 
 Taken taken(Result<CaptureOutcome> outcome) {
     if (!outcome) return outcome.error();
@@ -95,13 +92,11 @@ std::string weak_list(const std::vector<std::uint64_t>& weak) {
 }
 
 void log_scroll(std::size_t frames, const stitch::StitchResult& result, float ms) {
-    if (!info_enabled()) return;
-    char elapsed[32];
-    std::snprintf(elapsed, sizeof elapsed, "%.0f", static_cast<double>(ms));
-    log_info("scroll: " + std::to_string(frames) + " frames -> " +
-             std::to_string(result.image.width()) + "x" + std::to_string(result.image.height()) +
-             " status " + std::string(stitch::status_name(result.status)) + " weak " +
-             weak_list(result.weak) + " in " + elapsed + " ms");
+    if (!logging::enabled(logging::Level::Info)) return;
+    logging::log_info(kLogTarget, logging::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms",
+                                                       frames, result.image.width(), result.image.height(),
+                                                       stitch::status_name(result.status),
+                                                       weak_list(result.weak), std::llround(ms)));
 }
 
 Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
@@ -203,8 +198,9 @@ bool is_scrolling(const CaptureMode& mode) {
 
 void report(CaptureMode mode, Taken result, SharedSettings& shared, const EventCallback& callback) {
     if (!result) {
-        if (warn_enabled()) {
-            log_warn("capture " + debug_text(mode) + " failed: " + result.error().display());
+        if (logging::enabled(logging::Level::Warn)) {
+            logging::log_warn(kLogTarget, logging::format_text("capture {} failed: {}", debug_text(mode),
+                                                               result.error().display()));
         }
         deliver(callback, {ServiceEvent::Failed{mode, std::move(result).error()}});
         return;
@@ -215,14 +211,13 @@ void report(CaptureMode mode, Taken result, SharedSettings& shared, const EventC
     }
     auto outcome = std::make_unique<CaptureOutcome>(std::move(**result));
     if (!is_scrolling(mode) && outcome->source.kind == CaptureSource::Kind::Region) {
-        std::lock_guard lock(shared.mutex);
-        shared.value.last_region = outcome->rect;
+        shared.set_last_region(outcome->rect);
     }
     deliver(callback, {ServiceEvent::Captured{std::move(outcome)}});
 }
 
 void gif_failed(Error error, const EventCallback& callback) {
-    if (warn_enabled()) log_warn("gif failed: " + error.display());
+    logging::log_warn(kLogTarget, logging::format_text("gif failed: {}", error.display()));
     deliver(callback, {ServiceEvent::Failed{CaptureMode(V::Gif), std::move(error)}});
 }
 
@@ -275,8 +270,11 @@ void set_capture_probe(CaptureProbe probe) { capture_probe = probe; }
 void deliver(const EventCallback& callback, ServiceEvent event) noexcept {
     try {
         if (callback) callback(std::move(event));
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The event is lost; the service goes on.
+        logging::log_error(kLogTarget, logging::format_text("event handler failed: {}", e.what()));
+    } catch (...) {
+        logging::log_error(kLogTarget, "event handler failed");
     }
 }
 
@@ -322,7 +320,7 @@ void run_capture(CaptureMode mode, Clock::time_point requested_at, std::uint32_t
                  const EventCallback& callback) noexcept {
     const bool gif = mode.variant() == V::Gif;
     try {
-        const ServiceSettings snap = snapshot(*settings);
+        const ServiceSettings snap = settings->snapshot();
         if (const CaptureProbe probe = capture_probe.load()) probe(mode);
         if (countdown_secs > 0) {
             if (!count_down(countdown_secs, snap.countdown_label)) {

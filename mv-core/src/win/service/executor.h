@@ -9,10 +9,9 @@
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/service/records.h"
+#include "mv-core/src/win/service/vocabulary.h"
 
 namespace mv_core::win::service {
-
-using namespace mv_core::service;  // the records are the service's vocabulary
 
 // Runs one capture from the countdown to exactly one event handed to
 // `callback`. Takes the settings lock only to copy the record and to write

@@ -9,6 +9,8 @@
 
 namespace mv_core::win::service {
 
+using namespace mv_core::service;  // the records and rules of a capture
+
 namespace {
 
 constexpr std::size_t kCandidateRoom = 64;

@@ -7,11 +7,10 @@
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/service/records.h"
+#include "mv-core/src/win/service/vocabulary.h"
 #include "mv-core/src/win/screen.h"
 
 namespace mv_core::win::service {
-
-using namespace mv_core::service;  // the records are the service's vocabulary
 
 // Freezes the virtual screen, runs the overlay over it and cuts the chosen
 // area out of the frozen picture, so the pixels are what the user saw.

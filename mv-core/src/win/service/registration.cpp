@@ -6,9 +6,12 @@
 #include <string>
 
 #include "mv-core/src/hotkey/ids.h"
-#include "mv-core/src/win/service/log.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/service/vocabulary.h"
 
 namespace mv_core::win::service {
+
+using namespace mv_core::service;  // the records and rules of a capture
 
 namespace {
 
@@ -50,9 +53,9 @@ std::vector<HotkeyReport> register_bindings(std::vector<std::uint32_t>& register
             status = duplicate ? HotkeyStatus::invalid("duplicate")
                                : register_key(binding.action, *key, registered);
         }
-        if (info_enabled()) {
-            log_info("hotkey " + std::string(debug_text(binding.action)) + ": " +
-                     debug_text(status));
+        if (logging::enabled(logging::Level::Info)) {
+            logging::log_info(kLogTarget, logging::format_text("hotkey {}: {}", debug_text(binding.action),
+                                                               debug_text(status)));
         }
         reports.push_back({binding.action, std::move(status)});
     }

@@ -13,6 +13,8 @@
 
 namespace mv_core::win::service {
 
+using namespace mv_core::service;  // the records and rules of a capture
+
 namespace {
 
 constexpr auto kReplyWait = std::chrono::seconds(5);
@@ -112,14 +114,7 @@ std::vector<HotkeyReport> ServiceHandle::register_hotkeys(std::vector<HotkeyBind
 void ServiceHandle::stop() {
     if (!thread_) return;
     // A running GIF recording would otherwise hold the exit for its whole time limit.
-    if (settings_) {
-        std::shared_ptr<std::atomic<bool>> flag;
-        {
-            std::lock_guard lock(settings_->mutex);
-            flag = settings_->value.gif_stop;
-        }
-        if (flag) flag->store(true);
-    }
+    if (settings_) settings_->request_gif_stop();
     // The overlay's and the countdown's loops end on the quit message (and
     // post it again for the thread's own loop).
     thread_->stop();
@@ -128,15 +123,15 @@ void ServiceHandle::stop() {
 Result<ServiceHandle> start(ServiceSettings settings, EventCallback callback) {
     auto shared = std::make_shared<SharedSettings>(std::move(settings));
     auto thread = ServiceThread::start(
-        {L"mv-capture", kWakeMessage, "mv_core::win::service", "capture thread failed to start"},
+        {L"mv-capture", kWakeMessage, kLogTarget, "capture thread failed to start"},
         [state = ServiceState{shared, std::move(callback), {}}](ServiceThread& thread) mutable {
             try {
                 state.loop(thread);
             } catch (const std::exception& e) {
-                logging::log_error("mv_core::win::service",
+                logging::log_error(kLogTarget,
                                    logging::format_text("capture thread: {}", e.what()));
             } catch (...) {
-                logging::log_error("mv_core::win::service", "capture thread: unknown failure");
+                logging::log_error(kLogTarget, "capture thread: unknown failure");
             }
             unregister_all(state.registered);
         },

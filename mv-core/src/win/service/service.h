@@ -13,11 +13,10 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/service/records.h"
+#include "mv-core/src/win/service/vocabulary.h"
 #include "mv-core/src/win/message_thread.h"
 
 namespace mv_core::win::service {
-
-using namespace mv_core::service;  // the records are the service's vocabulary
 
 // The wake-up posted to the service thread after a request was queued.
 inline constexpr std::uint32_t kWakeMessage = 0x8001;  // WM_APP + 1

@@ -23,6 +23,8 @@
 #include "mv-core/tests/win/test_window.h"
 
 namespace mv_core::win::service {
+
+using namespace mv_core::service;  // the records and rules of a capture
 namespace {
 
 using namespace std::chrono_literals;
@@ -189,10 +191,7 @@ TEST_F(CaptureServiceTest, PrintScreenDragCapturesTheFrozenPixelsOnce) {
     EXPECT_FLOAT_EQ(perf.total_ms, perf.to_overlay_ms + perf.crop_ms);
 
     // The region is now the last region, even before anyone saved it.
-    {
-        std::lock_guard lock(service_->settings()->mutex);
-        EXPECT_EQ(service_->settings()->value.last_region, (Rect{250, 200, 200, 150}));
-    }
+    EXPECT_EQ(service_->settings()->snapshot().last_region, (Rect{250, 200, 200, 150}));
     Sleep(300);
     EXPECT_EQ(log_.waiting(), 0u);  // exactly one event
     EXPECT_FALSE(FindWindowW(overlay::kClassName, nullptr));
@@ -206,10 +205,7 @@ TEST_F(CaptureServiceTest, PickingAnotherProgramsWindowGivesItsFacts) {
     test::move_mouse(50, 50);
     ServiceSettings settings;
     settings.overlay.detect_windows = true;
-    {
-        std::lock_guard lock(service_->settings()->mutex);
-        service_->settings()->value = settings;
-    }
+    service_->settings()->replace(settings);
     ASSERT_TRUE(test::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     test::xdotool("mousemove 500 400 sleep 0.2 click 1");
@@ -223,8 +219,7 @@ TEST_F(CaptureServiceTest, PickingAnotherProgramsWindowGivesItsFacts) {
     EXPECT_EQ(outcome.source.window.title, "MirvanePickMe");
     EXPECT_FALSE(outcome.source.window.class_name.empty());
     EXPECT_EQ(outcome.image.width(), static_cast<std::uint32_t>(outcome.rect.w));
-    std::lock_guard lock(service_->settings()->mutex);
-    EXPECT_FALSE(service_->settings()->value.last_region);  // a window is no region
+    EXPECT_FALSE(service_->settings()->snapshot().last_region);  // a window is no region
 }
 
 TEST_F(CaptureServiceTest, EscapeCancels) {
@@ -271,8 +266,7 @@ TEST_F(CaptureServiceTest, DirectCapturesAndTheirFailures) {
         EXPECT_EQ(captured->outcome->image.width(), 1920u);
         EXPECT_EQ(captured->outcome->perf.select_ms, 0.0f);
     }
-    std::lock_guard lock(service_->settings()->mutex);
-    EXPECT_FALSE(service_->settings()->value.last_region);  // no region capture among them
+    EXPECT_FALSE(service_->settings()->snapshot().last_region);  // no region capture among them
 }
 
 TEST_F(CaptureServiceTest, LastRegionWithoutOneOpensTheOverlayAsRegion) {
@@ -411,8 +405,7 @@ TEST_F(CaptureServiceTest, ScrollingStitchesTheSelectedPageWithoutTouchingTheLas
     EXPECT_TRUE(test::same_colours(outcome.image, content));
     EXPECT_EQ(outcome.perf.grab_ms, 0.0f);
     EXPECT_GT(outcome.perf.total_ms, 0.0f);
-    std::lock_guard lock(service_->settings()->mutex);
-    EXPECT_FALSE(service_->settings()->value.last_region);  // a scrolled area is no region
+    EXPECT_FALSE(service_->settings()->snapshot().last_region);  // a scrolled area is no region
 }
 
 void fail_all_monitors(const CaptureMode& mode) {

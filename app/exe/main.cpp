@@ -1,0 +1,4 @@
+// Mirvane.exe: everything happens in the application's run function.
+#include "app/src/win/app/run.h"
+
+int main() { return mirvane_lib::app::run(); }

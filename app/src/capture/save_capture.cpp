@@ -1,0 +1,62 @@
+#include "app/src/capture/save_capture.h"
+
+#include <system_error>
+
+#include "app/src/capture/naming_facts.h"
+#include "app/src/capture/view_values.h"
+#include "mv-core/src/files/file_io.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/naming/naming.h"
+
+namespace mirvane_lib::capture {
+namespace {
+
+constexpr std::string_view kLogTarget = "mirvane_lib::postprocess";
+
+}  // namespace
+
+SaveFileSteps system_file_steps() {
+    return {
+        [](mv_core::OutputFile& file, std::span<const std::uint8_t> bytes) {
+            return file.write(bytes);
+        },
+        [](const std::filesystem::path& path) { return mv_core::file_io::flush_file(path); },
+    };
+}
+
+std::filesystem::path utf8_path(std::string_view text) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+mv_core::Result<std::filesystem::path> save_capture_in(const std::filesystem::path& folder,
+                                                       const mv_core::config::Output& output,
+                                                       CaptureRecord& record,
+                                                       const SaveFileSteps& steps) {
+    const std::string stem =
+        mv_core::naming::render_pattern(output.file_pattern, naming_context(record));
+    auto created = mv_core::naming::create_unique_file(path_display_text(folder), stem, "png",
+                                                       naming_policy(output.conflict),
+                                                       record.time.millisecond);
+    if (!created) return std::move(created).error();
+
+    const std::filesystem::path path = utf8_path(created->path);
+    auto written = steps.write(created->file, record.png);
+    if (written) written = steps.flush(path);
+    if (!written) {
+        // A half-written PNG is worse than none: it looks like the capture.
+        (void)created->file.close();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return mv_core::Error::save(created->path + ": " + written.error().display());
+    }
+
+    record.set_saved_path(path);
+    mv_core::logging::log_info(
+        kLogTarget,
+        mv_core::logging::format_text("saved {} ({} bytes)", created->path, record.png.size()));
+    (void)created->file.close();
+    return path;
+}
+
+}  // namespace mirvane_lib::capture

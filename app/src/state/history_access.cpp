@@ -1,0 +1,44 @@
+#include "app/src/state/history_access.h"
+
+namespace mirvane_lib::state {
+
+namespace detail {
+
+mv_history::store::HistoryStore* open_history_locked(AppState& state) {
+    if (state.history) return &*state.history;
+    auto opened = mv_history::store::HistoryStore::open(state.library_dir);
+    if (!opened) {
+        mv_core::logging::log_error(
+            "mirvane_lib::state",
+            mv_core::logging::format_text("open library: {}", opened.error().display()));
+        return nullptr;
+    }
+    state.history.emplace(std::move(opened).value());
+    return &*state.history;
+}
+
+void log_history_failure(const mv_history::store::HistoryError& error) {
+    mv_core::logging::log_warn("mirvane_lib::state",
+                               mv_core::logging::format_text("history: {}", error.display()));
+}
+
+}  // namespace detail
+
+mv_core::Result<std::filesystem::path, std::string> with_history_lookup(
+    AppState& state, std::int64_t id, std::string_view file_name) {
+    using mv_history::store::HistoryError;
+    using mv_history::store::HistoryResult;
+    using mv_history::store::HistoryStore;
+    return with_history(state, [&](HistoryStore& store) -> HistoryResult<std::filesystem::path> {
+        auto item = store.get_item(id);
+        if (!item) return std::move(item).error();
+        // The stored path is outside input: one that would leave the
+        // library gives no file rather than a path outside it.
+        auto path =
+            file_name == "thumb.png" ? store.item_thumb_path(*item) : store.item_file_path(*item);
+        if (!path) return HistoryError::not_found();
+        return std::move(*path);
+    });
+}
+
+}  // namespace mirvane_lib::state

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "app/src/state/app_state.h"
+#include "app/src/state/error_key.h"
+#include "mv-core/src/base/result.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-history/src/store/history_store.h"
+
+namespace mirvane_lib::state {
+
+namespace detail {
+template <typename R>
+struct HistoryValue;
+template <typename T>
+struct HistoryValue<mv_core::Result<T, mv_history::store::HistoryError>> {
+    using type = T;
+};
+
+// The open store, opening the library first when no store is open yet; the
+// caller holds history_lock. Null after a failed open (logged), which the
+// next call tries again.
+mv_history::store::HistoryStore* open_history_locked(AppState& state);
+void log_history_failure(const mv_history::store::HistoryError& error);
+}  // namespace detail
+
+// Runs `operation` on the capture library while holding the history lock,
+// so history operations run one at a time. The library is opened on first
+// use. A failure answers its error key: "error.history" when the library
+// cannot be opened, else that of history_error_key.
+template <typename Operation>
+auto with_history(AppState& state, Operation&& operation)
+    -> mv_core::Result<typename detail::HistoryValue<
+                           std::invoke_result_t<Operation, mv_history::store::HistoryStore&>>::type,
+                       std::string> {
+    std::lock_guard lock(state.history_lock);
+    mv_history::store::HistoryStore* store = detail::open_history_locked(state);
+    if (!store) return std::string("error.history");
+    auto result = std::forward<Operation>(operation)(*store);
+    if (!result) {
+        detail::log_history_failure(result.error());
+        return history_error_key(result.error());
+    }
+    if constexpr (std::is_void_v<typename detail::HistoryValue<decltype(result)>::type>) {
+        return {};
+    } else {
+        return std::move(result).value();
+    }
+}
+
+// The file of a library row that the image routes serve: its thumbnail for
+// exactly "thumb.png", else its image. "error.unknown" for a row whose
+// stored path would leave the library.
+mv_core::Result<std::filesystem::path, std::string> with_history_lookup(AppState& state,
+                                                                        std::int64_t id,
+                                                                        std::string_view file_name);
+
+}  // namespace mirvane_lib::state

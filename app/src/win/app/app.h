@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "app/src/shell/host/host.h"
+#include "app/src/shell/identity.h"
+#include "app/src/shell/page_view.h"
+#include "app/src/state/app_state.h"
+#include "app/src/win/shell/application.h"
+
+namespace mirvane_lib::app {
+
+// The running program as every handler reaches it: the native shell, the
+// page host with the view that shows its pages, and, from the setup
+// sequence on, the shared state. Handlers get it through an AppHandle; a
+// thread that may outlive its caller keeps a clone of the handle.
+class App {
+public:
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    ~App();
+
+    win::shell::Application& shell() { return *shell_; }
+    shell::host::PageHost* host() { return host_.get(); }
+    const shell::ShellIdentity& identity() const { return shell_->identity(); }
+
+    // Present from the setup sequence's hand-over on; no handler that needs
+    // it can run before then.
+    state::AppState& state() { return *state_; }
+    bool has_state() const noexcept { return state_ != nullptr; }
+    // Main thread, once, before the capture service starts.
+    void set_state(std::unique_ptr<state::AppState> state) { state_ = std::move(state); }
+
+    // Assembly by run(), in this order.
+    void set_host(std::unique_ptr<shell::host::PageHost> host) { host_ = std::move(host); }
+    void set_view(std::unique_ptr<shell::PageView> view) { view_ = std::move(view); }
+    shell::PageView& view() { return *view_; }
+    void set_shell(std::unique_ptr<win::shell::Application> shell) { shell_ = std::move(shell); }
+
+private:
+    std::unique_ptr<shell::host::PageHost> host_;
+    std::unique_ptr<shell::PageView> view_;
+    std::unique_ptr<win::shell::Application> shell_;
+    std::unique_ptr<state::AppState> state_;
+};
+
+using AppHandle = std::shared_ptr<App>;
+
+}  // namespace mirvane_lib::app

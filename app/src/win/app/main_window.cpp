@@ -1,0 +1,23 @@
+#include "app/src/win/app/main_window.h"
+
+#include "app/src/win/windows/windows.h"
+
+namespace mirvane_lib::app {
+
+windows::Pages pages_of(const AppHandle& app) {
+    windows::Pages pages;
+    shell::host::PageHost* host = app->host();
+    if (!host) return pages;
+    pages.origin = host->origin();
+    pages.emit = [host](std::string_view event, const mv_core::json::OrderedTree& payload,
+                        std::optional<std::string> label) { host->emit(event, payload, label); };
+    return pages;
+}
+
+void show_main_window(const AppHandle& app, std::optional<std::string> route) {
+    win::windows::show_main_window(app->shell(), pages_of(app), app->state(), std::move(route));
+}
+
+bool hide_main_window(const AppHandle& app) { return win::windows::hide_main_window(app->shell()); }
+
+}  // namespace mirvane_lib::app

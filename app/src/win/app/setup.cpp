@@ -1,0 +1,134 @@
+#include "app/src/win/app/setup.h"
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "app/src/win/app/service_events.h"
+#include "app/src/win/app/start_action.h"
+#include "app/src/win/hotkeys/registration.h"
+#include "app/src/win/tray/tray.h"
+#include "mv-core/src/config/config.h"
+#include "mv-core/src/locale/locale.h"
+#include "mv-core/src/log/file_sink.h"
+#include "mv-core/src/win/service/service.h"
+#include "mv-core/src/win/system.h"
+
+namespace mirvane_lib::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using mv_core::logging::format_text;
+
+std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
+    PWSTR raw = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &raw);
+    std::optional<fs::path> folder;
+    if (SUCCEEDED(result) && raw) folder = fs::path(raw);
+    CoTaskMemFree(raw);
+    return folder;
+}
+
+fs::path utf8_path(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::optional<fs::path> executable_path() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return std::nullopt;
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return fs::path(buffer);
+        }
+        if (buffer.size() >= 32768) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string path_text(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
+    const fs::path identifier = utf8_path(app->identity().identifier);
+
+    // 1-3: the folders and the log.
+    const auto roaming = known_folder(FOLDERID_RoamingAppData);
+    if (!roaming) return mv_core::Error::other("the roaming application-data folder is unknown");
+    const fs::path data_dir = *roaming / identifier;
+    const auto local = known_folder(FOLDERID_LocalAppData);
+    const fs::path log_dir = local ? *local / identifier / "logs" : data_dir / "logs";
+    mv_core::logger::init(log_dir, mv_core::logging::LevelFilter::Info);
+    mv_core::logging::log_info(
+        "mirvane_lib::app",
+        format_text("Mirvane {} starting (os {})", kVersion, mv_core::win::system::os_version()));
+
+    // 5-10: the settings, launch at startup, the folders, the locale.
+    const fs::path config_path = data_dir / "config.json";
+    mv_core::config::Config config = mv_core::config::Config::load(config_path);
+    const auto exe_path = executable_path();
+    if (!exe_path) return mv_core::Error::other("the program's own path is unknown");
+    config.general.launch_at_startup =
+        mv_core::win::system::autostart_enabled(path_text(*exe_path));
+    const auto pictures = known_folder(FOLDERID_Pictures);
+    const fs::path default_save_dir =
+        pictures ? *pictures / "Screenshots" : data_dir / "Screenshots";
+    const std::string language =
+        mv_core::locale::resolve_language(config.general.language, GetUserDefaultUILanguage());
+    const fs::path library_dir = local ? *local / identifier / "library" : data_dir / "library";
+
+    // 11-13: the state, handed over before anything can reach it.
+    auto state = std::make_unique<state::AppState>();
+    state->config_path = config_path;
+    state->log_dir = log_dir;
+    state->default_save_dir = default_save_dir;
+    state->exe_path = *exe_path;
+    state->library_dir = library_dir;
+    state->config = std::move(config);
+    state->locale = mv_core::locale::Locale::load(language);
+    mv_core::service::ServiceSettings service_settings = state->service_settings();
+    app->set_state(std::move(state));
+
+    // 14-16: the capture service and the hot keys.
+    auto service = mv_core::win::service::start(
+        std::move(service_settings),
+        [app](mv_core::service::ServiceEvent event) { on_service_event(app, std::move(event)); });
+    if (!service) return std::move(service).error();
+    {
+        std::lock_guard lock(app->state().service_lock);
+        app->state().service =
+            std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
+    }
+    (void)register_hotkeys(app);
+
+    // 17-18: the tray.
+    if (auto tray = tray::create_tray_icon(app); !tray) return std::move(tray).error();
+
+    // 19: the first start is recorded once; a failed write is tried again
+    // by the next write of the settings or the next start.
+    {
+        state::AppState& shared = app->state();
+        std::unique_lock lock(shared.config_lock);
+        if (!shared.config.state.first_run_done) {
+            shared.config.state.first_run_done = true;
+            (void)mv_core::config::Config::save(shared.config_path, shared.config);
+        }
+    }
+
+    // 20: what the command line asked for.
+    carry_out(app, first_start_action(args));
+    return {};
+}
+
+}  // namespace mirvane_lib::app

@@ -1,0 +1,79 @@
+#include "app/src/win/app/shutdown.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "app/src/app/lifecycle.h"
+#include "app/src/app/threads.h"
+#include "app/src/win/hotkeys/registration.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/pin/service.h"
+#include "mv-core/src/win/service/service.h"
+
+namespace mirvane_lib::app {
+
+namespace {
+
+constexpr char kLogTarget[] = "mirvane_lib::app";
+
+void flush_log() {
+    if (auto* sink = mv_core::logging::logger()) sink->flush();
+}
+
+}  // namespace
+
+void quit(const AppHandle& app) {
+    state::AppState& state = app->state();
+    state.quitting.store(true);
+
+    std::shared_ptr<mv_core::win::service::ServiceHandle> service;
+    {
+        std::lock_guard lock(state.service_lock);
+        service = std::move(state.service);
+    }
+    std::shared_ptr<mv_core::win::pin::PinService> pins;
+    {
+        std::lock_guard lock(state.pins_lock);
+        pins = std::move(state.pins);
+    }
+
+    // Both are asked at once; a hung capture must not hold the exit.
+    std::vector<std::function<void()>> stops;
+    if (service) stops.emplace_back([service] { service->stop(); });
+    if (pins) stops.emplace_back([pins] { pins->stop(); });
+    if (!stops.empty() && !run_all_within(std::move(stops), kStopWait)) {
+        mv_core::logging::log_warn(
+            kLogTarget, "exit: the capture or pin thread did not end in time; ending the process");
+        mv_core::logging::log_info(kLogTarget, "exit");
+        flush_log();
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
+
+    mv_core::logging::log_info(kLogTarget, "exit");
+    app->shell().exit(0);
+}
+
+win::shell::ExitDecision on_run_event(const AppHandle& app, std::optional<int> code) {
+    const bool quitting = app->has_state() && app->state().quitting.load();
+    return keeps_running(code, quitting) ? win::shell::ExitDecision::Prevent
+                                         : win::shell::ExitDecision::Allow;
+}
+
+shell::CloseDecision on_main_window_event(const AppHandle& app, const shell::FrameEvent& event) {
+    if (!is_main_window(event.label) || !app->has_state()) return shell::CloseDecision::Close;
+    state::AppState& state = app->state();
+    switch (event.kind) {
+        case shell::FrameEventKind::CloseRequested:
+            if (!state.config_snapshot().general.close_to_tray) quit(app);
+            break;
+        case shell::FrameEventKind::Destroyed:
+            if (!state.quitting.load()) (void)register_hotkeys(app);
+            break;
+        default:
+            break;
+    }
+    return shell::CloseDecision::Close;
+}
+
+}  // namespace mirvane_lib::app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "app/src/shell/shell.h"
+#include "app/src/win/app/app.h"
+
+namespace mirvane_lib::app {
+
+// How long quit waits for the capture service and the pin thread to end
+// before it ends the process without them.
+inline constexpr std::chrono::seconds kStopWait{3};
+
+// The orderly exit: marks the program as quitting, stops the capture
+// service and the pin thread (both at once, waiting at most kStopWait),
+// logs "exit" and ends the loop with code 0. When a thread does not end in
+// time the process ends at once, with the log flushed. Main thread.
+void quit(const AppHandle& app);
+
+// The exit veto: an exit request without a code (the last window closed)
+// is refused unless quitting. Main thread.
+win::shell::ExitDecision on_run_event(const AppHandle& app, std::optional<int> code);
+
+// Close and destroy of the main window: close to the tray, or quit when
+// close-to-tray is off; a destroyed main window registers the hot keys
+// again. Other windows' events are ignored. Main thread.
+shell::CloseDecision on_main_window_event(const AppHandle& app, const shell::FrameEvent& event);
+
+}  // namespace mirvane_lib::app

@@ -1,0 +1,78 @@
+#include "app/src/win/hotkeys/registration.h"
+
+#include <future>
+
+#include "app/src/app/threads.h"
+#include "app/src/hotkeys/reports.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/service/service.h"
+
+namespace mirvane_lib::app {
+
+namespace {
+
+using mv_core::service::HotkeyReport;
+using Reply = std::shared_future<mv_core::Result<std::vector<HotkeyReport>>>;
+
+constexpr char kLogTarget[] = "mirvane_lib::app";
+
+// The reports of an answered request; empty when the service ended before
+// answering or never took the request.
+std::vector<HotkeyReport> reports_of(const Reply& reply) {
+    try {
+        const auto& reports = reply.get();
+        if (!reports) return {};
+        return reports.value();
+    } catch (const std::future_error&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
+    state::AppState& state = app->state();
+    std::vector<mv_core::HotkeyBinding> bindings = state.config_snapshot().hotkeys.bindings();
+    const std::uint64_t generation = begin_hotkey_registration(state);
+
+    std::vector<HotkeyReport> reports;
+    std::optional<Reply> late;
+    {
+        std::lock_guard lock(state.service_lock);
+        if (state.service) {
+            std::promise<mv_core::Result<std::vector<HotkeyReport>>> promise;
+            Reply reply = promise.get_future().share();
+            const auto deadline = std::chrono::steady_clock::now() + kHotkeyReplyWait;
+            state.service->send({mv_core::service::ServiceRequest::RegisterHotkeys{
+                std::move(bindings), std::move(promise)}});
+            if (reply.wait_until(deadline) == std::future_status::ready) {
+                reports = reports_of(reply);
+            } else {
+                late = std::move(reply);
+            }
+        }
+    }
+    keep_hotkey_reports(state, generation, clone_hotkey_reports(reports));
+
+    if (late) {
+        mv_core::logging::log_warn(kLogTarget,
+                                   "hotkeys: no answer from the capture service within 5 s");
+        // The service still carries the request out; its answer replaces
+        // the empty list as soon as it comes.
+        std::function<void()> wait_late = [app, reply = std::move(*late), generation] {
+            reply.wait();
+            std::vector<HotkeyReport> answered = reports_of(reply);
+            if (answered.empty()) return;
+            if (keep_hotkey_reports(app->state(), generation, std::move(answered))) {
+                mv_core::logging::log_info(kLogTarget,
+                                           "hotkeys: late answer of the capture service kept");
+            }
+        };
+        if (!start_detached(wait_late)) {
+            mv_core::logging::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
+        }
+    }
+    return reports;
+}
+
+}  // namespace mirvane_lib::app

@@ -1,0 +1,12 @@
+#include "app/src/state/app_state.h"
+
+#include "app/src/state/steps_session.h"
+#include "mv-core/src/win/pin/service.h"
+#include "mv-core/src/win/service/service.h"
+
+namespace mirvane_lib::state {
+
+AppState::AppState() = default;
+AppState::~AppState() = default;
+
+}  // namespace mirvane_lib::state

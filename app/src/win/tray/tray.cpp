@@ -1,0 +1,145 @@
+#include "app/src/win/tray/tray.h"
+
+#include "app/src/tray/menu.h"
+#include "app/src/win/app/capture_requests.h"
+#include "app/src/win/app/main_window.h"
+#include "app/src/win/app/shutdown.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/pin/service.h"
+#include "mv-core/src/win/system.h"
+
+namespace mirvane_lib::tray {
+
+namespace {
+
+using mv_core::logging::format_text;
+
+constexpr char kLogTarget[] = "mirvane_lib::tray";
+
+std::string exe_text(const state::AppState& state) {
+    const std::u8string text = state.exe_path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+void send_to_pins(state::AppState& state, mv_core::win::pin::PinCommand command) {
+    // These items never start the pin thread.
+    std::lock_guard lock(state.pins_lock);
+    if (state.pins) state.pins->send(std::move(command));
+}
+
+// Launch at startup switched to the opposite of what the registry says:
+// the registry value, the settings in memory and on disk, then the menu.
+void toggle_startup(const app::AppHandle& app) {
+    state::AppState& state = app->state();
+    const std::string exe = exe_text(state);
+    const bool on = !mv_core::win::system::autostart_enabled(exe);
+    if (auto set = mv_core::win::system::set_autostart(on, exe); !set) {
+        mv_core::logging::log_warn(kLogTarget,
+                                   format_text("toggle startup: {}", set.error().display()));
+        return;
+    }
+    mv_core::config::Config saved;
+    {
+        std::unique_lock lock(state.config_lock);
+        state.config.general.launch_at_startup = on;
+        saved = state.config.clone();
+    }
+    if (auto written = mv_core::config::Config::save(state.config_path, saved); !written) {
+        mv_core::logging::log_warn(kLogTarget,
+                                   format_text("toggle startup: {}", written.error().display()));
+    }
+    refresh_tray(app);
+}
+
+}  // namespace
+
+mv_core::Result<shell::TrayMenu> build_menu(const app::AppHandle& app) {
+    state::AppState& state = app->state();
+    const bool startup_on = mv_core::win::system::autostart_enabled(exe_text(state));
+    auto menu = shell::TrayMenu::build(menu_entries(state, startup_on));
+    if (!menu) return std::move(menu).error();
+    return std::move(menu).value();
+}
+
+mv_core::Status<> create_tray_icon(const app::AppHandle& app) {
+    auto menu = build_menu(app);
+    if (!menu) return std::move(menu).error();
+    shell::TrayOptions options;
+    options.id = std::string(kTrayId);
+    options.tooltip = app->state().t("tray.tooltip");
+    options.menu = std::move(menu).value();
+    options.menu_on_left_click = false;
+    options.icon = app->identity().icon;
+    options.on_menu = [app](const std::string& id) { on_tray_menu_event(app, id); };
+    options.on_event = [app](const shell::TrayEvent& event) { on_tray_icon_event(app, event); };
+    return app->shell().create_tray(std::move(options));
+}
+
+void refresh_tray(const app::AppHandle& app) {
+    const bool posted = app->shell().run_on_main([app] {
+        auto menu = build_menu(app);
+        if (!menu) {
+            mv_core::logging::log_warn(kLogTarget,
+                                       format_text("tray menu: {}", menu.error().display()));
+            return;
+        }
+        const std::string id(kTrayId);
+        (void)app->shell().set_tray_menu(id, std::move(menu).value());
+        (void)app->shell().set_tray_tooltip(id, app->state().t("tray.tooltip"));
+    });
+    if (!posted) mv_core::logging::log_warn(kLogTarget, "tray menu: the main loop has ended");
+}
+
+void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
+    const auto action = menu_action(id);
+    if (!action) return;
+    state::AppState& state = app->state();
+    using Kind = MenuAction::Kind;
+    switch (action->kind) {
+        case Kind::Capture:
+            app::start_capture(app, action->mode, app::HideMain::No);
+            break;
+        case Kind::DelayedRegion:
+            app::start_delayed_capture(app, mv_core::CaptureMode(), std::nullopt);
+            break;
+        case Kind::ToggleSteps:
+            // The step recorder is not part of the program yet.
+            mv_core::logging::log_warn("mirvane_lib::steps",
+                                       "steps: the step recorder is not available");
+            break;
+        case Kind::StopGif:
+            state.gif_stop->store(true);
+            break;
+        case Kind::ClosePins:
+            send_to_pins(state, {mv_core::win::pin::PinCommand::CloseAll{}});
+            break;
+        case Kind::ReleasePins:
+            send_to_pins(state, {mv_core::win::pin::PinCommand::ReleaseAll{}});
+            break;
+        case Kind::ShowMain:
+            app::show_main_window(app, action->route);
+            break;
+        case Kind::ToggleStartup:
+            toggle_startup(app);
+            break;
+        case Kind::Exit:
+            app::quit(app);
+            break;
+    }
+}
+
+void on_tray_icon_event(const app::AppHandle& app, const shell::TrayEvent& event) {
+    const std::string tray_click = app->state().config_snapshot().general.tray_click;
+    switch (icon_action(event, tray_click)) {
+        case IconAction::CaptureRegion:
+            app::start_capture(app, mv_core::CaptureMode(), app::HideMain::No);
+            break;
+        case IconAction::ShowMain:
+            app::show_main_window(app);
+            break;
+        case IconAction::None:
+            break;
+    }
+}
+
+}  // namespace mirvane_lib::tray

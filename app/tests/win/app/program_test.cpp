@@ -1,0 +1,362 @@
+// Mirvane.exe itself, started as a user starts it: its log, its settings
+// file, its hot keys, its tray icon and menu, a second start and the exit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "mv-core/src/win/handle.h"
+#include "mv-core/tests/win/input_helper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr wchar_t kIdentifier[] = L"com.korvath.mirvane";
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+fs::path known_folder(REFKNOWNFOLDERID id) {
+    PWSTR raw = nullptr;
+    fs::path folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &raw))) folder = raw;
+    CoTaskMemFree(raw);
+    return folder;
+}
+
+fs::path data_dir() { return known_folder(FOLDERID_RoamingAppData) / kIdentifier; }
+fs::path log_file() {
+    return known_folder(FOLDERID_LocalAppData) / kIdentifier / "logs" / "mirvane.log";
+}
+
+std::wstring program_path() {
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring path = own;
+    path.resize(path.rfind(L'\\') + 1);
+    return path + L"exe\\Mirvane.exe";
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+template <typename Check>
+bool eventually(Check check, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (check()) return true;
+        mv_core::test::pump_messages_for(50);
+    }
+    return check();
+}
+
+// A visible top-level window of the process with this class.
+HWND window_of(DWORD pid, const wchar_t* class_name, bool visible_only = true) {
+    struct Search {
+        DWORD pid;
+        const wchar_t* class_name;
+        bool visible_only;
+        HWND found;
+    } search{pid, class_name, visible_only, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(hwnd, name, 64);
+            if (owner == s.pid && wcscmp(name, s.class_name) == 0 &&
+                (!s.visible_only || IsWindowVisible(hwnd))) {
+                s.found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// One run of the program.
+class Program {
+public:
+    explicit Program(const std::wstring& arguments) {
+        std::wstring command = L"\"" + program_path() + L"\" " + arguments;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(program_path().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                           nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            process_.reset(info.hProcess);
+            pid_ = info.dwProcessId;
+        }
+    }
+    ~Program() {
+        if (process_ && running()) {
+            TerminateProcess(process_.get(), 99);
+            WaitForSingleObject(process_.get(), 5000);
+        }
+    }
+    bool started() const { return static_cast<bool>(process_); }
+    DWORD pid() const { return pid_; }
+    bool running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+    // The exit code once it has ended within `limit`; none while it runs.
+    std::optional<DWORD> exit_code(std::chrono::milliseconds limit) const {
+        if (WaitForSingleObject(process_.get(), static_cast<DWORD>(limit.count())) !=
+            WAIT_OBJECT_0) {
+            return std::nullopt;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(process_.get(), &code);
+        return code;
+    }
+    HWND window(const wchar_t* class_name) const { return window_of(pid_, class_name); }
+
+private:
+    mv_core::win::UniqueKernelHandle process_;
+    DWORD pid_ = 0;
+};
+
+bool log_has(const std::string& part, std::size_t times = 1) {
+    return eventually([&] { return count_of(read_file(log_file()), part) >= times; });
+}
+
+// Where the notification area shows the program's icon: the right end of
+// Wine's taskbar, where the first icon sits.
+std::optional<POINT> tray_point() {
+    const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    RECT rect{};
+    if (!taskbar || !GetWindowRect(taskbar, &rect)) return std::nullopt;
+    return POINT{rect.right - 10, (rect.top + rect.bottom) / 2};
+}
+
+HWND open_menu() {
+    const auto at = tray_point();
+    if (!at || !mv_core::test::move_mouse(at->x, at->y) || !mv_core::test::xdotool("click 3")) {
+        return nullptr;
+    }
+    HWND menu = nullptr;
+    eventually(
+        [&] {
+            menu = FindWindowW(L"#32768", nullptr);
+            return menu && IsWindowVisible(menu);
+        },
+        5s);
+    return menu;
+}
+
+// The 23-entry menu: 20 items and 3 separators, at these positions.
+constexpr int kItems = 20;
+constexpr int kSeparatorsAt[] = {13, 17, 21};
+
+// Opens the tray menu and clicks the entry at `index`. Its place comes from
+// the menu window's height: separators are half a menu line high.
+bool choose(int index) {
+    const HWND menu = open_menu();
+    if (!menu) return false;
+    Sleep(300);
+    RECT client{};
+    POINT origin{0, 0};
+    if (!GetClientRect(menu, &client) || !ClientToScreen(menu, &origin)) return false;
+    const int separator = GetSystemMetrics(SM_CYMENUSIZE) / 2;
+    const int item = (client.bottom - 3 * separator) / kItems;
+    const int margin = (client.bottom - kItems * item - 3 * separator) / 2;
+    int y = origin.y + margin;
+    for (int i = 0; i < index; ++i) {
+        const bool is_separator = std::find(std::begin(kSeparatorsAt), std::end(kSeparatorsAt),
+                                            i) != std::end(kSeparatorsAt);
+        y += is_separator ? separator : item;
+    }
+    y += item / 2;
+    return mv_core::test::move_mouse(origin.x + client.right / 2, y) &&
+           mv_core::test::xdotool("click 1");
+}
+
+constexpr int kRegionEntry = 0;
+constexpr int kDelayEntry = 5;
+constexpr int kStartupEntry = 20;
+constexpr int kExitEntry = 22;
+
+bool cancel_overlay(const Program& program) {
+    const HWND overlay = program.window(L"MirvaneOverlay");
+    if (!overlay) return false;
+    mv_core::test::press_key("Escape");
+    if (eventually([&] { return !program.window(L"MirvaneOverlay"); }, 3s)) return true;
+    PostMessageW(overlay, WM_KEYDOWN, VK_ESCAPE, 0);
+    return eventually([&] { return !program.window(L"MirvaneOverlay"); }, 3s);
+}
+
+std::optional<std::wstring> run_value() {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"Mirvane", RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::wstring(data);
+}
+
+// Every test starts as a new user would: no settings, no log, no Run value.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(program_path()));
+        std::error_code ignored;
+        fs::remove_all(data_dir(), ignored);
+        fs::remove(log_file(), ignored);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Mirvane");
+    }
+    void TearDown() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Mirvane"); }
+
+    static void write_config(const std::string& json) {
+        fs::create_directories(data_dir());
+        std::ofstream(data_dir() / "config.json", std::ios::binary) << json;
+    }
+};
+
+TEST_F(ProgramTest, StartsIntoTheTrayAndAnswersItsHotKeysASecondStartAndExit) {
+    // Another program holds Ctrl+PrintScreen, the full-screen hot key.
+    ASSERT_TRUE(RegisterHotKey(nullptr, 77, MOD_CONTROL | MOD_NOREPEAT, VK_SNAPSHOT));
+    Program program(L"--tray");
+    ASSERT_TRUE(program.started());
+
+    EXPECT_TRUE(log_has("INFO  [mirvane_lib::app] Mirvane 0.1.0 starting (os "));
+    EXPECT_TRUE(log_has("Registered", 8)) << read_file(log_file());
+    EXPECT_TRUE(log_has("hotkey Fullscreen: InUse")) << read_file(log_file());
+    EXPECT_TRUE(eventually([&] { return window_of(program.pid(), L"MirvaneTray", false); }));
+    EXPECT_TRUE(eventually([] {
+        return read_file(data_dir() / "config.json").find("\"firstRunDone\": true") !=
+               std::string::npos;
+    }));
+    // "--tray" shows no window.
+    EXPECT_FALSE(program.window(L"MirvaneFrame"));
+    UnregisterHotKey(nullptr, 77);
+
+    // Print Screen is the region hot key.
+    ASSERT_TRUE(mv_core::test::press_key("Print"));
+    EXPECT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
+    EXPECT_TRUE(cancel_overlay(program));
+    EXPECT_TRUE(log_has("capture Region cancelled"));
+
+    // A second start hands its capture over to the first and ends.
+    Program second(L"--capture=region");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.exit_code(20s), 0u);
+    EXPECT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
+    EXPECT_TRUE(cancel_overlay(program));
+
+    // The tray menu's region entry opens the overlay too.
+    ASSERT_TRUE(choose(kRegionEntry));
+    EXPECT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
+    EXPECT_TRUE(cancel_overlay(program));
+
+    // After the taskbar comes back, the icon is there again.
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    Sleep(500);
+    const HWND menu = open_menu();
+    ASSERT_TRUE(menu);
+    // A click elsewhere closes the menu unchosen.
+    ASSERT_TRUE(mv_core::test::move_mouse(400, 5) && mv_core::test::xdotool("click 1"));
+    EXPECT_TRUE(eventually([&] { return !IsWindowVisible(menu); }, 5s));
+
+    ASSERT_TRUE(choose(kExitEntry));
+    EXPECT_EQ(program.exit_code(15s), 0u);
+    EXPECT_TRUE(log_has("INFO  [mirvane_lib::app] exit"));
+}
+
+TEST_F(ProgramTest, ClosingTheMainWindowKeepsItInTheTrayAndTheStartupItemSwitchesTheRunValue) {
+    Program program(L"");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneFrame"); }));
+    ASSERT_TRUE(log_has("hotkey Gif: Registered"));
+    PostMessageW(program.window(L"MirvaneFrame"), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(eventually([&] { return !program.window(L"MirvaneFrame"); }));
+    // The hot keys are registered again once the window is gone; the
+    // program stays.
+    EXPECT_TRUE(log_has("hotkey Gif: Registered", 2));
+    Sleep(500);
+    EXPECT_TRUE(program.running());
+
+    ASSERT_TRUE(choose(kStartupEntry));
+    EXPECT_TRUE(eventually([] { return run_value().has_value(); }, 5s));
+    const auto value = run_value();
+    ASSERT_TRUE(value);
+    EXPECT_NE(value->find(L"Mirvane.exe\" --tray"), std::wstring::npos);
+    EXPECT_TRUE(eventually([] {
+        return read_file(data_dir() / "config.json").find("\"launchAtStartup\": true") !=
+               std::string::npos;
+    }));
+    Sleep(300);
+    ASSERT_TRUE(choose(kStartupEntry));
+    EXPECT_TRUE(eventually([] { return !run_value().has_value(); }, 5s));
+
+    ASSERT_TRUE(choose(kExitEntry));
+    EXPECT_EQ(program.exit_code(15s), 0u);
+}
+
+TEST_F(ProgramTest, WithCloseToTrayOffClosingTheMainWindowQuits) {
+    write_config(R"({"general": {"closeToTray": false}})");
+    Program program(L"--settings");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneFrame"); }));
+    PostMessageW(program.window(L"MirvaneFrame"), WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.exit_code(15s), std::optional<DWORD>(0));
+    const std::string log = read_file(log_file());
+    EXPECT_NE(log.find("INFO  [mirvane_lib::app] exit"), std::string::npos);
+    // Quitting came first, so the destroyed window registered nothing again.
+    EXPECT_EQ(count_of(log, "hotkey Gif: "), 1u) << log;
+}
+
+TEST_F(ProgramTest, QuitDuringACountdownEndsWithinTheBound) {
+    // A ten-second countdown before the capture.
+    write_config(R"({"capture": {"delaySeconds": 10}, "state": {"firstRunDone": true}})");
+    Program program(L"--tray");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_has("hotkey Gif: Registered"));
+    ASSERT_TRUE(choose(kDelayEntry));
+    ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneCountdown"); }, 5s));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(choose(kExitEntry));
+    // The bound of the stop wait, with room for the menu and the desktop.
+    const auto code = program.exit_code(8s);
+    EXPECT_EQ(code, std::optional<DWORD>(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s);
+    // The settings file the user wrote is left as it was.
+    EXPECT_NE(read_file(data_dir() / "config.json").find("\"delaySeconds\": 10"),
+              std::string::npos);
+}
+
+TEST_F(ProgramTest, CommandLineWithoutTrayShowsTheMainWindowAndSecondStartWithTrayToo) {
+    Program program(L"--tray");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_has("hotkey Gif: Registered"));
+    EXPECT_FALSE(program.window(L"MirvaneFrame"));
+    Program second(L"--tray");
+    EXPECT_EQ(second.exit_code(20s), 0u);
+    // A second start with "--tray" alone still shows the main window.
+    EXPECT_TRUE(eventually([&] { return program.window(L"MirvaneFrame"); }));
+    ASSERT_TRUE(choose(kExitEntry));
+    EXPECT_EQ(program.exit_code(15s), 0u);
+}
+
+}  // namespace

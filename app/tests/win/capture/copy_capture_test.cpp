@@ -1,0 +1,219 @@
+#include "app/src/win/capture/copy_capture.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mv-core/src/image/dib.h"
+#include "mv-core/src/image/png/decode.h"
+#include "mv-core/src/image/png/encode.h"
+#include "mv-core/src/win/clipboard.h"
+#include "mv-core/src/win/utf16.h"
+
+namespace mirvane_lib::win::capture {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using mv_core::config::ClipboardMode;
+
+UINT png_format() { return RegisterClipboardFormatW(L"PNG"); }
+
+// What the clipboard holds now: the formats that were put (not those the
+// system derives from them) and their bytes.
+struct ClipboardContents {
+    std::set<UINT> formats;
+    Bytes dib;
+    Bytes png;
+    std::vector<std::string> files;
+    std::wstring text;
+};
+
+Bytes block(UINT format, std::size_t size) {
+    HANDLE data = GetClipboardData(format);
+    if (!data) return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(data));
+    if (!bytes) return {};
+    Bytes out(bytes, bytes + std::min<std::size_t>(size, GlobalSize(data)));
+    GlobalUnlock(data);
+    return out;
+}
+
+ClipboardContents read_clipboard(std::size_t dib_size, std::size_t png_size) {
+    ClipboardContents out;
+    if (!OpenClipboard(nullptr)) return out;
+    static const std::set<UINT> kDerived = {CF_BITMAP, CF_DIBV5,   CF_PALETTE,
+                                            CF_TEXT,   CF_OEMTEXT, CF_LOCALE};
+    for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) {
+        if (!kDerived.count(f)) out.formats.insert(f);
+    }
+    out.dib = block(CF_DIB, dib_size);
+    out.png = block(png_format(), png_size);
+    if (auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP))) {
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            wchar_t name[MAX_PATH] = {};
+            DragQueryFileW(drop, i, name, MAX_PATH);
+            out.files.push_back(mv_core::win::to_utf8(name));
+        }
+    }
+    if (HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(text))) {
+            out.text = chars;
+            GlobalUnlock(text);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
+class CopyCaptureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Bytes pixels;
+        for (std::uint8_t i = 0; i < 15; ++i) {
+            pixels.insert(pixels.end(),
+                          {static_cast<std::uint8_t>(17 * i), static_cast<std::uint8_t>(200 - i),
+                           static_cast<std::uint8_t>(i * i), 255});
+        }
+        auto image = mv_core::image::Image::from_raw(5, 3, std::move(pixels));
+        ASSERT_TRUE(image);
+        image_dib_ = mv_core::image::to_dib(image->view());
+        auto png = mv_core::image::encode_png(image->view());
+        ASSERT_TRUE(png);
+        record_.png = std::move(*png);
+        record_.width = 5;
+        record_.height = 3;
+        ASSERT_TRUE(mv_core::win::clipboard::put_text("before"));
+    }
+
+    ClipboardContents read() const { return read_clipboard(image_dib_.size(), record_.png.size()); }
+
+    Bytes image_dib_;
+    CaptureRecord record_;
+};
+
+const std::string kSavedPath = "C:\\Shots\\caf\xc3\xa9 shot.png";
+
+TEST_F(CopyCaptureTest, PutsExactlyTheFormatsOfTheMode) {
+    enum Put { Text = 1, Image = 2, File = 4 };
+    const struct {
+        bool copy_path;
+        ClipboardMode mode;
+        bool saved;
+        int put;
+    } cases[] = {
+        {false, ClipboardMode::Image, false, Image},
+        {false, ClipboardMode::Image, true, Image},
+        {false, ClipboardMode::File, false, Image},
+        {false, ClipboardMode::File, true, File},
+        {false, ClipboardMode::Both, false, Image},
+        {false, ClipboardMode::Both, true, Image | File},
+        {true, ClipboardMode::None, true, Text},
+        {true, ClipboardMode::Both, true, Text},
+        {true, ClipboardMode::File, false, Image},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "path " << c.copy_path << ", mode "
+                     << mv_core::config::clipboard_mode_name(c.mode) << ", saved " << c.saved);
+        CaptureRecord record;
+        record.png = record_.png;
+        if (c.saved)
+            record.set_saved_path(std::filesystem::path(
+                std::u8string(reinterpret_cast<const char8_t*>(kSavedPath.c_str()))));
+
+        const auto copied = copy_capture(c.copy_path, c.mode, record);
+        ASSERT_TRUE(copied) << copied.error();
+        EXPECT_TRUE(record.copied);
+
+        const ClipboardContents back = read();
+        std::set<UINT> expected;
+        if (c.put & Text) expected.insert(CF_UNICODETEXT);
+        if (c.put & Image) expected.insert({CF_DIB, png_format()});
+        if (c.put & File) expected.insert(CF_HDROP);
+        EXPECT_EQ(back.formats, expected);
+        if (c.put & Image) {
+            // Decoded from the stored PNG: the same pixels as the original bitmap.
+            EXPECT_EQ(back.dib, image_dib_);
+            EXPECT_EQ(back.png, record.png);
+        }
+        if (c.put & File) EXPECT_EQ(back.files, std::vector<std::string>{kSavedPath});
+        if (c.put & Text) EXPECT_EQ(mv_core::win::to_utf8(back.text), kSavedPath);
+    }
+}
+
+TEST_F(CopyCaptureTest, UsesTheCallersBitmapAsItIs) {
+    // A bitmap the stored PNG would never give, so a decode would show.
+    Bytes given = image_dib_;
+    given[40] ^= 0xFF;
+    ASSERT_TRUE(copy_capture(false, ClipboardMode::Image, record_, given));
+    const ClipboardContents back = read();
+    EXPECT_EQ(back.dib, given);
+    EXPECT_EQ(back.png, record_.png);
+}
+
+TEST_F(CopyCaptureTest, ModeNoneLeavesTheClipboardAndTheMarkAlone) {
+    ASSERT_TRUE(copy_capture(false, ClipboardMode::None, record_));
+    EXPECT_FALSE(record_.copied);
+    const ClipboardContents back = read();
+    EXPECT_EQ(back.formats, std::set<UINT>{CF_UNICODETEXT});
+    EXPECT_EQ(back.text, L"before");
+}
+
+TEST_F(CopyCaptureTest, AStoredPngThatDoesNotDecodeCopiesNothing) {
+    record_.png.resize(record_.png.size() / 2);
+    const auto copied = copy_capture(false, ClipboardMode::Both, record_);
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.error().kind(), mv_core::ErrorKind::Decode);
+    EXPECT_FALSE(record_.copied);
+    EXPECT_EQ(read().text, L"before");
+}
+
+TEST_F(CopyCaptureTest, ABusyClipboardFailsAndLeavesTheMarkUnset) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    std::thread holder([&] {
+        const bool opened = OpenClipboard(nullptr) != FALSE;
+        {
+            std::lock_guard lock(mutex);
+            held = opened;
+            release = !opened;
+        }
+        changed.notify_all();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return release; });
+        if (opened) CloseClipboard();
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held || release; });
+    }
+    const bool was_held = held;
+    mv_core::Status<> copied;
+    if (was_held) copied = copy_capture(false, ClipboardMode::Image, record_, image_dib_);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+
+    ASSERT_TRUE(was_held);
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.error().kind(), mv_core::ErrorKind::Clipboard);
+    EXPECT_FALSE(record_.copied);
+    EXPECT_EQ(read().text, L"before");
+}
+
+}  // namespace
+}  // namespace mirvane_lib::win::capture

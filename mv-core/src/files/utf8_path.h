@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mv_core::files {
+
+// Paths are built from UTF-8 through char8_t: MinGW would read a plain
+// std::string in the ANSI code page.
+std::filesystem::path path_from_utf8(std::string_view utf8);
+
+// The path as UTF-8; none when it cannot be converted (an unpaired
+// surrogate in a Windows path).
+std::optional<std::string> utf8_from_path(const std::filesystem::path& path);
+
+}  // namespace mv_core::files
