@@ -13,18 +13,25 @@
 // Fixture commands: echo (args back), main_echo (the same, on the main
 // thread), sleep {ms} (on the pool), raw (size and x-mv- headers of the
 // body), fail ("error.save"), count and get_count (a counter that forged
-// requests must leave alone). The image route serves /capture/1.png.
+// requests must leave alone). Every other name goes to the program's own
+// dispatcher over fixture services: one recent capture (/capture/1.png),
+// library row 12 with its image and thumbnail in a temporary library, and
+// row 13 whose stored path points outside the library.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/src/commands/dispatcher.h"
 #include "app/src/shell/host/assets.h"
 #include "app/src/shell/host/driver_view.h"
 #include "app/src/shell/host/host.h"
@@ -124,6 +131,63 @@ std::optional<CommandAnswer> fixture_command(const CommandCall& call, const Main
     return std::nullopt;
 }
 
+std::string fixture_png() { return std::string(reinterpret_cast<const char*>(kPng), sizeof kPng); }
+
+// A library folder of its own for one run, removed at the end.
+class FixtureLibrary {
+public:
+    FixtureLibrary() {
+        std::random_device random;
+        root_ = std::filesystem::temp_directory_path() /
+                ("mv-host-fixture-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(library() / "items");
+        std::ofstream(library() / "items" / "12.png", std::ios::binary) << fixture_png();
+        std::ofstream(library() / "items" / "12_thumb.png", std::ios::binary) << fixture_png();
+        std::ofstream(root_ / "secret.png", std::ios::binary) << fixture_png();
+    }
+    ~FixtureLibrary() {
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+    FixtureLibrary(const FixtureLibrary&) = delete;
+    FixtureLibrary& operator=(const FixtureLibrary&) = delete;
+
+    std::filesystem::path root() const { return root_; }
+    std::filesystem::path library() const { return root_ / "library"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+mirvane_lib::commands::Services fixture_services(const FixtureLibrary& fixture) {
+    mirvane_lib::commands::Services services;
+    services.library_dir = fixture.library();
+    services.default_save_dir = fixture.root() / "Screenshots";
+    services.config_path = fixture.root() / "config.json";
+    services.log_dir = fixture.root() / "logs";
+    services.os_version = [] { return std::string("10.0.19045"); };
+    services.monitors = [] {
+        mv_core::monitors::MonitorInfo monitor;
+        monitor.device = "\\\\.\\DISPLAY1";
+        monitor.rect = {0, 0, 1920, 1080};
+        monitor.work = {0, 0, 1920, 1040};
+        monitor.primary = true;
+        return std::vector{monitor};
+    };
+    services.capture_png = [](std::uint64_t id) -> std::optional<std::string> {
+        if (id == 1) return fixture_png();
+        return std::nullopt;
+    };
+    const std::filesystem::path library = fixture.library();
+    services.history_file =
+        [library](std::int64_t id, std::string_view name) -> std::optional<std::filesystem::path> {
+        if (id == 12) return library / "items" / (name == "thumb.png" ? "12_thumb.png" : "12.png");
+        if (id == 13) return library / "items" / ".." / ".." / "secret.png";
+        return std::nullopt;
+    };
+    return services;
+}
+
 // Frames that are nothing but their pages: what the page-window operations
 // create or destroy opens or closes a page in the viewer.
 class ViewShell : public mirvane_lib::shell::test::RecordingShell {
@@ -201,9 +265,14 @@ int main() {
     options.post_to_main = [&](std::function<void()> task) {
         return main_loop.post(std::move(task));
     };
-    options.runs_on_main = [](std::string_view name) { return name == "main_echo"; };
+    const FixtureLibrary library;
+    auto app = mirvane_lib::commands::make_host_handlers(fixture_services(library));
+    options.runs_on_main = [&app](std::string_view name) {
+        return name == "main_echo" || app.runs_on_main(name);
+    };
     options.handle_command = [&](const CommandCall& call) {
-        return fixture_command(call, main_loop);
+        auto answer = fixture_command(call, main_loop);
+        return answer ? answer : app.handle_command(call);
     };
     options.handle_shell = [](const ShellCall& call) -> CommandAnswer {
         {
@@ -220,16 +289,7 @@ int main() {
         }
         return OrderedJson(nullptr);
     };
-    options.serve_image = [](std::string_view path) {
-        ImageAnswer answer;
-        if (path == "/capture/1.png") {
-            answer.status = 200;
-            answer.content_type = "image/png";
-            answer.cache_control = "no-store";
-            answer.body.assign(reinterpret_cast<const char*>(kPng), sizeof kPng);
-        }
-        return answer;
-    };
+    options.serve_image = app.serve_image;
     options.assets = site;
     options.script_digests = page_script_digests();
     if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;
