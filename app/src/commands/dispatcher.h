@@ -13,7 +13,8 @@ inline constexpr const char* kUnavailableKey = "error.unavailable";
 
 // The two fixed targets open_external may open.
 inline constexpr const char* kKeyboardSettings = "ms-settings:easeofaccess-keyboard";
-inline constexpr const char* kSupportMail = "mailto:support@mirvane.app";
+// The contact address is a build setting (docs/legal/contact.txt).
+inline constexpr const char* kSupportMail = "mailto:" MV_CONTACT_EMAIL;
 
 // Routes the pages' named commands to their bodies. The host picks the
 // thread (runs_on_main) and then calls handle on it: the main thread for the

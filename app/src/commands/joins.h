@@ -2,7 +2,7 @@
 
 // What the commands and the image routes read of records that other parts
 // of the program own: recent captures and GIFs, the step session, the
-// history library's accessor, the pin thread and capture requests. Each is
+// history library's accessor and the pin thread. Each is
 // defined beside the record it reads; state_services only calls them.
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 
 #include "app/src/commands/services.h"
 #include "mv-core/src/json/tree.h"
-#include "mv-core/src/service/capture_mode.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -43,8 +42,5 @@ std::optional<std::filesystem::path> history_file(state::AppState& state, std::i
 
 // Open pinned-image windows, counted by a running pin thread; else 0.
 std::uint64_t open_pins(state::AppState& state);
-
-// Starts a capture, hiding a visible main window first; does not wait.
-void start_capture(state::AppState& state, const mv_core::CaptureMode& mode);
 
 }  // namespace mirvane_lib::commands::joins

@@ -34,9 +34,6 @@ Services state_services(state::AppState& state) {
         return s->locale.code();
     };
     services.open_pins = [s] { return joins::open_pins(*s); };
-    services.start_capture = [s](const mv_core::CaptureMode& mode) {
-        joins::start_capture(*s, mode);
-    };
     services.last_capture_result = [s] { return joins::last_capture_result(*s); };
     services.last_capture_summary = [s] { return joins::last_capture_summary(*s); };
     services.capture_saved_path = [s](std::uint64_t id) {

@@ -22,6 +22,7 @@ public:
     ~App();
 
     win::shell::Application& shell() { return *shell_; }
+    bool has_shell() const noexcept { return shell_ != nullptr; }
     shell::host::PageHost* host() { return host_.get(); }
     const shell::ShellIdentity& identity() const { return shell_->identity(); }
 

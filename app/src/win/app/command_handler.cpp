@@ -1,24 +1,64 @@
 #include "app/src/win/app/command_handler.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+
+#include "app/src/commands/dispatcher.h"
+#include "app/src/commands/state_services.h"
+#include "app/src/commands/table.h"
+#include "app/src/win/app/capture_requests.h"
+#include "app/src/win/commands/system_services.h"
 
 namespace mirvane_lib::app {
 
-shell::host::CommandHandler make_command_handler(const AppHandle& app) {
-    // Weak: the host, which keeps this handler, belongs to the app.
-    return [weak = std::weak_ptr<App>(app)](
-               const shell::host::CommandCall& call) -> std::optional<shell::host::CommandAnswer> {
-        return shell::host::CommandAnswer("command " + call.name + " is not available yet");
-    };
-}
+namespace {
 
-bool command_runs_on_main(std::string_view) { return false; }
+// The dispatcher over the application state, built on the first call that
+// finds the state: the host starts before the setup sequence makes it.
+class LazyHandlers {
+public:
+    explicit LazyHandlers(std::weak_ptr<App> app) : app_(std::move(app)) {}
 
-shell::host::ShellHandler make_shell_handler(const AppHandle& app) {
-    return [weak = std::weak_ptr<App>(app)](const shell::host::ShellCall& call) {
-        return shell::host::CommandAnswer("operation " + call.operation + " is not available yet");
+    const commands::HostHandlers* get() {
+        std::lock_guard lock(mutex_);
+        if (handlers_) return &*handlers_;
+        auto app = app_.lock();
+        if (!app || !app->has_state()) return nullptr;
+        commands::Services services = commands::state_services(app->state());
+        win::commands::add_system_services(services);
+        services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
+            if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
+        };
+        handlers_ = commands::make_host_handlers(std::move(services));
+        return &*handlers_;
+    }
+
+private:
+    std::weak_ptr<App> app_;
+    std::mutex mutex_;
+    std::optional<commands::HostHandlers> handlers_;
+};
+
+}  // namespace
+
+HostCallbacks make_host_callbacks(const AppHandle& app) {
+    // Weak: the host, which keeps these handlers, belongs to the app.
+    auto lazy = std::make_shared<LazyHandlers>(app);
+    HostCallbacks callbacks;
+    callbacks.handle_command =
+        [lazy](const shell::host::CommandCall& call) -> std::optional<shell::host::CommandAnswer> {
+        const commands::HostHandlers* handlers = lazy->get();
+        if (!handlers) return shell::host::CommandAnswer("error.unavailable");
+        return handlers->handle_command(call);
     };
+    callbacks.runs_on_main = [](std::string_view name) { return commands::runs_on_main(name); };
+    callbacks.serve_image = [lazy](std::string_view path) {
+        const commands::HostHandlers* handlers = lazy->get();
+        return handlers ? handlers->serve_image(path) : shell::host::ImageAnswer{};
+    };
+    return callbacks;
 }
 
 }  // namespace mirvane_lib::app

@@ -1,16 +1,26 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "app/src/shell/host/host.h"
 #include "app/src/win/app/app.h"
 
 namespace mirvane_lib::app {
 
-// The page host's command handler: the pages' named commands. None of them
-// is part of the program yet; each is answered with a clear error.
-shell::host::CommandHandler make_command_handler(const AppHandle& app);
-// Which commands run on the main thread (none yet).
-bool command_runs_on_main(std::string_view name);
-// The pages' own shell operations (dialogs, window moves): not yet either.
+// What the page host asks of the program: the pages' named commands (the
+// command dispatcher), which of them run on the main thread, and the
+// image routes. Before the setup sequence has made the state, commands
+// answer "error.unavailable" and images are not found.
+struct HostCallbacks {
+    shell::host::CommandHandler handle_command;
+    std::function<bool(std::string_view name)> runs_on_main;
+    shell::host::ImageHandler serve_image;
+};
+HostCallbacks make_host_callbacks(const AppHandle& app);
+
+// The pages' own shell operations: the native dialogs and closing their
+// window.
 shell::host::ShellHandler make_shell_handler(const AppHandle& app);
 
 }  // namespace mirvane_lib::app

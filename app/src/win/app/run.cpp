@@ -151,10 +151,11 @@ int run() {
         auto held = weak.lock();
         return held && held->shell().run_on_main(std::move(task));
     };
-    options.handle_command = make_command_handler(app);
-    options.runs_on_main = command_runs_on_main;
+    HostCallbacks callbacks = make_host_callbacks(app);
+    options.handle_command = std::move(callbacks.handle_command);
+    options.runs_on_main = std::move(callbacks.runs_on_main);
+    options.serve_image = std::move(callbacks.serve_image);
     options.handle_shell = make_shell_handler(app);
-    options.serve_image = [](std::string_view) { return shell::host::ImageAnswer{}; };
     options.assets = context.pages;
     options.script_digests = context.script_digests;
     if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;

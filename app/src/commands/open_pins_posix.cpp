@@ -1,0 +1,8 @@
+#include "app/src/commands/joins.h"
+
+namespace mirvane_lib::commands::joins {
+
+// Pins are windows; without Windows none is ever open.
+std::uint64_t open_pins(state::AppState&) { return 0; }
+
+}  // namespace mirvane_lib::commands::joins
