@@ -50,7 +50,7 @@ HostCallbacks make_host_callbacks(const AppHandle& app) {
     callbacks.handle_command =
         [lazy](const shell::host::CommandCall& call) -> std::optional<shell::host::CommandAnswer> {
         const commands::HostHandlers* handlers = lazy->get();
-        if (!handlers) return shell::host::CommandAnswer("error.unavailable");
+        if (!handlers) return shell::host::CommandAnswer(std::string("error.unavailable"));
         return handlers->handle_command(call);
     };
     callbacks.runs_on_main = [](std::string_view name) { return commands::runs_on_main(name); };

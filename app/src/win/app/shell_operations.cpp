@@ -59,7 +59,7 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
     }
     if (call.operation == "dialog.open") {
         // The pages only ever pick folders.
-        if (!call.args.value("directory", false)) return CommandAnswer("only folders can be picked");
+        if (!call.args.value("directory", false)) return CommandAnswer(std::string("only folders can be picked"));
         return answer_of(win::shell::pick_folder(app.shell().grants(), {text_arg(call.args, "title")}, owner));
     }
     if (call.operation == "dialog.save") {
@@ -84,7 +84,7 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
 shell::host::ShellHandler make_shell_handler(const AppHandle& app) {
     return [weak = std::weak_ptr<App>(app)](const ShellCall& call) -> CommandAnswer {
         auto held = weak.lock();
-        if (!held || !held->has_shell()) return CommandAnswer("the program is closing");
+        if (!held || !held->has_shell()) return CommandAnswer(std::string("the program is closing"));
         return run_operation(*held, call);
     };
 }
