@@ -13,11 +13,13 @@ struct WindowClass {
     WNDPROC procedure = nullptr;
     UINT style = 0;
     const wchar_t* cursor = IDC_ARROW;  // a system cursor
+    HBRUSH background = nullptr;        // none: the window paints it all
 };
 
-// Registers the class once per process; later calls do nothing. A failure
-// shows as a failed window creation, with the system's error.
-void register_window_class(const WindowClass& window_class) noexcept;
+// Registers the class once per process; later calls do nothing. False when
+// the system refused, with its error in GetLastError(); the next call tries
+// again.
+bool register_window_class(const WindowClass& window_class) noexcept;
 
 // The object a window procedure works on. On WM_NCCREATE it is the
 // creation parameter, which GWLP_USERDATA then points at (without owning

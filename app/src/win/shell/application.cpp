@@ -7,6 +7,7 @@
 #include "app/src/win/shell/single_instance.h"
 #include "app/src/win/shell/tray.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/window_class.h"
 
 namespace mirvane_lib::win::shell {
 struct WakeAccess {
@@ -33,17 +34,7 @@ LRESULT CALLBACK wake_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) no
     return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-bool register_wake_class() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = wake_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kWakeClass;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
+bool register_wake_class() { return mv_core::win::register_window_class({kWakeClass, wake_proc}); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "app/src/shell/placement.h"
 #include "app/src/win/shell/application.h"
 #include "mv-core/src/win/utf16.h"
+#include "mv-core/src/win/window_class.h"
 
 #ifndef WDA_EXCLUDEFROMCAPTURE
 #define WDA_EXCLUDEFROMCAPTURE 0x00000011
@@ -30,24 +31,12 @@ constexpr DWORD kDarkModeAttribute = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
 Error last_error() { return Error::io(mv_core::IoError::last_os_error()); }
 
 bool register_classes() {
-    static const bool registered = [] {
-        const HINSTANCE instance = GetModuleHandleW(nullptr);
-        const auto add = [&](const wchar_t* name, UINT style, WNDPROC proc) {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof wc;
-            wc.style = style;
-            wc.lpfnWndProc = proc;
-            wc.hInstance = instance;
-            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-            wc.lpszClassName = name;
-            return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-        };
-        return add(kFrameClass, CS_HREDRAW | CS_VREDRAW, Frame::proc) &&
-               add(kShadowFrameClass, CS_HREDRAW | CS_VREDRAW | CS_DROPSHADOW, Frame::proc) &&
-               add(kOwnerClass, 0, DefWindowProcW);
-    }();
-    return registered;
+    using mv_core::win::register_window_class;
+    const auto brush = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    return register_window_class({kFrameClass, Frame::proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW, brush}) &&
+           register_window_class(
+               {kShadowFrameClass, Frame::proc, CS_HREDRAW | CS_VREDRAW | CS_DROPSHADOW, IDC_ARROW, brush}) &&
+           register_window_class({kOwnerClass, DefWindowProcW, 0, IDC_ARROW, brush});
 }
 
 UINT dpi_of_monitor(HMONITOR monitor) {

@@ -8,6 +8,7 @@
 
 #include "app/src/shell/early_log.h"
 #include "mv-core/src/win/utf16.h"
+#include "mv-core/src/win/window_class.h"
 
 namespace mirvane_lib::win::shell {
 namespace {
@@ -42,17 +43,7 @@ Result<std::wstring> user_sid() {
     return sid;
 }
 
-bool register_class() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = InstanceListener::proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kInstanceClass;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
+bool register_class() { return mv_core::win::register_window_class({kInstanceClass, InstanceListener::proc}); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "app/src/shell/early_log.h"
 #include "mv-core/src/win/utf16.h"
+#include "mv-core/src/win/window_class.h"
 
 namespace mirvane_lib::win::shell {
 namespace {
@@ -27,17 +28,7 @@ UINT taskbar_created_message() {
     return message;
 }
 
-bool register_class() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = TrayIcon::proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kTrayClass;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
+bool register_class() { return mv_core::win::register_window_class({kTrayClass, TrayIcon::proc}); }
 
 // The tooltip field holds 127 characters and its terminator.
 void copy_tip(wchar_t (&out)[128], const std::string& text) {
