@@ -24,6 +24,19 @@ build_tree() {  # name, extra cmake arguments...
         { grep -E -A5 'error|FAILED' "build/$name.build.log" | head -n 80; return 1; }
 }
 
+# The tracked C++ sources must be as clang-format 14 leaves them (the
+# repository's .clang-format); a source that is not fails the run.
+format_check() {
+    local files
+    mapfile -t files < <(git ls-files -- mv-core mv-history mv-media mv-ocr app bench fuzz |
+        grep -E '\.(c|cc|cpp|h|hpp)$')
+    [ ${#files[@]} -eq 0 ] && return 0
+    clang-format-14 --dry-run --Werror "${files[@]}" 2>&1 | head -n 40
+    return "${PIPESTATUS[0]}"
+}
+echo "== format check"
+format_check; format_status=$?
+
 mkdir -p build
 echo "== native build"
 build_tree native || exit 1
@@ -91,13 +104,15 @@ read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
 read -r uf ut <<<"$(page_cases)"
 read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
 [ -n "${zp:-}" ] || { zp=0; zf=1; }  # no summary: the fuzz build failed
-failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} + zf ))
+format_failed=$(( format_status == 0 ? 0 : 1 ))
+failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} + zf + format_failed ))
 passed=$(( ${nt:-0} - ${nf:-0} + ${ct:-0} - ${cf:-0} + ${ut:-0} - ${uf:-0} + zp ))
 echo
 echo "native: $(( ${nt:-0} - ${nf:-0} )) of ${nt:-0} tests passed"
 echo "win64 under Wine: $(( ${ct:-0} - ${cf:-0} )) of ${ct:-0} cases passed ($(( ${wt:-0} - ${wf:-0} )) of ${wt:-0} binaries)"
 echo "pages: $(( ${ut:-0} - ${uf:-0} )) of ${ut:-0} tests passed"
 echo "fuzz corpora: $zp of $(( zp + zf )) targets replayed cleanly"
+echo "format check: $([ "$format_status" -eq 0 ] && echo passed || echo failed)"
 echo "tests: $passed passed, $failed failed"
-[ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
+[ "$format_status" -eq 0 ] && [ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
     [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ] && [ "${ut:-0}" -gt 0 ] && [ "$failed" -eq 0 ]

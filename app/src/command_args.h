@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/json/tree_reader.h"
-#include "mv-core/src/base/result.h"
 
 namespace mirvane_lib {
 
@@ -20,8 +20,9 @@ std::string missing_required_key(std::string_view command, std::string_view arg)
 // over json::Source). A missing member or a reading error becomes the
 // command's error string.
 template <typename T, typename Reader>
-mv_core::Result<T, std::string> read_command_arg(const mv_core::json::Tree& args, std::string_view command,
-                                                 std::string_view name, Reader&& read) {
+mv_core::Result<T, std::string> read_command_arg(const mv_core::json::Tree& args,
+                                                 std::string_view command, std::string_view name,
+                                                 Reader&& read) {
     const auto member = args.is_object() ? args.find(name) : args.end();
     if (!args.is_object() || member == args.end()) {
         return invalid_args(name, command, missing_required_key(command, name));

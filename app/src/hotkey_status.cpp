@@ -10,11 +10,16 @@ using mv_core::HotkeyStatus;
 
 const char* state_name(HotkeyStatus::Kind kind) {
     switch (kind) {
-        case HotkeyStatus::Kind::Registered: return "registered";
-        case HotkeyStatus::Kind::Disabled: return "disabled";
-        case HotkeyStatus::Kind::InUse: return "inUse";
-        case HotkeyStatus::Kind::Invalid: return "invalid";
-        case HotkeyStatus::Kind::Failed: return "failed";
+        case HotkeyStatus::Kind::Registered:
+            return "registered";
+        case HotkeyStatus::Kind::Disabled:
+            return "disabled";
+        case HotkeyStatus::Kind::InUse:
+            return "inUse";
+        case HotkeyStatus::Kind::Invalid:
+            return "invalid";
+        case HotkeyStatus::Kind::Failed:
+            return "failed";
     }
     return "disabled";
 }
@@ -31,7 +36,8 @@ std::vector<HotkeyStatusEntry> hotkey_status_list(const mv_core::HotkeyTexts& te
     entries.reserve(mv_core::kHotkeyActionCount);
     for (mv_core::HotkeyAction action : mv_core::kHotkeyActions) {
         const std::size_t i = mv_core::hotkey_action_index(action);
-        HotkeyStatusEntry entry{action, std::nullopt, statuses[i].value_or(HotkeyStatus::disabled())};
+        HotkeyStatusEntry entry{action, std::nullopt,
+                                statuses[i].value_or(HotkeyStatus::disabled())};
         if (texts[i]) {
             const std::string_view trimmed = mv_core::trim_unicode_space(*texts[i]);
             if (!trimmed.empty()) entry.binding = std::string(trimmed);

@@ -24,7 +24,8 @@ struct HotkeyStatusEntry {
 
 // The status of each action as the last registration reported it; none for
 // an action it did not mention.
-using HotkeyStatuses = std::array<std::optional<mv_core::HotkeyStatus>, mv_core::kHotkeyActionCount>;
+using HotkeyStatuses =
+    std::array<std::optional<mv_core::HotkeyStatus>, mv_core::kHotkeyActionCount>;
 
 // Always nine entries in action order; an action without a reported status
 // is Disabled (so an empty registration list gives nine disabled entries).

@@ -4,10 +4,12 @@
 
 namespace mirvane_lib {
 
-mv_core::Result<mv_core::config::Config, std::string> read_save_config_args(const mv_core::json::Tree& args) {
+mv_core::Result<mv_core::config::Config, std::string> read_save_config_args(
+    const mv_core::json::Tree& args) {
     using mv_core::config::Config;
-    return read_command_arg<Config>(args, "save_config", "config",
-                                    [](mv_core::json::Source& source) { return Config::deserialize(source); });
+    return read_command_arg<Config>(
+        args, "save_config", "config",
+        [](mv_core::json::Source& source) { return Config::deserialize(source); });
 }
 
 }  // namespace mirvane_lib

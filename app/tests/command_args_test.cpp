@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "mv-core/src/service/capture_mode.h"
 #include "mv-core/src/json/text_reader.h"
+#include "mv-core/src/service/capture_mode.h"
 
 namespace mirvane_lib {
 namespace {
@@ -23,15 +23,19 @@ TEST(CommandArgs, ReadsTheMemberOrWrapsTheReason) {
     } cases[] = {
         {R"({"mode": {"kind": "monitor", "index": 1}, "delay": 3})", "Monitor(1)"},
         {R"({"mode": "region"})",
-         "invalid args `mode` for command `capture`: invalid type: string \"region\", expected adjacently "
+         "invalid args `mode` for command `capture`: invalid type: string \"region\", expected "
+         "adjacently "
          "tagged enum CaptureMode"},
         {R"({"mode": null})",
-         "invalid args `mode` for command `capture`: invalid type: null, expected adjacently tagged enum "
+         "invalid args `mode` for command `capture`: invalid type: null, expected adjacently "
+         "tagged enum "
          "CaptureMode"},
         {R"({"Mode": {"kind": "region"}})",
          "invalid args `mode` for command `capture`: command capture missing required key mode"},
-        {"{}", "invalid args `mode` for command `capture`: command capture missing required key mode"},
-        {"[]", "invalid args `mode` for command `capture`: command capture missing required key mode"},
+        {"{}",
+         "invalid args `mode` for command `capture`: command capture missing required key mode"},
+        {"[]",
+         "invalid args `mode` for command `capture`: command capture missing required key mode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -35,18 +35,19 @@ TEST(HotkeyStatusList, NineEntriesWithTrimmedBindingsAndReportedStatuses) {
         {HotkeyAction::Gif, HotkeyStatus::invalid("invalid hotkey: Ctrl+Foo: unknown key 'Foo'")},
         {HotkeyAction::Steps, HotkeyStatus::failed("error 1409")},
     };
-    EXPECT_EQ(written(hotkey_status_list(texts, reports)),
-              R"({"hotkeys":[)"
-              R"({"action":"region","binding":"PrintScreen","status":{"state":"registered"}},)"
-              R"({"action":"activeWindow","binding":null,"status":{"state":"disabled"}},)"
-              R"({"action":"fullscreen","binding":null,"status":{"state":"inUse"}},)"
-              R"({"action":"allMonitors","binding":null,"status":{"state":"disabled"}},)"
-              R"({"action":"lastRegion","binding":null,"status":{"state":"disabled"}},)"
-              R"({"action":"scrolling","binding":null,"status":{"state":"disabled"}},)"
-              R"({"action":"text","binding":"Shift+Win+T","status":{"state":"invalid","detail":"duplicate"}},)"
-              R"({"action":"steps","binding":null,"status":{"state":"failed","detail":"error 1409"}},)"
-              R"({"action":"gif","binding":"Ctrl+Foo","status":{"state":"invalid","detail":)"
-              R"("invalid hotkey: Ctrl+Foo: unknown key 'Foo'"}}]})");
+    EXPECT_EQ(
+        written(hotkey_status_list(texts, reports)),
+        R"({"hotkeys":[)"
+        R"({"action":"region","binding":"PrintScreen","status":{"state":"registered"}},)"
+        R"({"action":"activeWindow","binding":null,"status":{"state":"disabled"}},)"
+        R"({"action":"fullscreen","binding":null,"status":{"state":"inUse"}},)"
+        R"({"action":"allMonitors","binding":null,"status":{"state":"disabled"}},)"
+        R"({"action":"lastRegion","binding":null,"status":{"state":"disabled"}},)"
+        R"({"action":"scrolling","binding":null,"status":{"state":"disabled"}},)"
+        R"({"action":"text","binding":"Shift+Win+T","status":{"state":"invalid","detail":"duplicate"}},)"
+        R"({"action":"steps","binding":null,"status":{"state":"failed","detail":"error 1409"}},)"
+        R"({"action":"gif","binding":"Ctrl+Foo","status":{"state":"invalid","detail":)"
+        R"("invalid hotkey: Ctrl+Foo: unknown key 'Foo'"}}]})");
 }
 
 TEST(HotkeyStatusList, NoRegistrationAnswerReadsAllDisabled) {

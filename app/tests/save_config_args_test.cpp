@@ -44,7 +44,8 @@ TEST(SaveConfigArgs, ReadsDocumentsOverTheDefaults) {
         {R"({"mine": [1, 2], "general": {"mine": null}})", unchanged},
         {R"({"general": []})", unchanged},
         {R"({"hotkeys": {"gif": null}})", [](Config& c) { c.hotkeys.gif.reset(); }},
-        {R"({"output": {"clipboard": "file"}})", [](Config& c) { c.output.clipboard = ClipboardMode::File; }},
+        {R"({"output": {"clipboard": "file"}})",
+         [](Config& c) { c.output.clipboard = ClipboardMode::File; }},
         {R"({"output": {"clipboard": {"file": null}}})",
          [](Config& c) { c.output.clipboard = ClipboardMode::File; }},
         {R"({"history": [false]})", [](Config& c) { c.history.enabled = false; }},
@@ -72,13 +73,18 @@ TEST(SaveConfigArgs, WrapsTheFirstErrorInSortedKeyOrder) {
     } cases[] = {
         {R"({"general": {"alwaysOnTop": null}})", "invalid type: null, expected a boolean"},
         {R"({"capture": {"previewSeconds": -1}})", "invalid value: integer `-1`, expected u32"},
-        {R"({"capture": {"previewSeconds": 4294967296}})", "invalid value: integer `4294967296`, expected u32"},
-        {R"({"capture": {"previewSeconds": 2.5}})", "invalid type: floating point `2.5`, expected u32"},
-        {R"({"capture": {"previewSeconds": 6.0}})", "invalid type: floating point `6.0`, expected u32"},
+        {R"({"capture": {"previewSeconds": 4294967296}})",
+         "invalid value: integer `4294967296`, expected u32"},
+        {R"({"capture": {"previewSeconds": 2.5}})",
+         "invalid type: floating point `2.5`, expected u32"},
+        {R"({"capture": {"previewSeconds": 6.0}})",
+         "invalid type: floating point `6.0`, expected u32"},
         {R"({"capture": {"previewSeconds": true}})", "invalid type: boolean `true`, expected u32"},
         {R"({"capture": {"previewSeconds": "6"}})", "invalid type: string \"6\", expected u32"},
-        {R"({"capture": {"fixedSizes": ["800x600", 3]}})", "invalid type: integer `3`, expected a string"},
-        {R"({"privacy": {"excludedApps": true}})", "invalid type: boolean `true`, expected a sequence"},
+        {R"({"capture": {"fixedSizes": ["800x600", 3]}})",
+         "invalid type: integer `3`, expected a string"},
+        {R"({"privacy": {"excludedApps": true}})",
+         "invalid type: boolean `true`, expected a sequence"},
         {R"({"privacy": {"excludedApps": {}}})", "invalid type: map, expected a sequence"},
         {R"({"output": {"clipboard": {"file": 1}}})", "invalid type: integer `1`, expected unit"},
         {R"({"output": {"clipboard": {}}})", "invalid value: map, expected map with a single key"},
@@ -91,11 +97,13 @@ TEST(SaveConfigArgs, WrapsTheFirstErrorInSortedKeyOrder) {
          "unknown variant `rename`, expected `increment` or `timestamp`"},
         {R"({"history": [true, 100, 1]})", "invalid length 3, expected fewer elements in array"},
         {R"({"general": 5})", "invalid type: integer `5`, expected struct General"},
-        {R"({"state": {"onboarding": 1}})", "invalid type: integer `1`, expected struct Onboarding"},
+        {R"({"state": {"onboarding": 1}})",
+         "invalid type: integer `1`, expected struct Onboarding"},
         {"null", "invalid type: null, expected struct Config"},
         // Several wrong members: the key that sorts first decides, whatever
         // the order in the text.
-        {R"({"general": 5, "capture": 5})", "invalid type: integer `5`, expected struct CaptureOptions"},
+        {R"({"general": 5, "capture": 5})",
+         "invalid type: integer `5`, expected struct CaptureOptions"},
         {R"({"version": -1, "workflows": 1, "state": 1, "hotkeys": 1})",
          "invalid type: integer `1`, expected struct Hotkeys"},
         {R"({"capture": {"showPreview": 1, "delaySeconds": true}})",
@@ -127,10 +135,12 @@ TEST(ConfigPayload, WritesEveryMemberCompactlyAndReadsBack) {
     const std::string text = write_config_compact(config);
 
     EXPECT_EQ(text.find(' '), text.find(" é"));  // no white space between tokens
-    for (const char* member :
-         {R"("version":1,"general":{"language":"a\"\\\b\t\n\f\r\u0001 é",)", R"("fixedSizes":["640x480"],"openEditor")",
-          R"("text":null,"steps")", R"("saveDir":null,"clipboard":"both")", R"("lastRegion":null,)",
-          R"("privacy":{"autoRedactInEditor":false,"storeWindowTitles":true,"storeText":true,"excludedApps":[]},"workflows":[],"state":)"}) {
+    for (
+        const char* member :
+        {R"("version":1,"general":{"language":"a\"\\\b\t\n\f\r\u0001 é",)",
+         R"("fixedSizes":["640x480"],"openEditor")", R"("text":null,"steps")",
+         R"("saveDir":null,"clipboard":"both")", R"("lastRegion":null,)",
+         R"("privacy":{"autoRedactInEditor":false,"storeWindowTitles":true,"storeText":true,"excludedApps":[]},"workflows":[],"state":)"}) {
         EXPECT_NE(text.find(member), std::string::npos) << member << "\n" << text;
     }
     EXPECT_EQ(read_config(text), text);

@@ -31,9 +31,12 @@ std::optional<mv_core::json::OrderedTree> last_capture_result(state::AppState& s
 std::optional<CaptureSummary> last_capture_summary(state::AppState& state) {
     const auto record = capture::last_capture(state);
     if (!record) return std::nullopt;
-    return CaptureSummary{record->width,           record->height,
-                          record->perf.grab_ms,    record->perf.overlay_ms,
-                          record->perf.to_overlay_ms, record->encode_ms};
+    return CaptureSummary{record->width,
+                          record->height,
+                          record->perf.grab_ms,
+                          record->perf.overlay_ms,
+                          record->perf.to_overlay_ms,
+                          record->encode_ms};
 }
 
 std::optional<std::string> gif_bytes(state::AppState& state, std::uint64_t id) {

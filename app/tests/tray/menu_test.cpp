@@ -93,7 +93,10 @@ TEST(MenuLabel, TrimsTheHotKeyAndDropsABlankOne) {
     } cases[] = {
         {"PrintScreen", "Capture region\tPrintScreen"},
         {"  PrintScreen \t", "Capture region\tPrintScreen"},
-        {"\xc2\xa0" "Ctrl+PrintScreen" "\xe3\x80\x80", "Capture region\tCtrl+PrintScreen"},
+        {"\xc2\xa0"
+         "Ctrl+PrintScreen"
+         "\xe3\x80\x80",
+         "Capture region\tCtrl+PrintScreen"},
         {"", "Capture region"},
         {" \t ", "Capture region"},
         {std::nullopt, "Capture region"},

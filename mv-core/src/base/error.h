@@ -31,7 +31,9 @@ enum class ErrorKind : std::uint8_t {
 // they reach log lines and the hot-key status shown to the user.
 class Error {
 public:
-    static Error invalid_image(std::string text) { return {ErrorKind::InvalidImage, std::move(text)}; }
+    static Error invalid_image(std::string text) {
+        return {ErrorKind::InvalidImage, std::move(text)};
+    }
     static Error empty_selection() { return {ErrorKind::EmptySelection, {}}; }
     static Error too_large(std::uint32_t width, std::uint32_t height);
     static Error encode(std::string text) { return {ErrorKind::Encode, std::move(text)}; }
@@ -40,7 +42,9 @@ public:
     static Error window_gone() { return {ErrorKind::WindowGone, {}}; }
     static Error clipboard(std::string text) { return {ErrorKind::Clipboard, std::move(text)}; }
     static Error save(std::string text) { return {ErrorKind::Save, std::move(text)}; }
-    static Error invalid_hotkey(std::string text) { return {ErrorKind::InvalidHotkey, std::move(text)}; }
+    static Error invalid_hotkey(std::string text) {
+        return {ErrorKind::InvalidHotkey, std::move(text)};
+    }
     static Error config(std::string text) { return {ErrorKind::Config, std::move(text)}; }
     static Error io(IoError error);
     static Error other(std::string text) { return {ErrorKind::Other, std::move(text)}; }

@@ -6,22 +6,38 @@ namespace mv_core {
 
 const char* io_error_kind_name(IoErrorKind kind) {
     switch (kind) {
-        case IoErrorKind::NotFound: return "NotFound";
-        case IoErrorKind::PermissionDenied: return "PermissionDenied";
-        case IoErrorKind::AlreadyExists: return "AlreadyExists";
-        case IoErrorKind::WouldBlock: return "WouldBlock";
-        case IoErrorKind::InvalidInput: return "InvalidInput";
-        case IoErrorKind::InvalidData: return "InvalidData";
-        case IoErrorKind::TimedOut: return "TimedOut";
-        case IoErrorKind::WriteZero: return "WriteZero";
-        case IoErrorKind::Interrupted: return "Interrupted";
-        case IoErrorKind::Unsupported: return "Unsupported";
-        case IoErrorKind::UnexpectedEof: return "UnexpectedEof";
-        case IoErrorKind::OutOfMemory: return "OutOfMemory";
-        case IoErrorKind::StorageFull: return "StorageFull";
-        case IoErrorKind::ResourceBusy: return "ResourceBusy";
-        case IoErrorKind::Other: return "Other";
-        case IoErrorKind::Uncategorized: return "Uncategorized";
+        case IoErrorKind::NotFound:
+            return "NotFound";
+        case IoErrorKind::PermissionDenied:
+            return "PermissionDenied";
+        case IoErrorKind::AlreadyExists:
+            return "AlreadyExists";
+        case IoErrorKind::WouldBlock:
+            return "WouldBlock";
+        case IoErrorKind::InvalidInput:
+            return "InvalidInput";
+        case IoErrorKind::InvalidData:
+            return "InvalidData";
+        case IoErrorKind::TimedOut:
+            return "TimedOut";
+        case IoErrorKind::WriteZero:
+            return "WriteZero";
+        case IoErrorKind::Interrupted:
+            return "Interrupted";
+        case IoErrorKind::Unsupported:
+            return "Unsupported";
+        case IoErrorKind::UnexpectedEof:
+            return "UnexpectedEof";
+        case IoErrorKind::OutOfMemory:
+            return "OutOfMemory";
+        case IoErrorKind::StorageFull:
+            return "StorageFull";
+        case IoErrorKind::ResourceBusy:
+            return "ResourceBusy";
+        case IoErrorKind::Other:
+            return "Other";
+        case IoErrorKind::Uncategorized:
+            return "Uncategorized";
     }
     return "Other";
 }

@@ -11,19 +11,31 @@ int last_os_error_code() { return errno; }
 
 IoErrorKind os_error_kind(int code) {
     switch (code) {
-        case ENOENT: return IoErrorKind::NotFound;
+        case ENOENT:
+            return IoErrorKind::NotFound;
         case EACCES:
-        case EPERM: return IoErrorKind::PermissionDenied;
-        case EEXIST: return IoErrorKind::AlreadyExists;
-        case EAGAIN: return IoErrorKind::WouldBlock;
-        case EINVAL: return IoErrorKind::InvalidInput;
-        case ETIMEDOUT: return IoErrorKind::TimedOut;
-        case EINTR: return IoErrorKind::Interrupted;
-        case ENOMEM: return IoErrorKind::OutOfMemory;
-        case ENOSPC: return IoErrorKind::StorageFull;
-        case EBUSY: return IoErrorKind::ResourceBusy;
-        case ENOSYS: return IoErrorKind::Unsupported;
-        default: return IoErrorKind::Uncategorized;
+        case EPERM:
+            return IoErrorKind::PermissionDenied;
+        case EEXIST:
+            return IoErrorKind::AlreadyExists;
+        case EAGAIN:
+            return IoErrorKind::WouldBlock;
+        case EINVAL:
+            return IoErrorKind::InvalidInput;
+        case ETIMEDOUT:
+            return IoErrorKind::TimedOut;
+        case EINTR:
+            return IoErrorKind::Interrupted;
+        case ENOMEM:
+            return IoErrorKind::OutOfMemory;
+        case ENOSPC:
+            return IoErrorKind::StorageFull;
+        case EBUSY:
+            return IoErrorKind::ResourceBusy;
+        case ENOSYS:
+            return IoErrorKind::Unsupported;
+        default:
+            return IoErrorKind::Uncategorized;
     }
 }
 

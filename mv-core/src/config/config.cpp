@@ -117,8 +117,10 @@ const Section<General>& general_section() {
         "struct General",
         {field("language", &G::language, text), field("theme", &G::theme, text),
          field("launchAtStartup", &G::launch_at_startup, boolean),
-         field("showInTaskbar", &G::show_in_taskbar, boolean), field("alwaysOnTop", &G::always_on_top, boolean),
-         field("closeToTray", &G::close_to_tray, boolean), field("trayClick", &G::tray_click, text)}};
+         field("showInTaskbar", &G::show_in_taskbar, boolean),
+         field("alwaysOnTop", &G::always_on_top, boolean),
+         field("closeToTray", &G::close_to_tray, boolean),
+         field("trayClick", &G::tray_click, text)}};
     return kSection;
 }
 
@@ -126,14 +128,19 @@ const Section<CaptureOptions>& capture_section() {
     using C = CaptureOptions;
     static const Section<C> kSection{
         "struct CaptureOptions",
-        {field("includeCursor", &C::include_cursor, boolean), field("showMagnifier", &C::show_magnifier, boolean),
-         field("showCrosshair", &C::show_crosshair, boolean), field("detectWindows", &C::detect_windows, boolean),
-         field("confirmRegion", &C::confirm_region, boolean), field("showPreview", &C::show_preview, boolean),
+        {field("includeCursor", &C::include_cursor, boolean),
+         field("showMagnifier", &C::show_magnifier, boolean),
+         field("showCrosshair", &C::show_crosshair, boolean),
+         field("detectWindows", &C::detect_windows, boolean),
+         field("confirmRegion", &C::confirm_region, boolean),
+         field("showPreview", &C::show_preview, boolean),
          field("previewSeconds", &C::preview_seconds, json::read_u32),
          field("delaySeconds", &C::delay_seconds, json::read_u32),
          field("fixedSizes", &C::fixed_sizes, json::read_string_list, text_list),
-         field("openEditor", &C::open_editor, boolean), field("gifFps", &C::gif_fps, json::read_u32),
-         field("gifMaxSecs", &C::gif_max_secs, json::read_u32), field("ocrLanguage", &C::ocr_language, text),
+         field("openEditor", &C::open_editor, boolean),
+         field("gifFps", &C::gif_fps, json::read_u32),
+         field("gifMaxSecs", &C::gif_max_secs, json::read_u32),
+         field("ocrLanguage", &C::ocr_language, text),
          field("ocrKeepLines", &C::ocr_keep_lines, boolean)}};
     return kSection;
 }
@@ -145,9 +152,10 @@ const Section<Hotkeys>& hotkeys_section() {
     };
     static const Section<H> kSection{
         "struct Hotkeys",
-        {key("region", &H::region), key("activeWindow", &H::active_window), key("fullscreen", &H::fullscreen),
-         key("allMonitors", &H::all_monitors), key("lastRegion", &H::last_region),
-         key("scrolling", &H::scrolling), key("text", &H::text), key("steps", &H::steps), key("gif", &H::gif)}};
+        {key("region", &H::region), key("activeWindow", &H::active_window),
+         key("fullscreen", &H::fullscreen), key("allMonitors", &H::all_monitors),
+         key("lastRegion", &H::last_region), key("scrolling", &H::scrolling), key("text", &H::text),
+         key("steps", &H::steps), key("gif", &H::gif)}};
     return kSection;
 }
 
@@ -160,8 +168,9 @@ const Section<Output>& output_section() {
          field("clipboard", &O::clipboard, read_clipboard_mode,
                [](ClipboardMode mode) { return json::OrderedTree(clipboard_mode_name(mode)); }),
          field("filePattern", &O::file_pattern, text),
-         field("conflict", &O::conflict, read_conflict_policy,
-               [](ConflictPolicy policy) { return json::OrderedTree(conflict_policy_name(policy)); }),
+         field(
+             "conflict", &O::conflict, read_conflict_policy,
+             [](ConflictPolicy policy) { return json::OrderedTree(conflict_policy_name(policy)); }),
          field("copyPathAfterSave", &O::copy_path_after_save, boolean)}};
     return kSection;
 }
@@ -169,7 +178,8 @@ const Section<Output>& output_section() {
 const Section<HistoryOptions>& history_section() {
     using H = HistoryOptions;
     static const Section<H> kSection{
-        "struct HistoryOptions", {field("enabled", &H::enabled, boolean), field("keep", &H::keep, json::read_u32)}};
+        "struct HistoryOptions",
+        {field("enabled", &H::enabled, boolean), field("keep", &H::keep, json::read_u32)}};
     return kSection;
 }
 
@@ -178,7 +188,8 @@ const Section<PrivacyOptions>& privacy_section() {
     static const Section<P> kSection{
         "struct PrivacyOptions",
         {field("autoRedactInEditor", &P::auto_redact_in_editor, boolean),
-         field("storeWindowTitles", &P::store_window_titles, boolean), field("storeText", &P::store_text, boolean),
+         field("storeWindowTitles", &P::store_window_titles, boolean),
+         field("storeText", &P::store_text, boolean),
          field("excludedApps", &P::excluded_apps, json::read_string_list, text_list)}};
     return kSection;
 }
@@ -188,7 +199,8 @@ const Section<Onboarding>& onboarding_section() {
     static const Section<B> kSection{
         "struct Onboarding",
         {field("captured", &B::captured, boolean), field("pinned", &B::pinned, boolean),
-         field("openedHistory", &B::opened_history, boolean), field("dismissed", &B::dismissed, boolean)}};
+         field("openedHistory", &B::opened_history, boolean),
+         field("dismissed", &B::dismissed, boolean)}};
     return kSection;
 }
 
@@ -206,8 +218,9 @@ const Section<State>& state_section() {
 // A member that is a section of its own.
 template <typename T, typename S>
 Field<T> section_field(std::string_view key, S T::*member) {
-    return field(key, member, [](json::Source& s) { return S::deserialize(s); },
-                 [](const S& section) { return section.serialize(); });
+    return field(
+        key, member, [](json::Source& s) { return S::deserialize(s); },
+        [](const S& section) { return section.serialize(); });
 }
 
 const Section<Config>& config_section() {
@@ -241,10 +254,13 @@ json::Read<Hotkeys> Hotkeys::deserialize(json::Source& source) {
 json::OrderedTree Hotkeys::serialize() const { return hotkeys_section().write(*this); }
 
 HotkeyTexts Hotkeys::texts() const {
-    return {region, active_window, fullscreen, all_monitors, last_region, scrolling, text, steps, gif};
+    return {region,    active_window, fullscreen, all_monitors, last_region,
+            scrolling, text,          steps,      gif};
 }
 
-json::Read<Output> Output::deserialize(json::Source& source) { return output_section().read(source); }
+json::Read<Output> Output::deserialize(json::Source& source) {
+    return output_section().read(source);
+}
 json::OrderedTree Output::serialize() const { return output_section().write(*this); }
 
 json::Read<HistoryOptions> HistoryOptions::deserialize(json::Source& source) {
@@ -257,7 +273,9 @@ json::Read<PrivacyOptions> PrivacyOptions::deserialize(json::Source& source) {
 }
 json::OrderedTree PrivacyOptions::serialize() const { return privacy_section().write(*this); }
 
-json::Read<Onboarding> Onboarding::deserialize(json::Source& source) { return onboarding_section().read(source); }
+json::Read<Onboarding> Onboarding::deserialize(json::Source& source) {
+    return onboarding_section().read(source);
+}
 json::OrderedTree Onboarding::serialize() const { return onboarding_section().write(*this); }
 
 json::Read<State> State::deserialize(json::Source& source) { return state_section().read(source); }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/config/workflow.h"
 #include "mv-core/src/base/error.h"
+#include "mv-core/src/config/workflow.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/json/source.h"

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "mv-core/src/config/config.h"
-#include "mv-core/src/text/white_space.h"
 #include "mv-core/src/text/utf8.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_core::config {
 
@@ -17,8 +17,8 @@ constexpr std::size_t kMaxWorkflows = 20;
 constexpr std::size_t kMaxExcludedApps = 50;
 constexpr std::size_t kMaxAppNameChars = 80;
 
-const std::vector<std::string_view> kLanguages = {"system", "en", "zh-CN", "zh-TW", "pt-BR", "ja", "ko",
-                                                  "es",     "fr", "de",    "ru",    "vi",    "id"};
+const std::vector<std::string_view> kLanguages = {
+    "system", "en", "zh-CN", "zh-TW", "pt-BR", "ja", "ko", "es", "fr", "de", "ru", "vi", "id"};
 
 // A decimal integer with at most one leading sign, in the 32-bit signed range.
 std::optional<std::int64_t> parse_int32(std::string_view text) {
@@ -39,7 +39,9 @@ std::optional<std::int64_t> parse_int32(std::string_view text) {
     return value;
 }
 
-bool in_size_range(std::optional<std::int64_t> value) { return value && *value >= 1 && *value <= 16384; }
+bool in_size_range(std::optional<std::int64_t> value) {
+    return value && *value >= 1 && *value <= 16384;
+}
 
 bool is_one_of(std::string_view value, const std::vector<std::string_view>& allowed) {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
@@ -97,13 +99,15 @@ bool is_absolute_dir(std::string_view text) {
     const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const bool drive = text.size() >= 3 && is_letter(text[0]) && text[1] == ':' &&
                        (text[2] == '\\' || text[2] == '/');
-    const bool share = text.size() >= 5 && (text.substr(0, 2) == "\\\\" || text.substr(0, 2) == "//") &&
+    const bool share = text.size() >= 5 &&
+                       (text.substr(0, 2) == "\\\\" || text.substr(0, 2) == "//") &&
                        text[2] != '.' && text[2] != '?';
     if (!drive && !share) return false;
     for (std::string_view rest = text.substr(2); !rest.empty();) {
         const Utf8Char c = front_char(rest);
         if (is_control_char(c.code)) return false;
-        if (c.code < 0x80 && std::string_view("\"*:<>?|").find(static_cast<char>(c.code)) != std::string_view::npos) {
+        if (c.code < 0x80 && std::string_view("\"*:<>?|").find(static_cast<char>(c.code)) !=
+                                 std::string_view::npos) {
             return false;
         }
         rest.remove_prefix(c.length);
@@ -158,11 +162,13 @@ Config Config::normalize(Config config) {
     if (trim_unicode_space(config.output.file_pattern).empty()) {
         config.output.file_pattern = Output{}.file_pattern;
     }
-    if (config.output.save_dir && !is_absolute_dir(*config.output.save_dir)) config.output.save_dir.reset();
+    if (config.output.save_dir && !is_absolute_dir(*config.output.save_dir))
+        config.output.save_dir.reset();
     for (Workflow& rule : config.workflows) {
         for (Step& step : rule.steps) {
             auto* save = std::get_if<Step::Save>(&step.value);
-            if (save && !save->folder.empty() && !is_absolute_dir(save->folder)) save->folder.clear();
+            if (save && !save->folder.empty() && !is_absolute_dir(save->folder))
+                save->folder.clear();
         }
     }
     return config;

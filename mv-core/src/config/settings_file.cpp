@@ -88,8 +88,9 @@ Config Config::load(const std::filesystem::path& path) {
     }
     auto read = Config::deserialize(std::string_view(*bytes));
     if (read) return Config::normalize(std::move(*read));
-    logging::log_warn(kTarget, logging::format_text("config parse error ({}); backing up and using defaults",
-                                                    read.error().display()));
+    logging::log_warn(kTarget,
+                      logging::format_text("config parse error ({}); backing up and using defaults",
+                                           read.error().display()));
     (void)file_io::move_replacing(path, backup_path(path));  // else it is found damaged next time
     return Config::defaults();
 }
@@ -98,7 +99,8 @@ Status<Error> Config::save(const std::filesystem::path& path, const Config& conf
     return save_with(path, config, SaveSteps::system());
 }
 
-Status<Error> save_with(const std::filesystem::path& path, const Config& config, const SaveSteps& steps) {
+Status<Error> save_with(const std::filesystem::path& path, const Config& config,
+                        const SaveSteps& steps) {
     std::lock_guard lock(g_save_mutex);
     if (path.has_parent_path()) {
         auto created = file_system::create_folders(utf8_of(path.parent_path()));

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string_view>
 
-#include "mv-core/src/config/config.h"
 #include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/config/config.h"
 
 // Where the settings file's companions live, and the file steps of a save.
 namespace mv_core::config {
@@ -21,7 +21,8 @@ std::filesystem::path backup_path(const std::filesystem::path& settings);
 struct SaveSteps {
     std::function<Status<IoError>(const std::filesystem::path&, std::string_view)> write;
     std::function<Status<IoError>(const std::filesystem::path&)> flush;
-    std::function<Status<IoError>(const std::filesystem::path& from, const std::filesystem::path& to)>
+    std::function<Status<IoError>(const std::filesystem::path& from,
+                                  const std::filesystem::path& to)>
         replace;
 
     // The real file system.
@@ -29,6 +30,7 @@ struct SaveSteps {
 };
 
 // Config::save with the given steps.
-Status<Error> save_with(const std::filesystem::path& path, const Config& config, const SaveSteps& steps);
+Status<Error> save_with(const std::filesystem::path& path, const Config& config,
+                        const SaveSteps& steps);
 
 }  // namespace mv_core::config

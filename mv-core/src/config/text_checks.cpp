@@ -1,8 +1,8 @@
 #include "mv-core/src/config/text_checks.h"
 
 #include "mv-core/src/text/lower_case.h"
-#include "mv-core/src/text/white_space.h"
 #include "mv-core/src/text/utf8.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_core::config {
 
@@ -26,7 +26,8 @@ std::string normalize_app(std::string_view app) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     constexpr std::string_view kExe = ".exe";
-    if (form.size() >= kExe.size() && form.compare(form.size() - kExe.size(), kExe.size(), kExe) == 0) {
+    if (form.size() >= kExe.size() &&
+        form.compare(form.size() - kExe.size(), kExe.size(), kExe) == 0) {
         form.resize(form.size() - kExe.size());
     }
     return form;

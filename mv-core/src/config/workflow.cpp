@@ -10,16 +10,16 @@
 namespace mv_core::config {
 
 const std::vector<std::string_view> kStepKindNames = {
-    "redact", "resize", "ocr", "tag", "favorite", "collection",
-    "save", "copyImage", "copyPath", "copyText", "pin",
+    "redact", "resize",    "ocr",      "tag",      "favorite", "collection",
+    "save",   "copyImage", "copyPath", "copyText", "pin",
 };
 
 namespace {
 
 constexpr std::string_view kStepExpected = "internally tagged enum Step";
-const std::string_view kDebugNames[] = {"Redact",     "Resize", "Ocr",       "Tag",
-                                        "Favorite",   "Collection", "Save", "CopyImage",
-                                        "CopyPath",   "CopyText", "Pin"};
+const std::string_view kDebugNames[] = {"Redact",   "Resize",     "Ocr",  "Tag",
+                                        "Favorite", "Collection", "Save", "CopyImage",
+                                        "CopyPath", "CopyText",   "Pin"};
 
 // The one member that a kind with a payload carries.
 struct Payload {
@@ -29,12 +29,16 @@ struct Payload {
 
 std::optional<Payload> payload_of(StepKind kind) {
     switch (kind) {
-        case StepKind::Resize: return Payload{"max", "struct variant Step::Resize with 1 element"};
-        case StepKind::Tag: return Payload{"tag", "struct variant Step::Tag with 1 element"};
+        case StepKind::Resize:
+            return Payload{"max", "struct variant Step::Resize with 1 element"};
+        case StepKind::Tag:
+            return Payload{"tag", "struct variant Step::Tag with 1 element"};
         case StepKind::Collection:
             return Payload{"name", "struct variant Step::Collection with 1 element"};
-        case StepKind::Save: return Payload{"folder", "struct variant Step::Save with 1 element"};
-        default: return std::nullopt;
+        case StepKind::Save:
+            return Payload{"folder", "struct variant Step::Save with 1 element"};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -48,13 +52,20 @@ json::Read<StepKind> read_kind(json::Source& source) {
 
 Step unit_step(StepKind kind) {
     switch (kind) {
-        case StepKind::Redact: return {Step::Redact{}};
-        case StepKind::Ocr: return {Step::Ocr{}};
-        case StepKind::Favorite: return {Step::Favorite{}};
-        case StepKind::CopyImage: return {Step::CopyImage{}};
-        case StepKind::CopyPath: return {Step::CopyPath{}};
-        case StepKind::CopyText: return {Step::CopyText{}};
-        default: return {Step::Pin{}};
+        case StepKind::Redact:
+            return {Step::Redact{}};
+        case StepKind::Ocr:
+            return {Step::Ocr{}};
+        case StepKind::Favorite:
+            return {Step::Favorite{}};
+        case StepKind::CopyImage:
+            return {Step::CopyImage{}};
+        case StepKind::CopyPath:
+            return {Step::CopyPath{}};
+        case StepKind::CopyText:
+            return {Step::CopyText{}};
+        default:
+            return {Step::Pin{}};
     }
 }
 
@@ -68,9 +79,12 @@ json::Read<Step> read_payload(StepKind kind, json::Source& source) {
     auto text = source.read_string();
     if (!text) return std::move(text).error();
     switch (kind) {
-        case StepKind::Tag: return Step{Step::Tag{std::move(*text)}};
-        case StepKind::Collection: return Step{Step::Collection{std::move(*text)}};
-        default: return Step{Step::Save{std::move(*text)}};
+        case StepKind::Tag:
+            return Step{Step::Tag{std::move(*text)}};
+        case StepKind::Collection:
+            return Step{Step::Collection{std::move(*text)}};
+        default:
+            return Step{Step::Save{std::move(*text)}};
     }
 }
 
@@ -134,13 +148,15 @@ json::Read<Step> read_step_array(json::Source& source) {
 
     const auto payload = payload_of(*kind);
     if (!payload) {
-        if (!rest.empty()) return source.locate(json::invalid_length(rest.size(), "0 elements in sequence"));
+        if (!rest.empty())
+            return source.locate(json::invalid_length(rest.size(), "0 elements in sequence"));
         return unit_step(*kind);
     }
     if (rest.empty()) return source.locate(json::invalid_length(0, payload->length_expected));
     auto step = read_payload(*kind, *rest.front());
     if (!step) return source.locate(std::move(step).error());
-    if (rest.size() > 1) return source.locate(json::invalid_length(rest.size(), "1 element in sequence"));
+    if (rest.size() > 1)
+        return source.locate(json::invalid_length(rest.size(), "1 element in sequence"));
     return step;
 }
 
@@ -218,7 +234,8 @@ bool operator==(const Step& a, const Step& b) {
     if (const auto* resize = std::get_if<Step::Resize>(&a.value)) {
         return resize->max == std::get<Step::Resize>(b.value).max;
     }
-    if (const auto* tag = std::get_if<Step::Tag>(&a.value)) return tag->tag == std::get<Step::Tag>(b.value).tag;
+    if (const auto* tag = std::get_if<Step::Tag>(&a.value))
+        return tag->tag == std::get<Step::Tag>(b.value).tag;
     if (const auto* collection = std::get_if<Step::Collection>(&a.value)) {
         return collection->name == std::get<Step::Collection>(b.value).name;
     }
@@ -232,14 +249,19 @@ json::Read<Conditions> Conditions::deserialize(json::Source& source) {
     static const json::RecordShape kShape{"struct Conditions",
                                           {"app", "titleContains", "textContains", "sources"}};
     Conditions when;
-    auto read = json::read_record(source, kShape, [&](std::size_t i, json::Source& s) -> json::ReadStatus {
-        switch (i) {
-            case 0: return read_into(s.read_string(), when.app);
-            case 1: return read_into(s.read_string(), when.title_contains);
-            case 2: return read_into(s.read_string(), when.text_contains);
-            default: return read_into(json::read_string_list(s), when.sources);
-        }
-    });
+    auto read =
+        json::read_record(source, kShape, [&](std::size_t i, json::Source& s) -> json::ReadStatus {
+            switch (i) {
+                case 0:
+                    return read_into(s.read_string(), when.app);
+                case 1:
+                    return read_into(s.read_string(), when.title_contains);
+                case 2:
+                    return read_into(s.read_string(), when.text_contains);
+                default:
+                    return read_into(json::read_string_list(s), when.sources);
+            }
+        });
     if (!read) return std::move(read).error();
     return when;
 }
@@ -254,17 +276,24 @@ json::OrderedTree Conditions::serialize() const {
 }
 
 json::Read<Workflow> Workflow::deserialize(json::Source& source) {
-    static const json::RecordShape kShape{"struct Workflow", {"id", "name", "enabled", "when", "steps"}};
+    static const json::RecordShape kShape{"struct Workflow",
+                                          {"id", "name", "enabled", "when", "steps"}};
     Workflow rule;
-    auto read = json::read_record(source, kShape, [&](std::size_t i, json::Source& s) -> json::ReadStatus {
-        switch (i) {
-            case 0: return read_into(s.read_string(), rule.id);
-            case 1: return read_into(s.read_string(), rule.name);
-            case 2: return read_into(s.read_bool(), rule.enabled);
-            case 3: return read_into(Conditions::deserialize(s), rule.when);
-            default: return read_into(read_list<Step>(s, Step::deserialize), rule.steps);
-        }
-    });
+    auto read =
+        json::read_record(source, kShape, [&](std::size_t i, json::Source& s) -> json::ReadStatus {
+            switch (i) {
+                case 0:
+                    return read_into(s.read_string(), rule.id);
+                case 1:
+                    return read_into(s.read_string(), rule.name);
+                case 2:
+                    return read_into(s.read_bool(), rule.enabled);
+                case 3:
+                    return read_into(Conditions::deserialize(s), rule.when);
+                default:
+                    return read_into(read_list<Step>(s, Step::deserialize), rule.steps);
+            }
+        });
     if (!read) return std::move(read).error();
     return rule;
 }

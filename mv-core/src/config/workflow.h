@@ -77,9 +77,9 @@ struct Step {
 // The facts of a finished capture that conditions test; views that live
 // for the call.
 struct MatchContext {
-    std::string_view app;     // executable name, "chrome.exe"; empty without a window
-    std::string_view title;   // window title; empty without a window
-    std::string_view source;  // "region", "window", "monitor" or "all"
+    std::string_view app;                  // executable name, "chrome.exe"; empty without a window
+    std::string_view title;                // window title; empty without a window
+    std::string_view source;               // "region", "window", "monitor" or "all"
     std::optional<std::string_view> text;  // recognised text, if computed
 };
 

@@ -18,7 +18,8 @@ constexpr std::size_t kMaxSteps = 12;
 
 bool is_valid_id(std::string_view id) {
     return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-';
     });
 }
 
@@ -74,7 +75,8 @@ MatchOutcome Conditions::matches(const MatchContext& context) const {
     if (!is_blank(title_contains) && !contains_any(context.title, title_contains)) {
         return MatchOutcome::NoMatch;
     }
-    if (!sources.empty() && std::find(sources.begin(), sources.end(), context.source) == sources.end()) {
+    if (!sources.empty() &&
+        std::find(sources.begin(), sources.end(), context.source) == sources.end()) {
         return MatchOutcome::NoMatch;
     }
     if (is_blank(text_contains)) return MatchOutcome::Match;

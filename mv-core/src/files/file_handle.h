@@ -39,7 +39,8 @@ public:
     // write that takes nothing fails as WriteZero.
     Status<IoError> write_all(std::span<const std::uint8_t> bytes);
     Status<IoError> write_all(std::string_view bytes) {
-        return write_all(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        return write_all(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
     // Closes now, reporting what the system says; closed afterwards either way.
     Status<IoError> close();

@@ -1,8 +1,8 @@
-#include "mv-core/src/files/file_handle.h"
-
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "mv-core/src/files/file_handle.h"
 
 namespace mv_core::files {
 
@@ -14,7 +14,8 @@ Status<IoError> FileHandle::write_all(std::span<const std::uint8_t> bytes) {
             if (errno == EINTR) continue;
             return IoError::last_os_error();
         }
-        if (written == 0) return IoError::custom(IoErrorKind::WriteZero, "failed to write whole buffer");
+        if (written == 0)
+            return IoError::custom(IoErrorKind::WriteZero, "failed to write whole buffer");
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return {};

@@ -1,11 +1,11 @@
-#include "mv-core/src/files/file_io.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "mv-core/src/files/file_io.h"
 
 namespace mv_core::file_io {
 

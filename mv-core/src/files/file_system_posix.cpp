@@ -1,9 +1,9 @@
-#include "mv-core/src/files/file_system.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
+
+#include "mv-core/src/files/file_system.h"
 
 namespace mv_core::file_system {
 namespace {

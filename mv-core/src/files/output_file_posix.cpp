@@ -1,6 +1,6 @@
-#include "mv-core/src/files/output_file.h"
-
 #include <fcntl.h>
+
+#include "mv-core/src/files/output_file.h"
 
 namespace mv_core {
 

@@ -54,12 +54,13 @@ json::Read<Rect> read_rect(json::Source& source) {
         "struct Rect", {"x", "y", "w", "h"}, "struct Rect with 4 elements");
     Rect rect;
     std::int32_t* const fields[] = {&rect.x, &rect.y, &rect.w, &rect.h};
-    auto read = json::read_record(source, kShape, [&](std::size_t i, json::Source& s) -> json::ReadStatus {
-        auto value = json::read_i32(s);
-        if (!value) return std::move(value).error();
-        *fields[i] = *value;
-        return {};
-    });
+    auto read =
+        json::read_record(source, kShape, [&](std::size_t i, json::Source& s) -> json::ReadStatus {
+            auto value = json::read_i32(s);
+            if (!value) return std::move(value).error();
+            *fields[i] = *value;
+            return {};
+        });
     if (!read) return std::move(read).error();
     return rect;
 }

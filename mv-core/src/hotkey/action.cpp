@@ -10,9 +10,15 @@ struct Names {
 };
 
 constexpr Names kNames[kHotkeyActionCount] = {
-    {"region", "Region"},         {"activeWindow", "ActiveWindow"}, {"fullscreen", "Fullscreen"},
-    {"allMonitors", "AllMonitors"}, {"lastRegion", "LastRegion"},   {"scrolling", "Scrolling"},
-    {"text", "Text"},             {"steps", "Steps"},               {"gif", "Gif"},
+    {"region", "Region"},
+    {"activeWindow", "ActiveWindow"},
+    {"fullscreen", "Fullscreen"},
+    {"allMonitors", "AllMonitors"},
+    {"lastRegion", "LastRegion"},
+    {"scrolling", "Scrolling"},
+    {"text", "Text"},
+    {"steps", "Steps"},
+    {"gif", "Gif"},
 };
 
 }  // namespace
@@ -21,6 +27,8 @@ std::string_view hotkey_action_json_name(HotkeyAction action) {
     return kNames[hotkey_action_index(action)].json;
 }
 
-std::string_view debug_text(HotkeyAction action) { return kNames[hotkey_action_index(action)].debug; }
+std::string_view debug_text(HotkeyAction action) {
+    return kNames[hotkey_action_index(action)].debug;
+}
 
 }  // namespace mv_core

@@ -25,9 +25,9 @@ enum class HotkeyAction : std::uint8_t {
 inline constexpr std::size_t kHotkeyActionCount = 9;
 
 inline constexpr std::array<HotkeyAction, kHotkeyActionCount> kHotkeyActions = {
-    HotkeyAction::Region,     HotkeyAction::ActiveWindow, HotkeyAction::Fullscreen,
-    HotkeyAction::AllMonitors, HotkeyAction::LastRegion,  HotkeyAction::Scrolling,
-    HotkeyAction::Text,       HotkeyAction::Steps,        HotkeyAction::Gif,
+    HotkeyAction::Region,      HotkeyAction::ActiveWindow, HotkeyAction::Fullscreen,
+    HotkeyAction::AllMonitors, HotkeyAction::LastRegion,   HotkeyAction::Scrolling,
+    HotkeyAction::Text,        HotkeyAction::Steps,        HotkeyAction::Gif,
 };
 
 constexpr std::size_t hotkey_action_index(HotkeyAction action) {

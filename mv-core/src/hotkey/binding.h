@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "mv-core/src/hotkey/key.h"
 #include "mv-core/src/hotkey/action.h"
+#include "mv-core/src/hotkey/key.h"
 
 namespace mv_core {
 

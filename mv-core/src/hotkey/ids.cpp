@@ -16,15 +16,24 @@ std::optional<HotkeyAction> action_of_hotkey_id(std::uint64_t id) {
 std::optional<CaptureMode> capture_mode_of(HotkeyAction action) {
     using V = CaptureMode::Variant;
     switch (action) {
-        case HotkeyAction::Region: return CaptureMode(V::Region);
-        case HotkeyAction::ActiveWindow: return CaptureMode(V::ActiveWindow);
-        case HotkeyAction::Fullscreen: return CaptureMode(V::Fullscreen);
-        case HotkeyAction::AllMonitors: return CaptureMode(V::AllMonitors);
-        case HotkeyAction::LastRegion: return CaptureMode(V::LastRegion);
-        case HotkeyAction::Scrolling: return CaptureMode(V::Scrolling);
-        case HotkeyAction::Text: return CaptureMode(V::Text);
-        case HotkeyAction::Steps: return std::nullopt;
-        case HotkeyAction::Gif: return CaptureMode(V::Gif);
+        case HotkeyAction::Region:
+            return CaptureMode(V::Region);
+        case HotkeyAction::ActiveWindow:
+            return CaptureMode(V::ActiveWindow);
+        case HotkeyAction::Fullscreen:
+            return CaptureMode(V::Fullscreen);
+        case HotkeyAction::AllMonitors:
+            return CaptureMode(V::AllMonitors);
+        case HotkeyAction::LastRegion:
+            return CaptureMode(V::LastRegion);
+        case HotkeyAction::Scrolling:
+            return CaptureMode(V::Scrolling);
+        case HotkeyAction::Text:
+            return CaptureMode(V::Text);
+        case HotkeyAction::Steps:
+            return std::nullopt;
+        case HotkeyAction::Gif:
+            return CaptureMode(V::Gif);
     }
     return std::nullopt;
 }

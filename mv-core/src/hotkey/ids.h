@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "mv-core/src/service/capture_mode.h"
 #include "mv-core/src/hotkey/action.h"
 #include "mv-core/src/hotkey/binding.h"
+#include "mv-core/src/service/capture_mode.h"
 
 namespace mv_core::service {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "mv-core/src/hotkey/names.h"
-#include "mv-core/src/text/white_space.h"
 #include "mv-core/src/hotkey/virtual_keys.h"
+#include "mv-core/src/text/white_space.h"
 
 namespace mv_core {
 
@@ -37,8 +37,8 @@ Result<Hotkey> Hotkey::parse(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t plus = text.find('+', start);
-        const std::string_view part =
-            trim_unicode_space(text.substr(start, plus == std::string_view::npos ? plus : plus - start));
+        const std::string_view part = trim_unicode_space(
+            text.substr(start, plus == std::string_view::npos ? plus : plus - start));
         if (part.empty()) return Error::invalid_hotkey(std::string(text));
         const std::string lowered = lower_ascii(part);
         if (const auto bit = modifier_of_word(lowered)) {
@@ -48,7 +48,8 @@ Result<Hotkey> Hotkey::parse(std::string_view text) {
             const auto alias = name_of_alias(lowered);
             key = code_of_key_name(alias ? *alias : part);
             if (!key) {
-                return Error::invalid_hotkey(std::string(text) + ": unknown key '" + std::string(part) + "'");
+                return Error::invalid_hotkey(std::string(text) + ": unknown key '" +
+                                             std::string(part) + "'");
             }
         }
         if (plus == std::string_view::npos) break;
@@ -64,7 +65,8 @@ Status<> Hotkey::validate() const {
     if (is_typing_key(vk) && (modifiers & (kModCtrl | kModAlt | kModWin)) == 0) {
         return Error::invalid_hotkey(to_text() + ": needs Ctrl, Alt or Win");
     }
-    if (is_editing_key(vk) && modifiers == 0) return Error::invalid_hotkey(to_text() + ": reserved key");
+    if (is_editing_key(vk) && modifiers == 0)
+        return Error::invalid_hotkey(to_text() + ": reserved key");
     return {};
 }
 

@@ -58,20 +58,11 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"prtsc", "PrintScreen"},
-    {"prtscn", "PrintScreen"},
-    {"printscr", "PrintScreen"},
-    {"snapshot", "PrintScreen"},
-    {"del", "Delete"},
-    {"ins", "Insert"},
-    {"esc", "Escape"},
-    {"return", "Enter"},
-    {"pgup", "PageUp"},
-    {"pgdn", "PageDown"},
-    {"arrowup", "Up"},
-    {"arrowdown", "Down"},
-    {"arrowleft", "Left"},
-    {"arrowright", "Right"},
+    {"prtsc", "PrintScreen"},    {"prtscn", "PrintScreen"}, {"printscr", "PrintScreen"},
+    {"snapshot", "PrintScreen"}, {"del", "Delete"},         {"ins", "Insert"},
+    {"esc", "Escape"},           {"return", "Enter"},       {"pgup", "PageUp"},
+    {"pgdn", "PageDown"},        {"arrowup", "Up"},         {"arrowdown", "Down"},
+    {"arrowleft", "Left"},       {"arrowright", "Right"},
 };
 
 struct ModifierWord {
@@ -80,13 +71,8 @@ struct ModifierWord {
 };
 
 constexpr ModifierWord kModifierWords[] = {
-    {"ctrl", kModCtrl},
-    {"control", kModCtrl},
-    {"alt", kModAlt},
-    {"shift", kModShift},
-    {"win", kModWin},
-    {"meta", kModWin},
-    {"super", kModWin},
+    {"ctrl", kModCtrl}, {"control", kModCtrl}, {"alt", kModAlt},   {"shift", kModShift},
+    {"win", kModWin},   {"meta", kModWin},     {"super", kModWin},
 };
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -181,7 +167,8 @@ std::string key_name_of_code(std::uint32_t code) {
         return std::string(1, static_cast<char>(code));
     }
     if (code >= kVkF1 && code <= kVkF24) return "F" + std::to_string(code - (kVkF1 - 1));
-    if (code >= kVkNumpad0 && code <= kVkNumpad9) return "Numpad" + std::to_string(code - kVkNumpad0);
+    if (code >= kVkNumpad0 && code <= kVkNumpad9)
+        return "Numpad" + std::to_string(code - kVkNumpad0);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "VK0x%02X", static_cast<unsigned>(code));
     return buffer;

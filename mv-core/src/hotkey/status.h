@@ -19,8 +19,12 @@ public:
     static HotkeyStatus registered() { return HotkeyStatus(Kind::Registered, {}); }
     static HotkeyStatus disabled() { return HotkeyStatus(Kind::Disabled, {}); }
     static HotkeyStatus in_use() { return HotkeyStatus(Kind::InUse, {}); }
-    static HotkeyStatus invalid(std::string text) { return HotkeyStatus(Kind::Invalid, std::move(text)); }
-    static HotkeyStatus failed(std::string text) { return HotkeyStatus(Kind::Failed, std::move(text)); }
+    static HotkeyStatus invalid(std::string text) {
+        return HotkeyStatus(Kind::Invalid, std::move(text));
+    }
+    static HotkeyStatus failed(std::string text) {
+        return HotkeyStatus(Kind::Failed, std::move(text));
+    }
 
     Kind kind() const noexcept { return kind_; }
     // The text of Invalid and Failed; empty for the others.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "mv-core/src/base/error.h"
-#include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/geometry/geometry.h"
 
 namespace mv_core::image {
 

@@ -33,8 +33,8 @@ namespace {
 // the decimal exponent of the last digit: 2.5 gives ("25", -1).
 void shortest_digits(double value, std::string& digits, int& exponent) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     digits.clear();

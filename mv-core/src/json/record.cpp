@@ -8,7 +8,8 @@ namespace {
 
 std::size_t find_key(const RecordShape& shape, std::string_view key) {
     const auto it = std::find(shape.keys.begin(), shape.keys.end(), key);
-    return it == shape.keys.end() ? shape.keys.size() : static_cast<std::size_t>(it - shape.keys.begin());
+    return it == shape.keys.end() ? shape.keys.size()
+                                  : static_cast<std::size_t>(it - shape.keys.begin());
 }
 
 ReadStatus read_positional(Source& source, const RecordShape& shape, const FieldReader& field) {
@@ -16,7 +17,8 @@ ReadStatus read_positional(Source& source, const RecordShape& shape, const Field
         auto more = source.next_element();
         if (!more) return std::move(more).error();
         if (!*more) {
-            if (shape.every_field_required) return source.locate(invalid_length(i, shape.length_expected));
+            if (shape.every_field_required)
+                return source.locate(invalid_length(i, shape.length_expected));
             break;
         }
         auto read = field(i, source);
@@ -49,7 +51,8 @@ ReadStatus read_members(Source& source, const RecordShape& shape, const FieldRea
     if (shape.every_field_required) {
         const auto missing = std::find(seen.begin(), seen.end(), false);
         if (missing != seen.end()) {
-            return source.locate(missing_field(shape.keys[static_cast<std::size_t>(missing - seen.begin())]));
+            return source.locate(
+                missing_field(shape.keys[static_cast<std::size_t>(missing - seen.begin())]));
         }
     }
     return source.end_object();

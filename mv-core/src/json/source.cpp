@@ -6,9 +6,12 @@ namespace mv_core::json {
 
 std::string Number::describe() const {
     switch (kind) {
-        case Kind::Unsigned: return describe_unsigned(u);
-        case Kind::Signed: return describe_signed(i);
-        case Kind::Float: return describe_float(f);
+        case Kind::Unsigned:
+            return describe_unsigned(u);
+        case Kind::Signed:
+            return describe_signed(i);
+        case Kind::Float:
+            return describe_float(f);
     }
     return {};
 }
@@ -51,9 +54,12 @@ Read<double> read_f64(Source& source) {
     auto number = source.read_number("f64");
     if (!number) return std::move(number).error();
     switch (number->kind) {
-        case Number::Kind::Unsigned: return static_cast<double>(number->u);
-        case Number::Kind::Signed: return static_cast<double>(number->i);
-        case Number::Kind::Float: return number->f;
+        case Number::Kind::Unsigned:
+            return static_cast<double>(number->u);
+        case Number::Kind::Signed:
+            return static_cast<double>(number->i);
+        case Number::Kind::Float:
+            return number->f;
     }
     return 0.0;
 }

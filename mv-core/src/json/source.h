@@ -33,7 +33,7 @@ public:
     virtual ~Source() = default;
 
     // Scalars. `expected` names the wanted type in an invalid-type message.
-    virtual Read<bool> read_bool() = 0;                          // "a boolean"
+    virtual Read<bool> read_bool() = 0;  // "a boolean"
     // `expected` names what a non-string is refused as ("variant identifier").
     virtual Read<std::string> read_string(std::string_view expected = "a string") = 0;
     virtual Read<Number> read_number(std::string_view expected) = 0;
@@ -46,8 +46,7 @@ public:
 
     // Enters an object or an array; any other value fails as invalid type
     // with `expected` ("struct General", "a sequence").
-    virtual Read<Shape> begin(std::string_view expected, bool accept_object,
-                              bool accept_array) = 0;
+    virtual Read<Shape> begin(std::string_view expected, bool accept_object, bool accept_array) = 0;
     // In an object: the next key, or none at its end. Call value_start()
     // before reading or skipping the member's value.
     virtual Read<std::optional<std::string>> next_key() = 0;

@@ -39,13 +39,17 @@ ReadError TextReader::error_at(std::string message, std::size_t index) const {
     ReadError e{std::move(message)};
     if (!positions_) return e;
     const std::string_view before = text_.substr(0, index);
-    const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-    e.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
+    const std::size_t line_start =
+        before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    e.line =
+        1 + static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
     e.column = index - line_start;
     return e;
 }
 
-ReadError TextReader::error(std::string message) const { return error_at(std::move(message), index_); }
+ReadError TextReader::error(std::string message) const {
+    return error_at(std::move(message), index_);
+}
 
 ReadError TextReader::peek_error(std::string message) const {
     return error_at(std::move(message), std::min(text_.size(), index_ + 1));
@@ -76,7 +80,8 @@ ReadError TextReader::peek_invalid_type(std::string_view expected) {
         case 't':
         case 'f': {
             ++index_;
-            if (auto ok = parse_ident(next == 't' ? "rue" : "alse"); !ok) return std::move(ok).error();
+            if (auto ok = parse_ident(next == 't' ? "rue" : "alse"); !ok)
+                return std::move(ok).error();
             return locate(invalid_type(describe_bool(next == 't'), expected));
         }
         case '"': {
@@ -85,9 +90,12 @@ ReadError TextReader::peek_invalid_type(std::string_view expected) {
             if (!text) return std::move(text).error();
             return locate(invalid_type(describe_string(*text), expected));
         }
-        case '[': return locate(invalid_type(kDescribeSeq, expected));
-        case '{': return locate(invalid_type(kDescribeMap, expected));
-        default: break;
+        case '[':
+            return locate(invalid_type(kDescribeSeq, expected));
+        case '{':
+            return locate(invalid_type(kDescribeMap, expected));
+        default:
+            break;
     }
     if (next == '-' || is_digit(next)) {
         const bool positive = next != '-';
@@ -119,10 +127,14 @@ Read<unsigned> TextReader::parse_hex4() {
         if (at_end()) return error(kEofString);
         const char c = text_[index_++];
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else return error(kInvalidEscape);
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return error(kInvalidEscape);
         value = value * 16 + digit;
     }
     return value;
@@ -132,16 +144,34 @@ ReadStatus TextReader::parse_escape(std::string& out) {
     if (at_end()) return error(kEofString);
     const char c = text_[index_++];
     switch (c) {
-        case '"': out += '"'; return {};
-        case '\\': out += '\\'; return {};
-        case '/': out += '/'; return {};
-        case 'b': out += '\b'; return {};
-        case 'f': out += '\f'; return {};
-        case 'n': out += '\n'; return {};
-        case 'r': out += '\r'; return {};
-        case 't': out += '\t'; return {};
-        case 'u': break;
-        default: return error(kInvalidEscape);
+        case '"':
+            out += '"';
+            return {};
+        case '\\':
+            out += '\\';
+            return {};
+        case '/':
+            out += '/';
+            return {};
+        case 'b':
+            out += '\b';
+            return {};
+        case 'f':
+            out += '\f';
+            return {};
+        case 'n':
+            out += '\n';
+            return {};
+        case 'r':
+            out += '\r';
+            return {};
+        case 't':
+            out += '\t';
+            return {};
+        case 'u':
+            break;
+        default:
+            return error(kInvalidEscape);
     }
     auto first = parse_hex4();
     if (!first) return std::move(first).error();
@@ -345,9 +375,15 @@ ReadStatus TextReader::parse_value(Tree* out) {
         if (!number) return std::move(number).error();
         if (out) {
             switch (number->kind) {
-                case Number::Kind::Unsigned: *out = number->u; break;
-                case Number::Kind::Signed: *out = number->i; break;
-                case Number::Kind::Float: *out = number->f; break;
+                case Number::Kind::Unsigned:
+                    *out = number->u;
+                    break;
+                case Number::Kind::Signed:
+                    *out = number->i;
+                    break;
+                case Number::Kind::Float:
+                    *out = number->f;
+                    break;
             }
         }
         return {};

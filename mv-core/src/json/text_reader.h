@@ -42,7 +42,6 @@ public:
     TextReader(std::string_view text, bool positions) : text_(text), positions_(positions) {}
 
 private:
-
     // The next character after white space, not taken; 0 at the end.
     bool peek_past_space(char& next);
     bool at_end() const { return index_ >= text_.size(); }

@@ -1,24 +1,32 @@
 #include "mv-core/src/json/tree_reader.h"
 
-#include <memory>
 #include <algorithm>
+#include <memory>
 
 namespace mv_core::json {
 
 std::string describe_tree(const Tree& value) {
     switch (value.type()) {
-        case Tree::value_t::null: return std::string(kDescribeNull);
-        case Tree::value_t::boolean: return describe_bool(value.get<bool>());
-        case Tree::value_t::number_unsigned: return describe_unsigned(value.get<std::uint64_t>());
+        case Tree::value_t::null:
+            return std::string(kDescribeNull);
+        case Tree::value_t::boolean:
+            return describe_bool(value.get<bool>());
+        case Tree::value_t::number_unsigned:
+            return describe_unsigned(value.get<std::uint64_t>());
         case Tree::value_t::number_integer: {
             const auto v = value.get<std::int64_t>();
             return v < 0 ? describe_signed(v) : describe_unsigned(static_cast<std::uint64_t>(v));
         }
-        case Tree::value_t::number_float: return describe_float(value.get<double>());
-        case Tree::value_t::string: return describe_string(value.get_ref<const std::string&>());
-        case Tree::value_t::array: return std::string(kDescribeSeq);
-        case Tree::value_t::object: return std::string(kDescribeMap);
-        default: return "bytes";
+        case Tree::value_t::number_float:
+            return describe_float(value.get<double>());
+        case Tree::value_t::string:
+            return describe_string(value.get_ref<const std::string&>());
+        case Tree::value_t::array:
+            return std::string(kDescribeSeq);
+        case Tree::value_t::object:
+            return std::string(kDescribeMap);
+        default:
+            return "bytes";
     }
 }
 
@@ -62,7 +70,8 @@ Read<Number> TreeReader::read_number(std::string_view expected) {
             n.kind = Number::Kind::Float;
             n.f = node.get<double>();
             return n;
-        default: return invalid_type(describe_tree(node), expected);
+        default:
+            return invalid_type(describe_tree(node), expected);
     }
 }
 

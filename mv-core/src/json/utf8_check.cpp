@@ -14,10 +14,20 @@ bool is_valid_utf8(std::string_view bytes) {
         int extra;
         unsigned code;
         unsigned min;
-        if ((c & 0xE0) == 0xC0) { extra = 1; code = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; min = 0x10000; }
-        else return false;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+            min = 0x10000;
+        } else
+            return false;
         if (i + static_cast<std::size_t>(extra) >= n) return false;
         for (int k = 1; k <= extra; ++k) {
             const auto cc = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);

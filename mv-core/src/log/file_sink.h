@@ -9,9 +9,9 @@
 #include <string_view>
 #include <thread>
 
+#include "mv-core/src/base/panic.h"
 #include "mv-core/src/files/file_io.h"
 #include "mv-core/src/log/facade.h"
-#include "mv-core/src/base/panic.h"
 
 namespace mv_core::logger {
 
@@ -39,7 +39,7 @@ private:
     logging::LevelFilter max_level_;
     std::filesystem::path path_;
     std::mutex mutex_;
-    std::atomic<std::thread::id> writer_{};  // the thread holding mutex_, if any
+    std::atomic<std::thread::id> writer_{};    // the thread holding mutex_, if any
     std::optional<file_io::AppendFile> file_;  // empty after a failed open or write
 };
 

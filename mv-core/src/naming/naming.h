@@ -9,9 +9,9 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/local_time.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/files/output_file.h"
 #include "mv-core/src/naming/conflict_policy.h"
-#include "mv-core/src/base/result.h"
 
 // File names from the user's template, made safe for Windows, and files
 // created under a name nobody else holds. Free functions without state: safe

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "mv-core/src/geometry/geometry.h"
-#include "mv-core/src/overlay/layout.h"
-#include "mv-core/src/screen/monitors.h"
 #include "mv-core/src/overlay/frozen_screen.h"
 #include "mv-core/src/overlay/host.h"
 #include "mv-core/src/overlay/keys.h"
+#include "mv-core/src/overlay/layout.h"
 #include "mv-core/src/overlay/outcome.h"
 #include "mv-core/src/overlay/settings.h"
+#include "mv-core/src/screen/monitors.h"
 
 namespace mv_core::overlay {
 

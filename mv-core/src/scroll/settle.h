@@ -7,8 +7,8 @@
 #include <chrono>
 #include <functional>
 
-#include "mv-core/src/image/image.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/image/image.h"
 
 namespace mv_core::scroll {
 

@@ -8,8 +8,10 @@ std::optional<Rect> clip_to_screen(const Rect& rect, const Rect& screen) {
     // 64-bit edges: x + w of a stored rectangle may not fit 32 bits.
     const std::int64_t left = std::max<std::int64_t>(rect.x, screen.x);
     const std::int64_t top = std::max<std::int64_t>(rect.y, screen.y);
-    const std::int64_t right = std::min(std::int64_t{rect.x} + rect.w, std::int64_t{screen.x} + screen.w);
-    const std::int64_t bottom = std::min(std::int64_t{rect.y} + rect.h, std::int64_t{screen.y} + screen.h);
+    const std::int64_t right =
+        std::min(std::int64_t{rect.x} + rect.w, std::int64_t{screen.x} + screen.w);
+    const std::int64_t bottom =
+        std::min(std::int64_t{rect.y} + rect.h, std::int64_t{screen.y} + screen.h);
     if (left >= right || top >= bottom) return std::nullopt;
     return Rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                 static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};

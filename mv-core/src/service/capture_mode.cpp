@@ -143,9 +143,12 @@ json::Read<CaptureMode> read_object(json::Source& source) {
     auto member = next_relevant(source);
     if (!member) return std::move(member).error();
     switch (*member) {
-        case Member::Tag: return read_tag_first(source);
-        case Member::Content: return read_content_first(source);
-        case Member::End: break;
+        case Member::Tag:
+            return read_tag_first(source);
+        case Member::Content:
+            return read_content_first(source);
+        case Member::End:
+            break;
     }
     return json::missing_field(kTag);
 }

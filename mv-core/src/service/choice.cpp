@@ -12,8 +12,11 @@ Result<std::optional<ChosenArea>> resolve_choice(const OverlayChoice& choice,
                                                  const Rect& screen) {
     ChosenArea area;
     switch (choice.kind) {
-        case OverlayChoice::Kind::Cancelled: return std::optional<ChosenArea>();
-        case OverlayChoice::Kind::Region: area.rect = choice.region; break;
+        case OverlayChoice::Kind::Cancelled:
+            return std::optional<ChosenArea>();
+        case OverlayChoice::Kind::Region:
+            area.rect = choice.region;
+            break;
         case OverlayChoice::Kind::Window:
             if (choice.window >= candidates.size()) return Error::empty_selection();
             area.rect = candidates[choice.window];

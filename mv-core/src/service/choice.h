@@ -6,17 +6,17 @@
 #include <optional>
 #include <span>
 
-#include "mv-core/src/service/capture_mode.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/overlay/outcome.h"
-#include "mv-core/src/base/result.h"
+#include "mv-core/src/service/capture_mode.h"
 #include "mv-core/src/service/records.h"
 
 namespace mv_core::service {
 
 struct ChosenArea {
-    Rect rect;             // clipped to the virtual screen
-    CaptureSource source;  // a window's facts are left for the caller to fill
+    Rect rect;                          // clipped to the virtual screen
+    CaptureSource source;               // a window's facts are left for the caller to fill
     std::optional<std::size_t> window;  // the picked candidate's index
 };
 

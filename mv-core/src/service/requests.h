@@ -28,7 +28,7 @@ struct HotkeyReport {
 // A message to the capture service.
 struct ServiceRequest {
     struct Capture {
-        std::uint32_t delay_secs = 0;  // countdown before the capture; 0 = none
+        std::uint32_t delay_secs = 0;    // countdown before the capture; 0 = none
         Clock::time_point requested_at;  // where the capture's timings start
         CaptureMode mode;
     };

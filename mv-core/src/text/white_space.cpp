@@ -17,15 +17,20 @@ namespace {
 char32_t decode(std::string_view bytes) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     switch (bytes.size()) {
-        case 1: return b(0) < 0x80 ? b(0) : 0xFFFD;
+        case 1:
+            return b(0) < 0x80 ? b(0) : 0xFFFD;
         case 2:
             if ((b(0) & 0xE0) != 0xC0 || (b(1) & 0xC0) != 0x80) return 0xFFFD;
-            return b(0) < 0xC2 ? 0xFFFD : static_cast<char32_t>(((b(0) & 0x1F) << 6) | (b(1) & 0x3F));
+            return b(0) < 0xC2 ? 0xFFFD
+                               : static_cast<char32_t>(((b(0) & 0x1F) << 6) | (b(1) & 0x3F));
         case 3:
-            if ((b(0) & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80) return 0xFFFD;
+            if ((b(0) & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80)
+                return 0xFFFD;
             if (b(0) == 0xE0 && b(1) < 0xA0) return 0xFFFD;  // overlong
-            return static_cast<char32_t>(((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F));
-        default: return 0xFFFD;
+            return static_cast<char32_t>(((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) |
+                                         (b(2) & 0x3F));
+        default:
+            return 0xFFFD;
     }
 }
 

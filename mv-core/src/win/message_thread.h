@@ -35,7 +35,8 @@ std::uint32_t prepare_current_thread(const wchar_t* name) noexcept;
 std::uint32_t current_thread_id() noexcept;
 // PostThreadMessageW(thread, message, 0, 0); false when the post failed,
 // with the system's error code in `error`.
-bool post_thread_message(std::uint32_t thread, std::uint32_t message, std::uint32_t& error) noexcept;
+bool post_thread_message(std::uint32_t thread, std::uint32_t message,
+                         std::uint32_t& error) noexcept;
 // Asks the thread's loops to end (WM_QUIT); the modal loops on the way out
 // pass it on.
 bool post_quit(std::uint32_t thread, std::uint32_t& error) noexcept;
@@ -87,16 +88,14 @@ public:
     // Starts the thread and waits until its message queue exists. Io when
     // the thread cannot be made; Other with `start_failure` when the thread
     // ended before it was ready (it is joined then).
-    static Result<std::unique_ptr<MessageThread>> start(Options options, Body body,
-                                                        Refuse refuse) {
+    static Result<std::unique_ptr<MessageThread>> start(Options options, Body body, Refuse refuse) {
         auto self = std::make_unique<MessageThread>(Private{}, options, std::move(refuse));
         std::promise<std::uint32_t> ready;
         std::future<std::uint32_t> id = ready.get_future();
         try {
-            self->thread_ = std::jthread(
-                [raw = self.get(), body = std::move(body), ready = std::move(ready)]() mutable {
-                    raw->run(body, ready);
-                });
+            self->thread_ =
+                std::jthread([raw = self.get(), body = std::move(body),
+                              ready = std::move(ready)]() mutable { raw->run(body, ready); });
         } catch (const std::system_error& e) {
             return Error::io(IoError::from_os(e.code().value()));
         }
@@ -152,9 +151,8 @@ public:
             std::uint32_t error = 0;
             (void)message_thread::post_thread_message(thread_id_, options_.wake_message, error);
             if (!message_thread::post_quit(thread_id_, error)) {
-                message_thread::log_warning(options_.log_target,
-                                            "quit post failed (os error " +
-                                                std::to_string(error) + ")");
+                message_thread::log_warning(options_.log_target, "quit post failed (os error " +
+                                                                     std::to_string(error) + ")");
             }
         }
         if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();

@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/screen/monitors.h"
-#include "mv-core/src/base/result.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mv_core::win::screen {

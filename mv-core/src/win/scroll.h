@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/image/image.h"
-#include "mv-core/src/base/result.h"
 
 namespace mv_core::win::scroll {
 

@@ -27,7 +27,8 @@ bool register_window_class(const WindowClass& window_class) noexcept;
 template <typename T>
 T* window_object(HWND hwnd, UINT msg, LPARAM lparam) noexcept {
     if (msg == WM_NCCREATE) {
-        auto* object = static_cast<T*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
+        auto* object =
+            static_cast<T*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
         return object;
     }

@@ -11,7 +11,8 @@ TEST(Error, DisplayTextsOfEveryVariant) {
         const char* display;
         const char* debug;
     } cases[] = {
-        {Error::invalid_image("odd stride"), "invalid image: odd stride", "InvalidImage(\"odd stride\")"},
+        {Error::invalid_image("odd stride"), "invalid image: odd stride",
+         "InvalidImage(\"odd stride\")"},
         {Error::invalid_image(""), "invalid image: ", "InvalidImage(\"\")"},
         {Error::empty_selection(), "selection is empty or outside the screen", "EmptySelection"},
         {Error::too_large(9000, 20000), "image too large: 9000x20000", "TooLarge(9000, 20000)"},
@@ -20,7 +21,8 @@ TEST(Error, DisplayTextsOfEveryVariant) {
         {Error::decode("bad crc"), "png decode failed: bad crc", "Decode(\"bad crc\")"},
         {Error::capture("monitor 5 not found"), "screen capture failed: monitor 5 not found",
          "Capture(\"monitor 5 not found\")"},
-        {Error::window_gone(), "the target window closed before it could be captured", "WindowGone"},
+        {Error::window_gone(), "the target window closed before it could be captured",
+         "WindowGone"},
         {Error::clipboard("held"), "clipboard is busy or unavailable: held", "Clipboard(\"held\")"},
         {Error::save("disk full"), "could not save file: disk full", "Save(\"disk full\")"},
         {Error::invalid_hotkey("Shift+A: needs Ctrl, Alt or Win"),
@@ -53,7 +55,8 @@ TEST(Error, IoWrapsTheSystemErrorAndExposesItAsCause) {
     EXPECT_EQ(io.display(), os_error_message(2) + " (os error 2)");
     ASSERT_NE(error.cause(), nullptr);
     EXPECT_EQ(*error.cause(), io);
-    EXPECT_EQ(error.debug(), "Io(Os { code: 2, kind: NotFound, message: \"" + os_error_message(2) + "\" })");
+    EXPECT_EQ(error.debug(),
+              "Io(Os { code: 2, kind: NotFound, message: \"" + os_error_message(2) + "\" })");
 }
 
 TEST(Error, CustomIoErrorPrintsItsOwnText) {

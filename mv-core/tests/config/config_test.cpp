@@ -62,16 +62,21 @@ TEST(ConfigReading, DocumentsThatRead) {
          [](Config&) {}},
         {R"({"capture":[]})", [](Config&) {}},
         {R"({"capture":[true]})", [](Config& c) { c.capture.include_cursor = true; }},
-        {R"({"capture":{"fixedSizes":[],"ocrLanguage":""}})", [](Config& c) { c.capture.fixed_sizes.clear(); }},
+        {R"({"capture":{"fixedSizes":[],"ocrLanguage":""}})",
+         [](Config& c) { c.capture.fixed_sizes.clear(); }},
         {R"({"privacy":{"excludedApps":["a.exe","b"]}})",
-         [](Config& c) { c.privacy.excluded_apps = {"a.exe", "b"}; }},
+         [](Config& c) {
+             c.privacy.excluded_apps = {"a.exe", "b"};
+         }},
         {R"({"state":{"lastRegion":null,"onboarding":[true,false,true]}})",
          [](Config& c) {
              c.state.onboarding.captured = true;
              c.state.onboarding.opened_history = true;
          }},
         {R"({"state":{"lastRegion":{"x":-5,"y":2,"w":30,"h":40}}})",
-         [](Config& c) { c.state.last_region = Rect{-5, 2, 30, 40}; }},
+         [](Config& c) {
+             c.state.last_region = Rect{-5, 2, 30, 40};
+         }},
         {R"([2,{"language":"de"}])",
          [](Config& c) {
              c.version = 2;
@@ -94,26 +99,39 @@ TEST(ConfigReading, OneBadValueFailsTheWholeDocument) {
         const char* message;
     } cases[] = {
         {R"({"output":{"clipboard":"Image"}})",
-         "unknown variant `Image`, expected one of `image`, `file`, `both`, `none` at line 1 column 30"},
+         "unknown variant `Image`, expected one of `image`, `file`, `both`, `none` at line 1 "
+         "column 30"},
         {R"({"output":{"conflict":"skip"}})",
          "unknown variant `skip`, expected `increment` or `timestamp` at line 1 column 28"},
-        {R"({"output":{"clipboard":{"file":1}}})", "invalid type: integer `1`, expected unit at line 1 column 32"},
+        {R"({"output":{"clipboard":{"file":1}}})",
+         "invalid type: integer `1`, expected unit at line 1 column 32"},
         {R"({"output":{"clipboard":7}})", "expected value at line 1 column 24"},
-        {R"({"history":{"keep":-1}})", "invalid value: integer `-1`, expected u32 at line 1 column 21"},
-        {R"({"history":{"keep":1.5}})", "invalid type: floating point `1.5`, expected u32 at line 1 column 22"},
-        {R"({"history":{"keep":500.0}})", "invalid type: floating point `500.0`, expected u32 at line 1 column 24"},
+        {R"({"history":{"keep":-1}})",
+         "invalid value: integer `-1`, expected u32 at line 1 column 21"},
+        {R"({"history":{"keep":1.5}})",
+         "invalid type: floating point `1.5`, expected u32 at line 1 column 22"},
+        {R"({"history":{"keep":500.0}})",
+         "invalid type: floating point `500.0`, expected u32 at line 1 column 24"},
         {R"({"history":{"keep":4294967296}})",
          "invalid value: integer `4294967296`, expected u32 at line 1 column 29"},
-        {R"({"general":{"theme":"dark","theme":"dark"}})", "duplicate field `theme` at line 1 column 34"},
-        {R"({"capture":null})", "invalid type: null, expected struct CaptureOptions at line 1 column 15"},
-        {R"({"general":"x"})", "invalid type: string \"x\", expected struct General at line 1 column 14"},
+        {R"({"general":{"theme":"dark","theme":"dark"}})",
+         "duplicate field `theme` at line 1 column 34"},
+        {R"({"capture":null})",
+         "invalid type: null, expected struct CaptureOptions at line 1 column 15"},
+        {R"({"general":"x"})",
+         "invalid type: string \"x\", expected struct General at line 1 column 14"},
         {R"({"capture":[true,true,true,true,true,true,1,1,[],true,1,1,"",true,true]})",
          "trailing characters at line 1 column 67"},
-        {R"({"capture":{"showPreview":1}})", "invalid type: integer `1`, expected a boolean at line 1 column 27"},
-        {R"({"privacy":{"excludedApps":null}})", "invalid type: null, expected a sequence at line 1 column 31"},
-        {R"({"capture":{"fixedSizes":["800x600",5]}})", "invalid type: integer `5`, expected a string at line 1 column 37"},
-        {R"({"hotkeys":{"gif":5}})", "invalid type: integer `5`, expected a string at line 1 column 19"},
-        {R"({"general":{"language":null}})", "invalid type: null, expected a string at line 1 column 27"},
+        {R"({"capture":{"showPreview":1}})",
+         "invalid type: integer `1`, expected a boolean at line 1 column 27"},
+        {R"({"privacy":{"excludedApps":null}})",
+         "invalid type: null, expected a sequence at line 1 column 31"},
+        {R"({"capture":{"fixedSizes":["800x600",5]}})",
+         "invalid type: integer `5`, expected a string at line 1 column 37"},
+        {R"({"hotkeys":{"gif":5}})",
+         "invalid type: integer `5`, expected a string at line 1 column 19"},
+        {R"({"general":{"language":null}})",
+         "invalid type: null, expected a string at line 1 column 27"},
         {R"({"workflows":null})", "invalid type: null, expected a sequence at line 1 column 17"},
         {R"({"workflows":[{"steps":[{"kind":"zoom"}]}],"version":1})",
          "unknown variant `zoom`, expected one of `redact`, `resize`, `ocr`, `tag`, `favorite`, "
@@ -146,8 +164,8 @@ Config sample_config() {
     c.capture.ocr_language = "en-US";
     c.hotkeys.region.reset();
     c.hotkeys.gif = "";
-    c.output = {true, "C:\\Users\\\u00e9\\Shots", ClipboardMode::None, "{title}", ConflictPolicy::Timestamp,
-                true};
+    c.output = {true,      "C:\\Users\\\u00e9\\Shots", ClipboardMode::None,
+                "{title}", ConflictPolicy::Timestamp,  true};
     c.history = {false, 0};
     c.privacy = {true, false, false, {"keepass.exe", "\u4e2d"}};
     Workflow rule;
@@ -161,7 +179,8 @@ Config sample_config() {
 
 TEST(ConfigWriting, WrittenDocumentsReadBackEqual) {
     const Config config = sample_config();
-    for (const std::string& text : {json::write_compact(config.serialize()), json::write_pretty(config.serialize())}) {
+    for (const std::string& text :
+         {json::write_compact(config.serialize()), json::write_pretty(config.serialize())}) {
         auto back = Config::deserialize(std::string_view(text));
         ASSERT_TRUE(back) << back.error().display();
         EXPECT_EQ(*back, config);

@@ -52,7 +52,8 @@ TEST(ConfigLoad, BackupTakesTheNextFreeNumberThenTheLastName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.backup);
         TempDir dir;
-        for (int n = 0; n < c.present; ++n) write_bytes(dir / ("config.json.corrupt-" + std::to_string(n)), "old");
+        for (int n = 0; n < c.present; ++n)
+            write_bytes(dir / ("config.json.corrupt-" + std::to_string(n)), "old");
         write_bytes(dir / "config.json.corrupt", "older");
         write_bytes(dir / "config.json", "{broken");
         EXPECT_EQ(Config::load(dir / "config.json"), Config::defaults());
@@ -99,9 +100,11 @@ TEST(ConfigSave, WritesThePrettyDocumentThroughOneRename) {
     ASSERT_TRUE(Config::save(path, sample()));
     EXPECT_FALSE(fs::exists(dir / "new" / "folder" / "config.json.tmp"));
     const std::string text = read_bytes(path);
-    EXPECT_EQ(text.rfind("{\n  \"version\": 1,\n  \"general\": {\n    \"language\": \"fr\",\n", 0), 0u);
+    EXPECT_EQ(text.rfind("{\n  \"version\": 1,\n  \"general\": {\n    \"language\": \"fr\",\n", 0),
+              0u);
     EXPECT_NE(text.find("\n    \"saveDir\": \"D:\\\\Captures \u00e9\",\n"), std::string::npos);
-    EXPECT_NE(text.find("\n      \"steps\": [\n        {\n          \"kind\": \"tag\",\n          \"tag\": \"bug\"\n"),
+    EXPECT_NE(text.find("\n      \"steps\": [\n        {\n          \"kind\": \"tag\",\n          "
+                        "\"tag\": \"bug\"\n"),
               std::string::npos);
     EXPECT_NE(text.find("\n    \"lastRegion\": {\n      \"x\": 10,\n"), std::string::npos);
     EXPECT_EQ(text.back(), '}');

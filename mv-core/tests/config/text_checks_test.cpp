@@ -33,9 +33,14 @@ TEST(NormalizeApp, TrimsFoldsAsciiAndDropsOneExe) {
         const char* app;
         const char* form;
     } cases[] = {
-        {" Chrome.EXE ", "chrome"}, {"CHROME", "chrome"},     {"chrome.exe.exe", "chrome.exe"},
-        {".exe", ""},               {" .ExE\t", ""},          {"\u00c4PP.exe", "\u00c4pp"},
-        {"code", "code"},           {"\u3000notepad.exe", "notepad"},
+        {" Chrome.EXE ", "chrome"},
+        {"CHROME", "chrome"},
+        {"chrome.exe.exe", "chrome.exe"},
+        {".exe", ""},
+        {" .ExE\t", ""},
+        {"\u00c4PP.exe", "\u00c4pp"},
+        {"code", "code"},
+        {"\u3000notepad.exe", "notepad"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.app);

@@ -50,7 +50,8 @@ TEST(WorkflowNormalize, RepairsConditionsAndKeepsEnabled) {
     EXPECT_EQ(fixed.when.app, std::string(80, 'a'));
     EXPECT_EQ(fixed.when.title_contains, std::string(120, 't'));
     EXPECT_EQ(fixed.when.text_contains, "x");
-    EXPECT_EQ(fixed.when.sources, (std::vector<std::string>{"region", "window", "window", "scroll"}));
+    EXPECT_EQ(fixed.when.sources,
+              (std::vector<std::string>{"region", "window", "window", "scroll"}));
 }
 
 TEST(WorkflowNormalize, RepairsOrRemovesStepsAndKeepsTwelve) {
@@ -81,17 +82,21 @@ TEST(WorkflowNormalize, RepairsOrRemovesStepsAndKeepsTwelve) {
     // count, so twelve remain and only the fifteenth is cut.
     Workflow rule;
     for (std::uint32_t i = 1; i <= 15; ++i) {
-        rule.steps.push_back(i == 3 || i == 5 ? Step{Step::Resize{1}} : Step{Step::Resize{1000 + i}});
+        rule.steps.push_back(i == 3 || i == 5 ? Step{Step::Resize{1}}
+                                              : Step{Step::Resize{1000 + i}});
     }
     std::vector<std::uint32_t> kept;
-    for (const Step& step : Workflow::normalize(rule, 0).steps) kept.push_back(std::get<Step::Resize>(step.value).max);
-    EXPECT_EQ(kept, (std::vector<std::uint32_t>{1001, 1002, 1004, 1006, 1007, 1008, 1009, 1010, 1011, 1012,
-                                                1013, 1014}));
+    for (const Step& step : Workflow::normalize(rule, 0).steps)
+        kept.push_back(std::get<Step::Resize>(step.value).max);
+    EXPECT_EQ(kept, (std::vector<std::uint32_t>{1001, 1002, 1004, 1006, 1007, 1008, 1009, 1010,
+                                                1011, 1012, 1013, 1014}));
 }
 
 TEST(ConditionsMatches, TestsAppTitleSourceThenText) {
     const auto when = [](std::string app, std::string title, std::vector<std::string> sources,
-                         std::string text) { return Conditions{app, title, text, sources}; };
+                         std::string text) {
+        return Conditions{app, title, text, sources};
+    };
     const MatchContext chrome{"chrome.exe", "my receipt.pdf", "region", std::nullopt};
     const struct {
         const char* label;
@@ -101,20 +106,38 @@ TEST(ConditionsMatches, TestsAppTitleSourceThenText) {
     } cases[] = {
         {"all empty", {}, {"", "", "", std::nullopt}, MatchOutcome::Match},
         {"app with case and blanks", when(" Chrome.EXE ", "", {}, ""), chrome, MatchOutcome::Match},
-        {"app CHROME", when(" Chrome.EXE ", "", {}, ""), {"CHROME", "", "region", {}}, MatchOutcome::Match},
+        {"app CHROME",
+         when(" Chrome.EXE ", "", {}, ""),
+         {"CHROME", "", "region", {}},
+         MatchOutcome::Match},
         {"app without exe", when("chrome", "", {}, ""), chrome, MatchOutcome::Match},
-        {"app .exe never", when(" .EXE ", "", {}, ""), {".exe", "", "region", {}}, MatchOutcome::NoMatch},
+        {"app .exe never",
+         when(" .EXE ", "", {}, ""),
+         {".exe", "", "region", {}},
+         MatchOutcome::NoMatch},
         {"no window", when("chrome", "", {}, ""), {"", "", "region", {}}, MatchOutcome::NoMatch},
-        {"app umlaut case", when("\u00c4pp", "", {}, ""), {"\u00e4pp.exe", "", "", {}}, MatchOutcome::NoMatch},
+        {"app umlaut case",
+         when("\u00c4pp", "", {}, ""),
+         {"\u00e4pp.exe", "", "", {}},
+         MatchOutcome::NoMatch},
         {"title term", when("", "Invoice, Receipt", {}, ""), chrome, MatchOutcome::Match},
         {"title commas only", when("", " , ,", {}, ""), chrome, MatchOutcome::NoMatch},
-        {"title umlaut case", when("", "\u00dcBER", {}, ""), {"", "\u00fcber uns", "", {}}, MatchOutcome::Match},
+        {"title umlaut case",
+         when("", "\u00dcBER", {}, ""),
+         {"", "\u00fcber uns", "", {}},
+         MatchOutcome::Match},
         {"source listed", when("", "", {"window", "region"}, ""), chrome, MatchOutcome::Match},
         {"source case", when("", "", {"Region"}, ""), chrome, MatchOutcome::NoMatch},
         {"sources before text", when("", "", {"window"}, "error"), chrome, MatchOutcome::NoMatch},
         {"text needed", when("", "", {}, "error"), chrome, MatchOutcome::NeedsText},
-        {"text found", when("", "", {}, "error"), {"", "", "", std::string_view("FATAL ERROR")}, MatchOutcome::Match},
-        {"text missing", when("", "", {}, "error"), {"", "", "", std::string_view("all fine")}, MatchOutcome::NoMatch},
+        {"text found",
+         when("", "", {}, "error"),
+         {"", "", "", std::string_view("FATAL ERROR")},
+         MatchOutcome::Match},
+        {"text missing",
+         when("", "", {}, "error"),
+         {"", "", "", std::string_view("all fine")},
+         MatchOutcome::NoMatch},
         {"blank text condition", when("", "", {}, "  "), chrome, MatchOutcome::Match},
     };
     for (const auto& c : cases) {
@@ -130,7 +153,7 @@ TEST(PrivacyOptions, IsExcludedComparesTheAppForm) {
         const char* app;
         bool excluded;
     } cases[] = {
-        {"chrome", true}, {"chrome.exe", true}, {"CHROME.EXE", true}, {"", false},
+        {"chrome", true}, {"chrome.exe", true}, {"CHROME.EXE", true},      {"", false},
         {"   ", false},   {".exe", false},      {"chrome.exe.exe", false}, {"chromium", false},
     };
     for (const auto& c : cases) {

@@ -41,31 +41,41 @@ TEST(StepReading, TaggedObjectAndArrayForms) {
         {R"({"kind":"ocr","max":5})", "Ocr"},
         {R"({"kind":"tag","tag":""})", "Tag { tag: \"\" }"},
         {R"({"name":"Bugs","kind":"collection"})", "Collection { name: \"Bugs\" }"},
-        {R"({"folder":"C:\\x","kind":"save","extra":[1,{"a":null}]})", "Save { folder: \"C:\\\\x\" }"},
+        {R"({"folder":"C:\\x","kind":"save","extra":[1,{"a":null}]})",
+         "Save { folder: \"C:\\\\x\" }"},
         {R"({"kind":"copyImage"})", "CopyImage"},
         {R"(["tag","error"])", "Tag { tag: \"error\" }"},
         {R"(["ocr"])", "Ocr"},
         {R"(["pin"])", "Pin"},
         {R"({"kind":"resize"})", "missing field `max` at line 1 column 17"},
-        {R"({"kind":"resize","max":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 26"},
-        {R"({"kind":"resize","max":1.5})", "invalid type: floating point `1.5`, expected u32 at line 1 column 27"},
-        {R"({"kind":"resize","max":"800"})", "invalid type: string \"800\", expected u32 at line 1 column 29"},
+        {R"({"kind":"resize","max":-1})",
+         "invalid value: integer `-1`, expected u32 at line 1 column 26"},
+        {R"({"kind":"resize","max":1.5})",
+         "invalid type: floating point `1.5`, expected u32 at line 1 column 27"},
+        {R"({"kind":"resize","max":"800"})",
+         "invalid type: string \"800\", expected u32 at line 1 column 29"},
         {R"({"kind":"resize","max":4294967296})",
          "invalid value: integer `4294967296`, expected u32 at line 1 column 34"},
-        {R"({"kind":"Resize","max":800})", std::string("unknown variant `Resize`, ") + kKindList +
-                                               " at line 1 column 16"},
-        {R"({"kind":"tag","tag":null})", "invalid type: null, expected a string at line 1 column 25"},
-        {R"({"kind":1})", "invalid type: integer `1`, expected variant identifier at line 1 column 9"},
+        {R"({"kind":"Resize","max":800})",
+         std::string("unknown variant `Resize`, ") + kKindList + " at line 1 column 16"},
+        {R"({"kind":"tag","tag":null})",
+         "invalid type: null, expected a string at line 1 column 25"},
+        {R"({"kind":1})",
+         "invalid type: integer `1`, expected variant identifier at line 1 column 9"},
         {R"({"kind":"ocr","kind":"pin"})", "duplicate field `kind` at line 1 column 20"},
-        {R"({"kind":"save","folder":"a","folder":"b"})", "duplicate field `folder` at line 1 column 41"},
+        {R"({"kind":"save","folder":"a","folder":"b"})",
+         "duplicate field `folder` at line 1 column 41"},
         {R"({"tag":"x"})", "missing field `kind` at line 1 column 10"},
         {"[]", "missing field `kind` at line 1 column 1"},
         {R"(["ocr",1])", "invalid length 1, expected 0 elements in sequence at line 1 column 9"},
         {R"(["resize"])",
-         "invalid length 0, expected struct variant Step::Resize with 1 element at line 1 column 10"},
+         "invalid length 0, expected struct variant Step::Resize with 1 element at line 1 column "
+         "10"},
         {R"(["save",1])", "invalid type: integer `1`, expected a string at line 1 column 10"},
-        {R"(["tag","a","b"])", "invalid length 2, expected 1 element in sequence at line 1 column 15"},
-        {R"("ocr")", "invalid type: string \"ocr\", expected internally tagged enum Step at line 1 column 5"},
+        {R"(["tag","a","b"])",
+         "invalid length 2, expected 1 element in sequence at line 1 column 15"},
+        {R"("ocr")",
+         "invalid type: string \"ocr\", expected internally tagged enum Step at line 1 column 5"},
         {"null", "invalid type: null, expected internally tagged enum Step at line 1 column 4"},
         {R"({"kind":"ocr","x":[1,})", "expected value at line 1 column 22"},
     };
@@ -141,7 +151,8 @@ TEST(WorkflowReading, DefaultsExtrasAndFailures) {
         {R"({"id":"a","id":"a"})", "duplicate field `id` at line 1 column 14"},
         {R"({"steps":null})", "invalid type: null, expected a sequence at line 1 column 13"},
         {R"({"when":null})", "invalid type: null, expected struct Conditions at line 1 column 12"},
-        {R"({"when":{"sources":[1]}})", "invalid type: integer `1`, expected a string at line 1 column 21"},
+        {R"({"when":{"sources":[1]}})",
+         "invalid type: integer `1`, expected a string at line 1 column 21"},
         {R"(["a","b",true,{},[],6])", "trailing characters at line 1 column 21"},
         {R"({"steps":[{"kind":"ocr"},{"kind":"zoom"}]})",
          "unknown variant `zoom`, expected one of `redact`, `resize`, `ocr`, `tag`, `favorite`, "
@@ -184,8 +195,9 @@ TEST(WorkflowWriting, BothFormsReadBackToEqualRules) {
     const auto rules = sample_rules();
     const std::string compact = json::write_compact(serialize_workflows_field(rules));
     const std::string pretty = json::write_pretty(serialize_workflows(rules));
-    EXPECT_NE(compact.find(R"({"kind":"resize","max":1920},{"kind":"ocr"},{"kind":"tag","tag":"bug"})"),
-              std::string::npos);
+    EXPECT_NE(
+        compact.find(R"({"kind":"resize","max":1920},{"kind":"ocr"},{"kind":"tag","tag":"bug"})"),
+        std::string::npos);
     for (const std::string& text : {compact, pretty}) {
         auto back = json::read_document<std::vector<Workflow>>(text, read_workflows);
         ASSERT_TRUE(back) << back.error().display();

@@ -95,8 +95,10 @@ TEST(RectJson, RejectsWithExactMessages) {
         {"true", "invalid type: boolean `true`, expected struct Rect at line 1 column 4"},
         {"[1.5, 2, 3, 4]", "invalid type: floating point `1.5`, expected i32 at line 1 column 4"},
         {"[1e2, 2, 3, 4]", "invalid type: floating point `100.0`, expected i32 at line 1 column 4"},
-        {"[2147483648, 2, 3, 4]", "invalid value: integer `2147483648`, expected i32 at line 1 column 11"},
-        {"[\n  1,\n  2,\n  \"3\",\n  4\n]", "invalid type: string \"3\", expected i32 at line 4 column 5"},
+        {"[2147483648, 2, 3, 4]",
+         "invalid value: integer `2147483648`, expected i32 at line 1 column 11"},
+        {"[\n  1,\n  2,\n  \"3\",\n  4\n]",
+         "invalid type: string \"3\", expected i32 at line 4 column 5"},
         {"", "EOF while parsing a value at line 1 column 0"},
         {"[1, 2, 3, 4] x", "trailing characters at line 1 column 14"},
     };
@@ -135,7 +137,8 @@ TEST(RectJson, OptionalReadsNullAndWritesBack) {
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->has_value());
     EXPECT_EQ(json::write_compact(rect_to_json(std::optional<Rect>())), "null");
-    EXPECT_EQ(json::write_compact(rect_to_json(Rect{1, -2, 3, 4})), R"({"x":1,"y":-2,"w":3,"h":4})");
+    EXPECT_EQ(json::write_compact(rect_to_json(Rect{1, -2, 3, 4})),
+              R"({"x":1,"y":-2,"w":3,"h":4})");
     EXPECT_EQ(json::write_pretty(rect_to_json(Rect{1, 2, 3, 4})),
               "{\n  \"x\": 1,\n  \"y\": 2,\n  \"w\": 3,\n  \"h\": 4\n}");
 }

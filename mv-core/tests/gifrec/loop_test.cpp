@@ -93,9 +93,13 @@ TEST(GifRecordLoop, ClampsTheRateAndGivesTheLastFrameOneInterval) {
         int grabs_in_a_second;
         std::uint32_t last_delay;
     } cases[] = {
-        {0, 200000us, 5, 20}, {3, 200000us, 5, 20}, {5, 200000us, 5, 20},
+        {0, 200000us, 5, 20},
+        {3, 200000us, 5, 20},
+        {5, 200000us, 5, 20},
         // 15 × 66,666 µs and 30 × 33,333 µs fall just short of a second.
-        {15, 66666us, 16, 6}, {30, 33333us, 31, 3}, {60, 33333us, 31, 3},
+        {15, 66666us, 16, 6},
+        {30, 33333us, 31, 3},
+        {60, 33333us, 31, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fps);

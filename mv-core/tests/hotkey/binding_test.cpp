@@ -18,8 +18,9 @@ std::string describe(const HotkeyBinding& binding) {
 
 TEST(HotkeyBindings, NineInActionOrderWhateverTheTexts) {
     const HotkeyTexts texts = {
-        "  prtsc ", std::nullopt, "", " \t ", "Ctrl+Foo", "Shift+A", "Shift+Win+T", "Ctrl+PrintScreen",
-        "\u00a0Ctrl+Alt+Shift+PrintScreen\u00a0",
+        "  prtsc ",    std::nullopt,       "",
+        " \t ",        "Ctrl+Foo",         "Shift+A",
+        "Shift+Win+T", "Ctrl+PrintScreen", "\u00a0Ctrl+Alt+Shift+PrintScreen\u00a0",
     };
     const char* expected[] = {
         "Region: PrintScreen",
@@ -41,7 +42,8 @@ TEST(HotkeyBindings, NineInActionOrderWhateverTheTexts) {
     }
     const auto none = hotkey_bindings({});
     ASSERT_EQ(none.size(), kHotkeyActionCount);
-    for (const auto& binding : none) EXPECT_EQ(describe(binding).substr(describe(binding).find(':')), ": disabled");
+    for (const auto& binding : none)
+        EXPECT_EQ(describe(binding).substr(describe(binding).find(':')), ": disabled");
 }
 
 TEST(HotkeyAction, NamesAndIdentifiersFollowSettingsOrder) {

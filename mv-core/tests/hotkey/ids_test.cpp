@@ -28,9 +28,13 @@ TEST(FindDuplicateHotkeys, ReportsEveryLaterRepeatOfAKey) {
         {"three times",
          {key(A::Region, 0, kPrint), key(A::Fullscreen, 0, kPrint), key(A::Gif, 0, kPrint)},
          {A::Fullscreen, A::Gif}},
-        {"same key, other modifiers", {key(A::Region, kModAlt, kPrint), key(A::Gif, 0, kPrint)}, {}},
+        {"same key, other modifiers",
+         {key(A::Region, kModAlt, kPrint), key(A::Gif, 0, kPrint)},
+         {}},
         // Bits above the four modifiers still tell two bindings apart.
-        {"high bits compared", {key(A::Region, 0x10 | kModCtrl, kPrint), key(A::Gif, kModCtrl, kPrint)}, {}},
+        {"high bits compared",
+         {key(A::Region, 0x10 | kModCtrl, kPrint), key(A::Gif, kModCtrl, kPrint)},
+         {}},
         {"disabled and invalid never repeat",
          {disabled(A::Region), disabled(A::Text), invalid(A::Steps), invalid(A::Gif)},
          {}},
@@ -51,12 +55,12 @@ TEST(HotkeyIds, MapIdentifiersToActionsAndCaptures) {
         std::optional<A> action;
         std::optional<V> capture;
     } cases[] = {
-        {0, std::nullopt, std::nullopt},   {1, A::Region, V::Region},
+        {0, std::nullopt, std::nullopt},       {1, A::Region, V::Region},
         {2, A::ActiveWindow, V::ActiveWindow}, {3, A::Fullscreen, V::Fullscreen},
-        {4, A::AllMonitors, V::AllMonitors}, {5, A::LastRegion, V::LastRegion},
-        {6, A::Scrolling, V::Scrolling},   {7, A::Text, V::Text},
-        {8, A::Steps, std::nullopt},       {9, A::Gif, V::Gif},
-        {10, std::nullopt, std::nullopt},  {0x100000001, std::nullopt, std::nullopt},
+        {4, A::AllMonitors, V::AllMonitors},   {5, A::LastRegion, V::LastRegion},
+        {6, A::Scrolling, V::Scrolling},       {7, A::Text, V::Text},
+        {8, A::Steps, std::nullopt},           {9, A::Gif, V::Gif},
+        {10, std::nullopt, std::nullopt},      {0x100000001, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -91,7 +91,8 @@ TEST(Hotkey, RefusesInvalidFormsWithTheirMessages) {
         {"Alt+KEYA", "invalid hotkey: Alt+KEYA: unknown key 'KEYA'"},
         {"F0", "invalid hotkey: F0: unknown key 'F0'"},
         {"F25", "invalid hotkey: F25: unknown key 'F25'"},
-        {"F99999999999999999999", "invalid hotkey: F99999999999999999999: unknown key 'F99999999999999999999'"},
+        {"F99999999999999999999",
+         "invalid hotkey: F99999999999999999999: unknown key 'F99999999999999999999'"},
         {"Numpad10", "invalid hotkey: Numpad10: unknown key 'Numpad10'"},
         {"Ctrl+Key", "invalid hotkey: Ctrl+Key: unknown key 'Key'"},
         {"Ctrl+\u00e9", "invalid hotkey: Ctrl+\u00e9: unknown key '\u00e9'"},
@@ -108,14 +109,14 @@ TEST(Hotkey, ValidateRefusesTypingAndEditingKeysAlone) {
         std::uint32_t vk;
         bool valid;
     } cases[] = {
-        {0, 0x41, false},         {kModShift, 0x5A, false}, {kModCtrl, 0x41, true},
-        {kModAlt, 0x30, true},    {kModWin, 0x39, true},    {kModShift, 0x20, false},
-        {0, 0xBA, false},         {0, 0xC0, false},         {0, 0xC1, true},
-        {0, 0xDB, false},         {0, 0xDE, false},         {0, 0xDF, true},
-        {0, 0x08, false},         {0, 0x09, false},         {0, 0x0D, false},
-        {0, 0x1B, false},         {kModShift, 0x1B, true},  {0, 0x2C, true},
-        {0, 0x70, true},          {0, 0x65, true},          {0, 0x2E, true},
-        {0, 0xA2, true},          {0, 0x40, true},          {0, 0x5B, true},
+        {0, 0x41, false},      {kModShift, 0x5A, false}, {kModCtrl, 0x41, true},
+        {kModAlt, 0x30, true}, {kModWin, 0x39, true},    {kModShift, 0x20, false},
+        {0, 0xBA, false},      {0, 0xC0, false},         {0, 0xC1, true},
+        {0, 0xDB, false},      {0, 0xDE, false},         {0, 0xDF, true},
+        {0, 0x08, false},      {0, 0x09, false},         {0, 0x0D, false},
+        {0, 0x1B, false},      {kModShift, 0x1B, true},  {0, 0x2C, true},
+        {0, 0x70, true},       {0, 0x65, true},          {0, 0x2E, true},
+        {0, 0xA2, true},       {0, 0x40, true},          {0, 0x5B, true},
     };
     for (const auto& c : cases) {
         const Hotkey hotkey{c.modifiers, c.vk};
@@ -163,9 +164,10 @@ TEST(Hotkey, PrintsCanonicalTextsThatParseBack) {
 }
 
 TEST(Hotkey, DefaultBindingsPrintBackUnchanged) {
-    for (const char* text : {"PrintScreen", "Alt+PrintScreen", "Ctrl+PrintScreen", "Ctrl+Shift+PrintScreen",
-                             "Shift+PrintScreen", "Ctrl+Alt+PrintScreen", "Shift+Win+T",
-                             "Alt+Shift+PrintScreen", "Ctrl+Alt+Shift+PrintScreen"}) {
+    for (const char* text :
+         {"PrintScreen", "Alt+PrintScreen", "Ctrl+PrintScreen", "Ctrl+Shift+PrintScreen",
+          "Shift+PrintScreen", "Ctrl+Alt+PrintScreen", "Shift+Win+T", "Alt+Shift+PrintScreen",
+          "Ctrl+Alt+Shift+PrintScreen"}) {
         SCOPED_TRACE(text);
         auto hotkey = Hotkey::parse(text);
         ASSERT_TRUE(hotkey) << hotkey.error().display();

@@ -16,10 +16,19 @@ TEST(FormatFloat, ShortestFormWithFractionOrExponent) {
         double value;
         const char* text;
     } cases[] = {
-        {1.0, "1.0"},       {2.5, "2.5"},         {500.0, "500.0"},     {-0.0, "-0.0"},
-        {1e20, "1e20"},     {1.5e-7, "1.5e-7"},   {0.001, "0.001"},     {4294967296.0, "4294967296.0"},
-        {1e16, "1e16"},     {1234e-2, "12.34"},   {1.8446744073709552e19, "1.8446744073709552e19"},
-        {0.1, "0.1"},       {123456.789, "123456.789"},
+        {1.0, "1.0"},
+        {2.5, "2.5"},
+        {500.0, "500.0"},
+        {-0.0, "-0.0"},
+        {1e20, "1e20"},
+        {1.5e-7, "1.5e-7"},
+        {0.001, "0.001"},
+        {4294967296.0, "4294967296.0"},
+        {1e16, "1e16"},
+        {1234e-2, "12.34"},
+        {1.8446744073709552e19, "1.8446744073709552e19"},
+        {0.1, "0.1"},
+        {123456.789, "123456.789"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -53,7 +62,8 @@ TEST(TextReader, U32AcceptsOnlyPlainIntegersInRange) {
         {"1.", "EOF while parsing a value at line 1 column 2", 0},
         {"1e", "EOF while parsing a value at line 1 column 2", 0},
         {"1e999", "number out of range at line 1 column 5", 0},
-        {"99999999999999999999", "invalid type: floating point `1e20`, expected u32 at line 1 column 20", 0},
+        {"99999999999999999999",
+         "invalid type: floating point `1e20`, expected u32 at line 1 column 20", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -81,7 +91,9 @@ TEST(TextReader, StringsResolveEscapesAndRefuseMalformedOnes) {
         {R"("\x")", "invalid escape at line 1 column 3", false},
         {R"("\ud83d")", "unexpected end of hex escape at line 1 column 8", false},
         {R"("\ude00")", "lone leading surrogate in hex escape at line 1 column 7", false},
-        {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3", false},
+        {"\"a\x01\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3",
+         false},
         {"\"\xFF\"", "invalid unicode code point at line 1 column 3", false},
         {"true", "invalid type: boolean `true`, expected a string at line 1 column 4", false},
     };
@@ -148,7 +160,9 @@ TEST(UnitVariant, ReadsNameOrSingleNullMember) {
     } cases[] = {
         {R"("both")", "2"},
         {R"({"none": null})", "3"},
-        {R"("Image")", "unknown variant `Image`, expected one of `image`, `file`, `both`, `none` at line 1 column 7"},
+        {R"("Image")",
+         "unknown variant `Image`, expected one of `image`, `file`, `both`, `none` at line 1 "
+         "column 7"},
         {R"({"file": 1})", "invalid type: integer `1`, expected unit at line 1 column 10"},
         {R"({"file": null, "both": null})", "expected value at line 1 column 13"},
         {"7", "expected value at line 1 column 1"},
@@ -227,16 +241,18 @@ TEST(Record, DefaultsUnknownKeysDuplicatesAndPositions) {
         {R"({"Name": "caps", "other": {"deep": [1, {"x": null}]}, "count": 9})", "1 9 system"},
         {"[false, 2, \"x\", 4]", "trailing characters at line 1 column 17"},
         {R"({"name": "a", "name": "a"})", "duplicate field `name` at line 1 column 20"},
-        {R"({"name": null, "name": "a"})", "invalid type: null, expected a string at line 1 column 13"},
+        {R"({"name": null, "name": "a"})",
+         "invalid type: null, expected a string at line 1 column 13"},
         {R"({"flag": null})", "invalid type: null, expected a boolean at line 1 column 13"},
         {"null", "invalid type: null, expected struct Sample at line 1 column 4"},
-        {"{\n  \"count\": 1,\n  \"flag\": 1\n}", "invalid type: integer `1`, expected a boolean at line 3 column 11"},
+        {"{\n  \"count\": 1,\n  \"flag\": 1\n}",
+         "invalid type: integer `1`, expected a boolean at line 3 column 11"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto sample = read_document<Sample>(c.text, read_sample);
-        const std::string got = sample ? std::to_string(sample->flag) + " " + std::to_string(sample->count) +
-                                             " " + sample->name
+        const std::string got = sample ? std::to_string(sample->flag) + " " +
+                                             std::to_string(sample->count) + " " + sample->name
                                        : sample.error().display();
         EXPECT_EQ(got, c.result);
     }
@@ -273,9 +289,12 @@ TEST(Writer, CompactAndPrettyLayouts) {
     doc["text"] = "\x01\"\u00e9\n";
     doc["list"] = {1, "x"};
     doc["empty"] = OrderedTree::object();
-    EXPECT_EQ(write_compact(doc), "{\"b\":true,\"a\":[],\"text\":\"\\u0001\\\"\u00e9\\n\",\"list\":[1,\"x\"],\"empty\":{}}");
+    EXPECT_EQ(
+        write_compact(doc),
+        "{\"b\":true,\"a\":[],\"text\":\"\\u0001\\\"\u00e9\\n\",\"list\":[1,\"x\"],\"empty\":{}}");
     EXPECT_EQ(write_pretty(doc),
-              "{\n  \"b\": true,\n  \"a\": [],\n  \"text\": \"\\u0001\\\"\u00e9\\n\",\n  \"list\": [\n    1,\n"
+              "{\n  \"b\": true,\n  \"a\": [],\n  \"text\": \"\\u0001\\\"\u00e9\\n\",\n  \"list\": "
+              "[\n    1,\n"
               "    \"x\"\n  ],\n  \"empty\": {}\n}");
 }
 

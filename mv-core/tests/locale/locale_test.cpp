@@ -41,8 +41,8 @@ std::set<std::string> placeholders(const std::string& text) {
 
 TEST(LocaleTables, TwelveTablesWithTheSameKeysInOrderAndPlaceholders) {
     const auto& tables = builtin_tables();
-    const std::vector<std::string_view> codes = {"en", "ko", "ja", "zh-CN", "zh-TW", "es",
-                                                 "fr", "de", "pt-BR", "ru", "vi", "id"};
+    const std::vector<std::string_view> codes = {"en", "ko", "ja",    "zh-CN", "zh-TW", "es",
+                                                 "fr", "de", "pt-BR", "ru",    "vi",    "id"};
     ASSERT_EQ(tables.size(), codes.size());
     const auto english = ordered_members(tables[0].json);
     EXPECT_EQ(english.size(), 557u);
@@ -75,7 +75,7 @@ TEST(FindTable, IgnoresAsciiCaseOnly) {
     const struct {
         const char* code;
         const char* found;  // nullptr: none
-    } cases[] = {{"ZH-tw", "zh-TW"}, {"de", "de"}, {"PT-br", "pt-BR"}, {"zh_TW", nullptr},
+    } cases[] = {{"ZH-tw", "zh-TW"}, {"de", "de"},  {"PT-br", "pt-BR"}, {"zh_TW", nullptr},
                  {"en-US", nullptr}, {"", nullptr}, {"system", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -147,8 +147,8 @@ TEST(Locale, FillsPlaceholdersLiterallyPairByPair) {
         const char* to;
         const char* expected;
     } cases[] = {
-        {"{n}{n}", "{n}", "1", "11"},   {"a{n}b", "{n}", "{n}{n}", "a{n}{n}b"},
-        {"{{n}}", "{n}", "x", "{x}"},   {"none", "{n}", "x", "none"},
+        {"{n}{n}", "{n}", "1", "11"},         {"a{n}b", "{n}", "{n}{n}", "a{n}{n}b"},
+        {"{{n}}", "{n}", "x", "{x}"},         {"none", "{n}", "x", "none"},
         {"$1 {v}", "{v}", "$&\\", "$1 $&\\"},
     };
     for (const auto& c : cases) {
@@ -160,7 +160,8 @@ TEST(Locale, FillsPlaceholdersLiterallyPairByPair) {
 }
 
 TEST(ParseTable, RepeatedKeyKeepsItsLastText) {
-    const TextTable table = *parse_table("{\r\n  \"a\": \"1\",\r\n  \"a\": \"2\",\r\n  \"b\": \"\"\r\n}");
+    const TextTable table =
+        *parse_table("{\r\n  \"a\": \"1\",\r\n  \"a\": \"2\",\r\n  \"b\": \"\"\r\n}");
     EXPECT_EQ(table.at("a"), "2");
     EXPECT_EQ(table.at("b"), "");
 }

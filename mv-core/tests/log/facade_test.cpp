@@ -8,7 +8,8 @@ namespace mv_core::logging {
 namespace {
 
 TEST(FormatText, FillsPlaceholdersInOrder) {
-    EXPECT_EQ(format_text("pin: {}", Error::window_gone()), "pin: " + Error::window_gone().display());
+    EXPECT_EQ(format_text("pin: {}", Error::window_gone()),
+              "pin: " + Error::window_gone().display());
     EXPECT_EQ(format_text("{} of {}", 3, "five"), "3 of five");
     EXPECT_EQ(format_text("{{literal}} {}", 'x'), "{literal} x");
     EXPECT_EQ(format_text("no args {}"), "no args ");

@@ -42,9 +42,11 @@ TEST(LogLine, TimeLevelPaddedTargetAndMessage) {
         const char* message;
         const char* line;
     } cases[] = {
-        {Level::Info, "mirvane_lib::app", "started", "1700000000123 INFO  [mirvane_lib::app] started\n"},
+        {Level::Info, "mirvane_lib::app", "started",
+         "1700000000123 INFO  [mirvane_lib::app] started\n"},
         {Level::Warn, "mv_core::config", "a: b", "1700000000123 WARN  [mv_core::config] a: b\n"},
-        {Level::Error, "mv_core::logger", "panic: x\ny", "1700000000123 ERROR [mv_core::logger] panic: x\ny\n"},
+        {Level::Error, "mv_core::logger", "panic: x\ny",
+         "1700000000123 ERROR [mv_core::logger] panic: x\ny\n"},
         {Level::Debug, "t", "", "1700000000123 DEBUG [t] \n"},
         {Level::Trace, "t", "\u00e9", "1700000000123 TRACE [t] \u00e9\n"},
     };
@@ -80,7 +82,8 @@ TEST(OpenLogFile, RotatesOnlyAboveTwoMebibytes) {
     const struct {
         std::size_t size;
         bool rotated;
-    } cases[] = {{0, false}, {kRotateAbove - 1, false}, {kRotateAbove, false}, {kRotateAbove + 1, true}};
+    } cases[] = {
+        {0, false}, {kRotateAbove - 1, false}, {kRotateAbove, false}, {kRotateAbove + 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         TempDir dir;
@@ -182,7 +185,8 @@ TEST(LoggerInit, InstallsOnceLogsPanicsAndChainsToThePreviousHook) {
     // logged once per hook; its message continues on the next line.
     const std::string place = "file_sink_test.cpp:" + std::to_string(panic_line) + ":";
     for (int i : {2, 4}) {
-        EXPECT_EQ(without_time(lines[i]).rfind("ERROR [mv_core::logger] panic: panicked at ", 0), 0u);
+        EXPECT_EQ(without_time(lines[i]).rfind("ERROR [mv_core::logger] panic: panicked at ", 0),
+                  0u);
         EXPECT_NE(lines[i].find(place), std::string::npos) << lines[i];
         EXPECT_EQ(lines[i + 1], "boom");
     }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "mv-core/src/geometry/dpi_scale.h"
-#include "mv-core/src/overlay/damage.h"
 #include "mv-core/src/hotkey/virtual_keys.h"
+#include "mv-core/src/overlay/damage.h"
 
 namespace mv_core::overlay {
 namespace {

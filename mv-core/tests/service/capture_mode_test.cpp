@@ -54,7 +54,8 @@ TEST(CaptureMode, RefusesOtherShapesWithTheReaderMessages) {
         const char* text;
         std::string error;
     } cases[] = {
-        {R"("region")", "invalid type: string \"region\", expected adjacently tagged enum CaptureMode"},
+        {R"("region")",
+         "invalid type: string \"region\", expected adjacently tagged enum CaptureMode"},
         {"3", "invalid type: integer `3`, expected adjacently tagged enum CaptureMode"},
         {"null", "invalid type: null, expected adjacently tagged enum CaptureMode"},
         {"true", "invalid type: boolean `true`, expected adjacently tagged enum CaptureMode"},
@@ -62,7 +63,8 @@ TEST(CaptureMode, RefusesOtherShapesWithTheReaderMessages) {
         {R"({"index": 1})", "missing field `kind`"},
         {R"({"kind": "monitor"})", "missing field `index`"},
         {R"({"kind": "monitor", "index": -1})", "invalid value: integer `-1`, expected u64"},
-        {R"({"kind": "monitor", "index": 1.5})", "invalid type: floating point `1.5`, expected u64"},
+        {R"({"kind": "monitor", "index": 1.5})",
+         "invalid type: floating point `1.5`, expected u64"},
         {R"({"kind": "monitor", "index": null})", "invalid type: null, expected u64"},
         {R"({"kind": "monitor", "index": "1"})", "invalid type: string \"1\", expected u64"},
         {R"({"kind": "region", "index": 3})",
@@ -82,7 +84,8 @@ TEST(CaptureMode, RefusesOtherShapesWithTheReaderMessages) {
         {"[]", "invalid length 0, expected adjacently tagged enum CaptureMode"},
         {R"(["region"])", "invalid length 1, expected adjacently tagged enum CaptureMode"},
         {R"(["region", null, 1])", "invalid length 3, expected fewer elements in array"},
-        {R"(["region", 1])", "invalid type: integer `1`, expected unit variant CaptureMode::Region"},
+        {R"(["region", 1])",
+         "invalid type: integer `1`, expected unit variant CaptureMode::Region"},
         {R"([{"region": null}, null])", "invalid type: map, expected variant identifier"},
         {R"([3, null])", "invalid type: integer `3`, expected variant identifier"},
         {R"(["screen", null])", "unknown variant `screen`, expected " + names},
@@ -95,11 +98,14 @@ TEST(CaptureMode, RefusesOtherShapesWithTheReaderMessages) {
 }
 
 TEST(CaptureMode, WritesKindThenIndexAndReadsItBack) {
-    EXPECT_EQ(json::write_compact(CaptureMode::monitor(1).serialize()), R"({"kind":"monitor","index":1})");
-    EXPECT_EQ(json::write_compact(CaptureMode(Variant::Region).serialize()), R"({"kind":"region"})");
+    EXPECT_EQ(json::write_compact(CaptureMode::monitor(1).serialize()),
+              R"({"kind":"monitor","index":1})");
+    EXPECT_EQ(json::write_compact(CaptureMode(Variant::Region).serialize()),
+              R"({"kind":"region"})");
     for (int v = 0; v <= static_cast<int>(Variant::Gif); ++v) {
         const auto variant = static_cast<Variant>(v);
-        const CaptureMode mode = variant == Variant::Monitor ? CaptureMode::monitor(7) : CaptureMode(variant);
+        const CaptureMode mode =
+            variant == Variant::Monitor ? CaptureMode::monitor(7) : CaptureMode(variant);
         const std::string written = json::write_compact(mode.serialize());
         SCOPED_TRACE(written);
         auto tree = json::parse_tree(written);
@@ -122,11 +128,14 @@ TEST(CaptureMode, TextReaderRefusesRepeatedMembersWithPositions) {
     } cases[] = {
         {R"({"index": 3, "kind": "monitor"})", "Monitor(3)"},
         {R"({"index": 3, "kind": "region"})",
-         "invalid type: integer `3`, expected unit variant CaptureMode::Region at line 1 column 29"},
+         "invalid type: integer `3`, expected unit variant CaptureMode::Region at line 1 column "
+         "29"},
         {R"({"kind": "gif", "kind": "gif"})", "duplicate field `kind` at line 1 column 22"},
-        {R"({"kind": "monitor", "index": 1, "index": 2})", "duplicate field `index` at line 1 column 39"},
+        {R"({"kind": "monitor", "index": 1, "index": 2})",
+         "duplicate field `index` at line 1 column 39"},
         {R"({"index": 1, "index": 2})", "duplicate field `index` at line 1 column 20"},
-        {R"([3, null])", "invalid type: integer `3`, expected variant identifier at line 1 column 2"},
+        {R"([3, null])",
+         "invalid type: integer `3`, expected variant identifier at line 1 column 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -12,8 +12,8 @@ using overlay::OverlayChoice;
 
 TEST(ResolveChoice, MapsEachChoiceToAClippedAreaAndSource) {
     const Rect screen{0, 0, 3840, 1080};
-    const std::vector<Rect> candidates = {{100, 100, 300, 200}, {-50, 900, 400, 400},
-                                          {5000, 0, 100, 100}};
+    const std::vector<Rect> candidates = {
+        {100, 100, 300, 200}, {-50, 900, 400, 400}, {5000, 0, 100, 100}};
     const std::vector<Rect> monitors = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
     const struct {
         const char* name;
@@ -24,10 +24,16 @@ TEST(ResolveChoice, MapsEachChoiceToAClippedAreaAndSource) {
     } cases[] = {
         {"region", OverlayChoice::of_region({10, 20, 30, 40}), Rect{10, 20, 30, 40},
          CaptureSource::region(), std::nullopt},
-        {"window", OverlayChoice::of_window(0), Rect{100, 100, 300, 200},
-         {CaptureSource::Kind::Window, {}, 0}, 0},
-        {"window partly off the screen", OverlayChoice::of_window(1), Rect{0, 900, 350, 180},
-         {CaptureSource::Kind::Window, {}, 0}, 1},
+        {"window",
+         OverlayChoice::of_window(0),
+         Rect{100, 100, 300, 200},
+         {CaptureSource::Kind::Window, {}, 0},
+         0},
+        {"window partly off the screen",
+         OverlayChoice::of_window(1),
+         Rect{0, 900, 350, 180},
+         {CaptureSource::Kind::Window, {}, 0},
+         1},
         {"second monitor", OverlayChoice::of_monitor(1), Rect{1920, 0, 1920, 1080},
          CaptureSource::of_monitor(1), std::nullopt},
         {"all monitors", OverlayChoice::all_monitors(), screen, CaptureSource::all_monitors(),
@@ -51,8 +57,7 @@ TEST(ResolveChoice, RefusesPicksOutsideTheListsOrTheScreen) {
     const std::vector<Rect> candidates = {{5000, 0, 100, 100}};
     const std::vector<Rect> monitors = {{0, 0, 1920, 1080}};
     const OverlayChoice choices[] = {OverlayChoice::of_window(0), OverlayChoice::of_window(1),
-                                     OverlayChoice::of_monitor(1),
-                                     OverlayChoice::of_monitor(5)};
+                                     OverlayChoice::of_monitor(1), OverlayChoice::of_monitor(5)};
     for (const auto& choice : choices) {
         SCOPED_TRACE(debug_text(choice));
         auto area = resolve_choice(choice, candidates, monitors, screen);

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "mv-core/src/image/image.h"
 #include "mv-core/src/image/dib.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/win/utf16.h"

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "mv-core/tests/win/input_helper.h"
+
+#include <windows.h>
 
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"

@@ -153,13 +153,14 @@ TEST(MessageThread, AnswersEveryRequestOnceWhileTheOwnerRunsAModalLoop) {
 
 TEST(MessageThread, StopAnswersQueuedAndLaterRequestsWithAnError) {
     // An owner that never takes its queue, as one stuck in a long capture.
-    auto started = JobThread::start({L"mv-test-stop", 0x8001, "mv_core::win::message_thread"},
-                                    [](JobThread&) {
-                                        MSG msg;
-                                        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                                        }
-                                    },
-                                    refuse);
+    auto started = JobThread::start(
+        {L"mv-test-stop", 0x8001, "mv_core::win::message_thread"},
+        [](JobThread&) {
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            }
+        },
+        refuse);
     ASSERT_TRUE(started) << started.error().display();
     std::vector<std::future<Result<int>>> queued;
     for (int id = 0; id < 5; ++id) {
@@ -186,13 +187,14 @@ TEST(MessageThread, StopAnswersQueuedAndLaterRequestsWithAnError) {
 TEST(MessageThread, RefusesRequestsOnceItsLoopEndedByAnException) {
     std::promise<void> ended;
     auto ended_future = ended.get_future();
-    auto started = JobThread::start({L"mv-test-throw", 0x8001, "mv_core::win::message_thread"},
-                                    [&](JobThread& thread) {
-                                        EXPECT_TRUE(thread.on_owner_thread());
-                                        ended.set_value();
-                                        throw std::runtime_error("loop failed");
-                                    },
-                                    refuse);
+    auto started = JobThread::start(
+        {L"mv-test-throw", 0x8001, "mv_core::win::message_thread"},
+        [&](JobThread& thread) {
+            EXPECT_TRUE(thread.on_owner_thread());
+            ended.set_value();
+            throw std::runtime_error("loop failed");
+        },
+        refuse);
     ASSERT_TRUE(started) << started.error().display();
     EXPECT_FALSE((*started)->on_owner_thread());
     ended_future.wait();

@@ -37,8 +37,9 @@ TEST(ScreenPixels, GrabOfAPaintedWindowGivesItsColours) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"MirvaneTestHalves";
     RegisterClassW(&wc);
-    UniqueWindow window(CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"halves", WS_POPUP | WS_VISIBLE,
-                                        200, 150, 100, 60, nullptr, nullptr, wc.hInstance, nullptr));
+    UniqueWindow window(CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"halves",
+                                        WS_POPUP | WS_VISIBLE, 200, 150, 100, 60, nullptr, nullptr,
+                                        wc.hInstance, nullptr));
     ASSERT_TRUE(window);
     UpdateWindow(window.get());
     test::pump_messages_for(500);
@@ -57,11 +58,12 @@ TEST(ScreenPixels, GrabOfAPaintedWindowGivesItsColours) {
     ASSERT_TRUE(bitmap);
     {
         SelectionScope select(memory.get(), bitmap.get());
-        ASSERT_TRUE(BitBlt(memory.get(), 0, 0, 100, 60, screen.get(), 200, 150, SRCCOPY | CAPTUREBLT));
+        ASSERT_TRUE(
+            BitBlt(memory.get(), 0, 0, 100, 60, screen.get(), 200, 150, SRCCOPY | CAPTUREBLT));
     }
     GdiFlush();
     const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);             // BGRx: red in the third byte
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);  // BGRx: red in the third byte
     EXPECT_EQ(pixels[59 * 100 + 49] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pixels[50] & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(pixels[59 * 100 + 99] & 0xFFFFFF, 0x0000FFu);

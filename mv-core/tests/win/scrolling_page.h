@@ -82,7 +82,8 @@ private:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        win::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        win::UniqueBitmap bitmap(
+            CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         win::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
         if (!bitmap || !memory) {
             ready.set_value(false);
@@ -92,8 +93,8 @@ private:
         win::SelectionScope select(memory.get(), bitmap.get());
         memory_ = memory.get();
         win::UniqueWindow window(CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"page",
-                                            WS_POPUP | WS_VISIBLE, view_.x, view_.y, view_.w,
-                                            view_.h, nullptr, nullptr, wc.hInstance, this));
+                                                 WS_POPUP | WS_VISIBLE, view_.x, view_.y, view_.w,
+                                                 view_.h, nullptr, nullptr, wc.hInstance, this));
         if (!window) {
             ready.set_value(false);
             return;

@@ -1,7 +1,6 @@
-#include "app/src/win/app/command_handler.h"
-
 #include <string>
 
+#include "app/src/win/app/command_handler.h"
 #include "app/src/win/shell/dialogs.h"
 
 namespace mirvane_lib::app {
@@ -33,7 +32,8 @@ std::vector<shell::FileFilter> filters_of(const mv_core::json::Tree& args) {
         const auto extensions = item.find("extensions");
         if (extensions != item.end() && extensions->is_array()) {
             for (const auto& extension : *extensions) {
-                if (extension.is_string()) filter.extensions.push_back(extension.get<std::string>());
+                if (extension.is_string())
+                    filter.extensions.push_back(extension.get<std::string>());
             }
         }
         filters.push_back(std::move(filter));
@@ -59,12 +59,14 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
     }
     if (call.operation == "dialog.open") {
         // The pages only ever pick folders.
-        if (!call.args.value("directory", false)) return CommandAnswer(std::string("only folders can be picked"));
-        return answer_of(win::shell::pick_folder(app.shell().grants(), {text_arg(call.args, "title")}, owner));
+        if (!call.args.value("directory", false))
+            return CommandAnswer(std::string("only folders can be picked"));
+        return answer_of(
+            win::shell::pick_folder(app.shell().grants(), {text_arg(call.args, "title")}, owner));
     }
     if (call.operation == "dialog.save") {
-        shell::SaveDialogOptions options{text_arg(call.args, "title"), text_arg(call.args, "defaultPath"),
-                                         filters_of(call.args)};
+        shell::SaveDialogOptions options{text_arg(call.args, "title"),
+                                         text_arg(call.args, "defaultPath"), filters_of(call.args)};
         return answer_of(win::shell::save_file(app.shell().grants(), options, owner));
     }
     if (call.operation == "window.destroy") {
@@ -84,7 +86,8 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
 shell::host::ShellHandler make_shell_handler(const AppHandle& app) {
     return [weak = std::weak_ptr<App>(app)](const ShellCall& call) -> CommandAnswer {
         auto held = weak.lock();
-        if (!held || !held->has_shell()) return CommandAnswer(std::string("the program is closing"));
+        if (!held || !held->has_shell())
+            return CommandAnswer(std::string("the program is closing"));
         return run_operation(*held, call);
     };
 }

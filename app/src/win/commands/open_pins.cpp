@@ -1,7 +1,6 @@
-#include "app/src/commands/joins.h"
-
 #include <mutex>
 
+#include "app/src/commands/joins.h"
 #include "app/src/state/app_state.h"
 #include "mv-core/src/win/pin/service.h"
 

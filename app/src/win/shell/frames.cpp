@@ -33,9 +33,10 @@ Error last_error() { return Error::io(mv_core::IoError::last_os_error()); }
 bool register_classes() {
     using mv_core::win::register_window_class;
     const auto brush = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    return register_window_class({kFrameClass, Frame::proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW, brush}) &&
-           register_window_class(
-               {kShadowFrameClass, Frame::proc, CS_HREDRAW | CS_VREDRAW | CS_DROPSHADOW, IDC_ARROW, brush}) &&
+    return register_window_class(
+               {kFrameClass, Frame::proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW, brush}) &&
+           register_window_class({kShadowFrameClass, Frame::proc,
+                                  CS_HREDRAW | CS_VREDRAW | CS_DROPSHADOW, IDC_ARROW, brush}) &&
            register_window_class({kOwnerClass, DefWindowProcW, 0, IDC_ARROW, brush});
 }
 

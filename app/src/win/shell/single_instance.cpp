@@ -43,7 +43,9 @@ Result<std::wstring> user_sid() {
     return sid;
 }
 
-bool register_class() { return mv_core::win::register_window_class({kInstanceClass, InstanceListener::proc}); }
+bool register_class() {
+    return mv_core::win::register_window_class({kInstanceClass, InstanceListener::proc});
+}
 
 }  // namespace
 

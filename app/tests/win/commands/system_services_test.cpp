@@ -44,7 +44,8 @@ TEST(PathText, WritesWindowsPathsAsUtf8AndReplacesLoneSurrogates) {
         {L"C:\\Users\\J\u00fcrgen\\\u30c9\u30ad",
          "C:\\Users\\J\xc3\xbcrgen\\\xe3\x83\x89\xe3\x82\xad"},
         {L"C:\\a\U0001F600", "C:\\a\xf0\x9f\x98\x80"},
-        {L"C:\\a\xd800" L"b",
+        {L"C:\\a\xd800"
+         L"b",
          "C:\\a\xef\xbf\xbd"
          "b"},
         {L"C:\\a\xdc00", "C:\\a\xef\xbf\xbd"},

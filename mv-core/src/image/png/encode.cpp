@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "mv-core/src/image/png/deflate_join.h"
 #include "mv-core/src/image/png/chunks.h"
+#include "mv-core/src/image/png/deflate_join.h"
 #include "mv-core/src/image/png/filter.h"
 
 namespace mv_core::image {

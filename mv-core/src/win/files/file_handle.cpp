@@ -20,7 +20,8 @@ Status<IoError> FileHandle::write_all(std::span<const std::uint8_t> bytes) {
         if (!WriteFile(as_handle(native_), bytes.data(), chunk, &written, nullptr)) {
             return IoError::last_os_error();
         }
-        if (written == 0) return IoError::custom(IoErrorKind::WriteZero, "failed to write whole buffer");
+        if (written == 0)
+            return IoError::custom(IoErrorKind::WriteZero, "failed to write whole buffer");
         bytes = bytes.subspan(written);
     }
     return {};

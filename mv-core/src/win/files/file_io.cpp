@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace mv_core::file_io {
 
 namespace {
@@ -24,7 +23,8 @@ Result<AppendFile, IoError> AppendFile::open(const std::filesystem::path& path) 
 
 bool AppendFile::is_deleted() const {
     FILE_STANDARD_INFO info{};
-    if (!GetFileInformationByHandleEx(handle_of(handle_.get()), FileStandardInfo, &info, sizeof(info))) {
+    if (!GetFileInformationByHandleEx(handle_of(handle_.get()), FileStandardInfo, &info,
+                                      sizeof(info))) {
         return false;
     }
     return info.DeletePending || info.NumberOfLinks == 0;
@@ -40,8 +40,8 @@ Status<IoError> move_replacing(const std::filesystem::path& from, const std::fil
 namespace {
 
 files::FileHandle open_existing(const std::filesystem::path& path, DWORD access) {
-    HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     return files::FileHandle(reinterpret_cast<files::FileHandle::Native>(file));
 }
 
@@ -54,15 +54,16 @@ Result<std::string, IoError> read_file(const std::filesystem::path& path) {
     char buffer[65536];
     while (true) {
         DWORD got = 0;
-        if (!ReadFile(handle_of(file.get()), buffer, sizeof buffer, &got, nullptr)) return IoError::last_os_error();
+        if (!ReadFile(handle_of(file.get()), buffer, sizeof buffer, &got, nullptr))
+            return IoError::last_os_error();
         if (got == 0) return bytes;
         bytes.append(buffer, got);
     }
 }
 
 Status<IoError> write_file(const std::filesystem::path& path, std::string_view bytes) {
-    HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) return IoError::last_os_error();
     files::FileHandle file(reinterpret_cast<files::FileHandle::Native>(created));
     auto written = file.write_all(bytes);
@@ -78,7 +79,8 @@ Status<IoError> flush_file(const std::filesystem::path& path) {
 }
 
 Status<IoError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return IoError::last_os_error();
     }
     return {};

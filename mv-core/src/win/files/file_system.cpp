@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "mv-core/src/win/utf16.h"
 #include "mv-core/src/files/windows_path.h"
+#include "mv-core/src/win/utf16.h"
 
 namespace mv_core::file_system {
 namespace {

@@ -77,10 +77,12 @@ void OverlayState::paint_parts(HDC dc, const Rect& area) {
         draw_frame(dc, grow(s, t), t, palette::kAccentFrame);
     }
     if (layout.label)
-        draw_box(dc, to_client(*layout.label), dpi, font(dpi, mv_core::overlay::FontWeight::Semibold), model_.size_text());
+        draw_box(dc, to_client(*layout.label), dpi,
+                 font(dpi, mv_core::overlay::FontWeight::Semibold), model_.size_text());
     if (layout.magnifier) paint_magnifier(dc, *layout.magnifier, dpi);
     if (layout.hint)
-        draw_box(dc, to_client(*layout.hint), dpi, font(dpi, mv_core::overlay::FontWeight::Normal), model_.hint_text());
+        draw_box(dc, to_client(*layout.hint), dpi, font(dpi, mv_core::overlay::FontWeight::Normal),
+                 model_.hint_text());
 }
 
 void OverlayState::paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, std::uint32_t dpi) {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
-#include "mv-core/src/screen/monitors.h"
 #include "mv-core/src/overlay/outcome.h"
 #include "mv-core/src/overlay/settings.h"
-#include "mv-core/src/base/result.h"
+#include "mv-core/src/screen/monitors.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/window.h"
 

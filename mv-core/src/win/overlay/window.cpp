@@ -19,7 +19,6 @@ constexpr char kLogTarget[] = "mv_core::win::overlay";
 using Clock = std::chrono::steady_clock;
 using mv_core::overlay::OverlayOutcome;
 
-
 Point mouse_point(const OverlayState& state, LPARAM lparam) {
     const Rect& screen = state.model().virtual_rect();
     return {GET_X_LPARAM(lparam) + screen.x, GET_Y_LPARAM(lparam) + screen.y};

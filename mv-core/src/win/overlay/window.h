@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "mv-core/src/base/error.h"
+#include "mv-core/src/base/result.h"
 #include "mv-core/src/overlay/model.h"
 #include "mv-core/src/overlay/outcome.h"
-#include "mv-core/src/base/result.h"
 #include "mv-core/src/win/overlay/state.h"
 
 namespace mv_core::win::overlay {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "mv-core/src/image/image.h"
 #include "mv-core/src/image/dib.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/src/image/png/encode.h"
-#include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/window.h"
 
 namespace mv_core::win::pin {
@@ -22,7 +22,8 @@ void copy_pin(const PinWindow& pin) {
     std::optional<std::span<const std::uint8_t>> png_bytes;
     if (png) png_bytes = std::span<const std::uint8_t>(*png);
     if (auto put = clipboard::put(std::span<const std::uint8_t>(dib), png_bytes, {}); !put) {
-        logging::log_or_drop(logging::Level::Warn, kLogTarget, "pin copy: " + put.error().display());
+        logging::log_or_drop(logging::Level::Warn, kLogTarget,
+                             "pin copy: " + put.error().display());
     }
 }
 

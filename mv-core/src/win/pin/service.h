@@ -5,9 +5,9 @@
 
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/pin/command.h"
 #include "mv-core/src/win/pin/shared.h"
-#include "mv-core/src/win/message_thread.h"
 
 namespace mv_core::win::pin {
 

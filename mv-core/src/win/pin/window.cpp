@@ -225,7 +225,8 @@ LRESULT CALLBACK pin_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     try {
         return handle(hwnd, msg, wparam, lparam);
     } catch (const std::exception& e) {
-        logging::log_or_drop(logging::Level::Warn, kLogTarget, std::string("pin window: ") + e.what());
+        logging::log_or_drop(logging::Level::Warn, kLogTarget,
+                             std::string("pin window: ") + e.what());
     } catch (...) {
         logging::log_or_drop(logging::Level::Warn, kLogTarget, "pin window: unknown failure");
     }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mv-core/src/base/error.h"
-#include "mv-core/src/pin/maths.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/pin/maths.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/pin/command.h"
 #include "mv-core/src/win/pin/shared.h"

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/scroll/stitch.h"
+#include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/gifrec.h"
 #include "mv-core/src/win/screen.h"
@@ -77,7 +77,8 @@ std::optional<std::string> scroll_notice(const stitch::StitchResult& result, std
         case stitch::StitchStatus::Partial:
             return "scroll.partial:" +
                    (result.weak.empty() ? std::string("0") : std::to_string(result.weak.front()));
-        case stitch::StitchStatus::Failed: return std::string("scroll.failed");
+        case stitch::StitchStatus::Failed:
+            return std::string("scroll.failed");
     }
     return std::nullopt;
 }
@@ -93,10 +94,11 @@ std::string weak_list(const std::vector<std::uint64_t>& weak) {
 
 void log_scroll(std::size_t frames, const stitch::StitchResult& result, float ms) {
     if (!logging::enabled(logging::Level::Info)) return;
-    logging::log_info(kLogTarget, logging::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms",
-                                                       frames, result.image.width(), result.image.height(),
-                                                       stitch::status_name(result.status),
-                                                       weak_list(result.weak), std::llround(ms)));
+    logging::log_info(
+        kLogTarget, logging::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms",
+                                         frames, result.image.width(), result.image.height(),
+                                         stitch::status_name(result.status), weak_list(result.weak),
+                                         std::llround(ms)));
 }
 
 Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
@@ -117,10 +119,10 @@ Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
     const Point centre = centre_of(area);
     const MonitorInfo* monitor = screen::monitor_at(monitors, centre.x, centre.y);
     const bool horizontal = mode.variant() == V::ScrollingHorizontal;
-    auto frames = scroll::run_scroll_capture(
-        area, monitor ? monitor->rect : desktop,
-        monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
-        {settings.scroll_label, 80, horizontal});
+    auto frames =
+        scroll::run_scroll_capture(area, monitor ? monitor->rect : desktop,
+                                   monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
+                                   {settings.scroll_label, 80, horizontal});
     if (!frames) return frames.error();
     if (frames->empty()) return std::optional<CaptureOutcome>();
 
@@ -151,9 +153,12 @@ Taken take_area(CaptureMode mode, Clock::time_point requested_at, const ServiceS
     const Rect desktop = screen::virtual_screen();
     const bool cursor = settings.include_cursor;
     switch (mode.variant()) {
-        case V::Region: return select_region(mode, requested_at, settings, monitors, desktop);
-        case V::ActiveWindow: return foreground(monitors, desktop, requested_at, cursor);
-        case V::Fullscreen: return monitor_under_cursor(mode, monitors, requested_at, cursor);
+        case V::Region:
+            return select_region(mode, requested_at, settings, monitors, desktop);
+        case V::ActiveWindow:
+            return foreground(monitors, desktop, requested_at, cursor);
+        case V::Fullscreen:
+            return monitor_under_cursor(mode, monitors, requested_at, cursor);
         case V::Monitor: {
             if (mode.index() >= monitors.size()) {
                 return Error::capture("monitor " + std::to_string(mode.index()) + " not found");
@@ -166,8 +171,9 @@ Taken take_area(CaptureMode mode, Clock::time_point requested_at, const ServiceS
             return taken(capture_rect(desktop, mode, CaptureSource::all_monitors(), std::nullopt,
                                       requested_at, cursor));
         case V::LastRegion: {
-            const std::optional<Rect> last =
-                settings.last_region ? clip_to_screen(*settings.last_region, desktop) : std::nullopt;
+            const std::optional<Rect> last = settings.last_region
+                                                 ? clip_to_screen(*settings.last_region, desktop)
+                                                 : std::nullopt;
             if (!last) {
                 return select_region(CaptureMode(V::Region), requested_at, settings, monitors,
                                      desktop);
@@ -181,13 +187,15 @@ Taken take_area(CaptureMode mode, Clock::time_point requested_at, const ServiceS
             return select_region(mode, requested_at, fixed, monitors, desktop);
         }
         case V::Scrolling:
-        case V::ScrollingHorizontal: return scrolled(mode, settings, monitors, desktop);
+        case V::ScrollingHorizontal:
+            return scrolled(mode, settings, monitors, desktop);
         case V::Text: {
             ServiceSettings text = settings;
             text.overlay.hint = settings.ocr_hint;
             return select_region(mode, requested_at, text, monitors, desktop);
         }
-        case V::Gif: break;  // recorded elsewhere
+        case V::Gif:
+            break;  // recorded elsewhere
     }
     return Error::other("internal capture error");
 }
@@ -199,8 +207,9 @@ bool is_scrolling(const CaptureMode& mode) {
 void report(CaptureMode mode, Taken result, SharedSettings& shared, const EventCallback& callback) {
     if (!result) {
         if (logging::enabled(logging::Level::Warn)) {
-            logging::log_warn(kLogTarget, logging::format_text("capture {} failed: {}", debug_text(mode),
-                                                               result.error().display()));
+            logging::log_warn(kLogTarget,
+                              logging::format_text("capture {} failed: {}", debug_text(mode),
+                                                   result.error().display()));
         }
         deliver(callback, {ServiceEvent::Failed{mode, std::move(result).error()}});
         return;
@@ -238,17 +247,17 @@ void record(const ServiceSettings& settings, const EventCallback& callback) {
     const MonitorInfo* monitor = screen::monitor_at(monitors, centre.x, centre.y);
     settings.gif_stop->store(false);
     discard_hotkeys();
-    auto recording = gifrec::record_gif(
-        area, monitor ? monitor->rect : desktop,
-        monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
-        {settings.gif_label, settings.gif_fps, settings.gif_max_secs, true},
-        stop_requested(settings.gif_stop));
+    auto recording =
+        gifrec::record_gif(area, monitor ? monitor->rect : desktop,
+                           monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
+                           {settings.gif_label, settings.gif_fps, settings.gif_max_secs, true},
+                           stop_requested(settings.gif_stop));
     if (!recording) return gif_failed(std::move(recording).error(), callback);
 
-    auto outcome = std::make_unique<GifOutcome>(GifOutcome{
-        monitor ? std::optional<std::uint64_t>(monitor->index) : std::nullopt,
-        std::move(recording->gif), area, recording->width, recording->height,
-        recording->frames_written, recording->frames_skipped, recording->duration_ms});
+    auto outcome = std::make_unique<GifOutcome>(
+        GifOutcome{monitor ? std::optional<std::uint64_t>(monitor->index) : std::nullopt,
+                   std::move(recording->gif), area, recording->width, recording->height,
+                   recording->frames_written, recording->frames_skipped, recording->duration_ms});
     deliver(callback, {ServiceEvent::GifRecorded{std::move(outcome)}});
 }
 
@@ -259,8 +268,7 @@ bool count_down(std::uint32_t seconds, const std::string& label) {
     GetCursorPos(&cursor);
     const MonitorInfo* monitor = screen::monitor_at(monitors, cursor.x, cursor.y);
     return countdown::run_countdown(seconds, monitor ? monitor->rect : screen::virtual_screen(),
-                                    monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
-                                    label);
+                                    monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi, label);
 }
 
 }  // namespace
@@ -298,8 +306,8 @@ Result<CaptureOutcome> capture_rect(const Rect& rect, CaptureMode mode, CaptureS
     Result<image::Image> image = Error::empty_selection();
     Clock::time_point grabbed;
     {  // the grab's bitmap is released before the copy's time is taken
-        auto grab = screen::grab_rect(rect, include_cursor ? screen::IncludeCursor::Yes
-                                                           : screen::IncludeCursor::No);
+        auto grab = screen::grab_rect(
+            rect, include_cursor ? screen::IncludeCursor::Yes : screen::IncludeCursor::No);
         if (!grab) return grab.error();
         grabbed = Clock::now();
         image = grab->view().crop({0, 0, static_cast<std::int32_t>(grab->width()),
@@ -307,8 +315,14 @@ Result<CaptureOutcome> capture_rect(const Rect& rect, CaptureMode mode, CaptureS
     }
     if (!image) return image.error();
     const Clock::time_point copied = Clock::now();
-    CaptureOutcome outcome{monitor, mode, std::move(*image), std::nullopt, std::move(source), rect,
-                           {}, mv_core::overlay::AfterCapture::None};
+    CaptureOutcome outcome{monitor,
+                           mode,
+                           std::move(*image),
+                           std::nullopt,
+                           std::move(source),
+                           rect,
+                           {},
+                           mv_core::overlay::AfterCapture::None};
     outcome.perf.grab_ms = ms_between(requested_at, grabbed);
     outcome.perf.crop_ms = ms_between(grabbed, copied);
     outcome.perf.total_ms = ms_between(requested_at, copied);
@@ -331,9 +345,9 @@ void run_capture(CaptureMode mode, Clock::time_point requested_at, std::uint32_t
         if (gif) return record(snap, callback);
         report(mode, take_area(mode, requested_at, snap), *settings, callback);
     } catch (...) {
-        deliver(callback, {ServiceEvent::Failed{
-                              mode, Error::other(gif ? "internal recording error"
-                                                     : "internal capture error")}});
+        deliver(callback,
+                {ServiceEvent::Failed{mode, Error::other(gif ? "internal recording error"
+                                                             : "internal capture error")}});
     }
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "mv-core/src/service/capture_mode.h"
-#include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/geometry/geometry.h"
+#include "mv-core/src/service/capture_mode.h"
 #include "mv-core/src/service/records.h"
 #include "mv-core/src/win/service/vocabulary.h"
 

@@ -26,20 +26,21 @@ std::vector<window::WindowCandidate> candidates_within(const Rect& screen) {
 
 }  // namespace
 
-Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode, Clock::time_point requested_at,
+Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode,
+                                                    Clock::time_point requested_at,
                                                     const ServiceSettings& settings,
                                                     std::vector<screen::MonitorInfo> monitors,
                                                     const Rect& desktop) {
-    auto grab = screen::grab_rect(desktop, settings.include_cursor ? screen::IncludeCursor::Yes
-                                                                  : screen::IncludeCursor::No);
+    auto grab = screen::grab_rect(
+        desktop, settings.include_cursor ? screen::IncludeCursor::Yes : screen::IncludeCursor::No);
     if (!grab) return grab.error();
     const Clock::time_point grabbed = Clock::now();
 
     std::vector<window::WindowCandidate> candidates;
     if (settings.overlay.detect_windows) candidates = candidates_within(desktop);
 
-    overlay::OverlayArgs args{monitors, candidates, settings.overlay, *grab, desktop,
-                              settings.last_region};
+    overlay::OverlayArgs args{monitors, candidates, settings.overlay,
+                              *grab,    desktop,    settings.last_region};
     auto shown = overlay::run_overlay(std::move(args));
     if (!shown) return shown.error();
     const Clock::time_point done = Clock::now();

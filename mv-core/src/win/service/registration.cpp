@@ -48,14 +48,15 @@ std::vector<HotkeyReport> register_bindings(std::vector<std::uint32_t>& register
         if (const auto* invalid = std::get_if<HotkeyBinding::Invalid>(&binding.binding)) {
             status = HotkeyStatus::invalid(invalid->message);
         } else if (const auto* key = std::get_if<Hotkey>(&binding.binding)) {
-            const bool duplicate = std::find(duplicates.begin(), duplicates.end(),
-                                             binding.action) != duplicates.end();
+            const bool duplicate =
+                std::find(duplicates.begin(), duplicates.end(), binding.action) != duplicates.end();
             status = duplicate ? HotkeyStatus::invalid("duplicate")
                                : register_key(binding.action, *key, registered);
         }
         if (logging::enabled(logging::Level::Info)) {
-            logging::log_info(kLogTarget, logging::format_text("hotkey {}: {}", debug_text(binding.action),
-                                                               debug_text(status)));
+            logging::log_info(kLogTarget,
+                              logging::format_text("hotkey {}: {}", debug_text(binding.action),
+                                                   debug_text(status)));
         }
         reports.push_back({binding.action, std::move(status)});
     }

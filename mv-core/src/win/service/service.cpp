@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "mv-core/src/log/facade.h"
-
 #include "mv-core/src/win/service/executor.h"
 #include "mv-core/src/win/service/registration.h"
 

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/service/records.h"
-#include "mv-core/src/win/service/vocabulary.h"
 #include "mv-core/src/win/message_thread.h"
+#include "mv-core/src/win/service/vocabulary.h"
 
 namespace mv_core::win::service {
 

@@ -32,8 +32,8 @@ TEST(ConfigSaveWin, RenamesOverAnExistingFile) {
 
 // Another process holds the file open and shares nothing.
 win::UniqueFile hold_exclusively(const fs::path& path) {
-    return win::UniqueFile(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    return win::UniqueFile(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 TEST(ConfigLoadWin, FileHeldWithoutSharingIsLeftUntouched) {
@@ -73,7 +73,8 @@ TEST(ConfigSaveWin, SettingsThatCouldNotBeReadAreKeptBeforeTheFirstSave) {
 TEST(ConfigSaveWin, KeepsTheUnreadCopyOfASettingsFileWithANonAnsiName) {
     // Names the ANSI code page cannot spell: the copy's log line must not
     // stop the save.
-    for (const char8_t* name : {u8"r\u00e9glages.json", u8"\u8a2d\u5b9a.json", u8"\U0001F600.json"}) {
+    for (const char8_t* name :
+         {u8"r\u00e9glages.json", u8"\u8a2d\u5b9a.json", u8"\U0001F600.json"}) {
         TempDir dir;
         const auto path = dir.path() / fs::path(name);
         const std::string original = "{\"general\": {\"theme\": \"light\"}}";

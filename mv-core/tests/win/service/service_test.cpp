@@ -1,5 +1,7 @@
 // The capture service under Wine with real X input: hot keys pressed with
 // xdotool reach the service thread, the overlay is driven by the mouse.
+#include "mv-core/src/win/service/service.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +18,6 @@
 #include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-core/src/win/service/executor.h"
-#include "mv-core/src/win/service/service.h"
 #include "mv-core/tests/win/helper_process.h"
 #include "mv-core/tests/win/input_helper.h"
 #include "mv-core/tests/win/scrolling_page.h"
@@ -31,9 +32,15 @@ using namespace std::chrono_literals;
 using V = CaptureMode::Variant;
 
 const HotkeyTexts kDefaultTexts = {
-    "PrintScreen",           "Alt+PrintScreen",       "Ctrl+PrintScreen",
-    "Ctrl+Shift+PrintScreen", "Shift+PrintScreen",    "Ctrl+Alt+PrintScreen",
-    "Shift+Win+T",           "Alt+Shift+PrintScreen", "Ctrl+Alt+Shift+PrintScreen",
+    "PrintScreen",
+    "Alt+PrintScreen",
+    "Ctrl+PrintScreen",
+    "Ctrl+Shift+PrintScreen",
+    "Shift+PrintScreen",
+    "Ctrl+Alt+PrintScreen",
+    "Shift+Win+T",
+    "Alt+Shift+PrintScreen",
+    "Ctrl+Alt+Shift+PrintScreen",
 };
 
 // Collects the service's events from its thread.
