@@ -5,6 +5,7 @@
 #include "app/src/capture/naming_facts.h"
 #include "app/src/capture/view_values.h"
 #include "mv-core/src/files/file_io.h"
+#include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/naming/naming.h"
 
@@ -24,11 +25,6 @@ SaveFileSteps system_file_steps() {
     };
 }
 
-std::filesystem::path utf8_path(std::string_view text) {
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
 mv_core::Result<std::filesystem::path> save_capture_in(const std::filesystem::path& folder,
                                                        const mv_core::config::Output& output,
                                                        CaptureRecord& record,
@@ -40,7 +36,7 @@ mv_core::Result<std::filesystem::path> save_capture_in(const std::filesystem::pa
                                                        record.time.millisecond);
     if (!created) return std::move(created).error();
 
-    const std::filesystem::path path = utf8_path(created->path);
+    const std::filesystem::path path = mv_core::files::path_from_utf8(created->path);
     auto written = steps.write(created->file, record.png);
     if (written) written = steps.flush(path);
     if (!written) {

@@ -1,6 +1,11 @@
 #include "mv-core/src/files/utf8_path.h"
 
+#include <cstdint>
 #include <exception>
+#include <string_view>
+#include <type_traits>
+
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_core::files {
 
@@ -14,6 +19,51 @@ std::optional<std::string> utf8_from_path(const std::filesystem::path& path) {
         return std::string(text.begin(), text.end());
     } catch (const std::exception&) {
         return std::nullopt;
+    }
+}
+
+namespace {
+
+std::string text_of_units(std::wstring_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = static_cast<std::uint16_t>(units[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
+            const char32_t low = static_cast<std::uint16_t>(units[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+                ++i;
+                continue;
+            }
+        }
+        append_utf8(unit >= 0xD800 && unit <= 0xDFFF ? char32_t{0xFFFD} : unit, out);
+    }
+    return out;
+}
+
+std::string text_of_bytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const Utf8Char c = front_char(bytes);
+        if (c.code == 0xFFFD && c.length == 1) {
+            append_utf8(0xFFFD, out);
+        } else {
+            out.append(bytes.substr(0, c.length));
+        }
+        bytes.remove_prefix(c.length);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string path_text(const std::filesystem::path& path) {
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>) {
+        return text_of_units(path.native());
+    } else {
+        return text_of_bytes(path.native());
     }
 }
 

@@ -15,4 +15,9 @@ std::filesystem::path path_from_utf8(std::string_view utf8);
 // surrogate in a Windows path).
 std::optional<std::string> utf8_from_path(const std::filesystem::path& path);
 
+// The path as UTF-8 for showing and for JSON; never fails. A lone surrogate
+// of a Windows path, or a byte that starts no character of a POSIX one,
+// becomes U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
 }  // namespace mv_core::files

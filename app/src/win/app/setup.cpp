@@ -13,6 +13,7 @@
 #include "app/src/win/hotkeys/registration.h"
 #include "app/src/win/tray/tray.h"
 #include "mv-core/src/config/config.h"
+#include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/locale/locale.h"
 #include "mv-core/src/log/file_sink.h"
 #include "mv-core/src/win/service/service.h"
@@ -34,10 +35,6 @@ std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
     return folder;
 }
 
-fs::path utf8_path(std::string_view text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 std::optional<fs::path> executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
@@ -53,15 +50,10 @@ std::optional<fs::path> executable_path() {
     }
 }
 
-std::string path_text(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
-    const fs::path identifier = utf8_path(app->identity().identifier);
+    const fs::path identifier = mv_core::files::path_from_utf8(app->identity().identifier);
 
     // 1-3: the folders and the log.
     const auto roaming = known_folder(FOLDERID_RoamingAppData);
@@ -80,7 +72,7 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     const auto exe_path = executable_path();
     if (!exe_path) return mv_core::Error::other("the program's own path is unknown");
     config.general.launch_at_startup =
-        mv_core::win::system::autostart_enabled(path_text(*exe_path));
+        mv_core::win::system::autostart_enabled(mv_core::files::path_text(*exe_path));
     const auto pictures = known_folder(FOLDERID_Pictures);
     const fs::path default_save_dir =
         pictures ? *pictures / "Screenshots" : data_dir / "Screenshots";
