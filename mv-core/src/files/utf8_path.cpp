@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
-#include <type_traits>
 
 #include "mv-core/src/text/utf8.h"
 
@@ -24,7 +23,7 @@ std::optional<std::string> utf8_from_path(const std::filesystem::path& path) {
 
 namespace {
 
-std::string text_of_units(std::wstring_view units) {
+std::string text_of(std::wstring_view units) {
     std::string out;
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -42,7 +41,7 @@ std::string text_of_units(std::wstring_view units) {
     return out;
 }
 
-std::string text_of_bytes(std::string_view bytes) {
+std::string text_of(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
@@ -60,11 +59,8 @@ std::string text_of_bytes(std::string_view bytes) {
 }  // namespace
 
 std::string path_text(const std::filesystem::path& path) {
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>) {
-        return text_of_units(path.native());
-    } else {
-        return text_of_bytes(path.native());
-    }
+    // UTF-16 units on Windows, bytes elsewhere.
+    return text_of(std::basic_string_view<std::filesystem::path::value_type>(path.native()));
 }
 
 }  // namespace mv_core::files
