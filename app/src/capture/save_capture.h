@@ -45,7 +45,4 @@ mv_core::Result<std::filesystem::path> save_capture(state::AppState& state,
                                                     const mv_core::config::Config& config,
                                                     CaptureRecord& record);
 
-// A UTF-8 path text as a path (never through the ANSI code page).
-std::filesystem::path utf8_path(std::string_view text);
-
 }  // namespace mirvane_lib::capture

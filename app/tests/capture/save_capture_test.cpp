@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/src/capture/view_values.h"
+#include "mv-core/src/files/utf8_path.h"
 
 namespace mirvane_lib::capture {
 namespace {
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         std::random_device random;
         root_ = fs::temp_directory_path() /
-                utf8_path("mv-save-J\xc3\xbcrgen-" + std::to_string(random()));
+                mv_core::files::path_from_utf8("mv-save-J\xc3\xbcrgen-" + std::to_string(random()));
         fs::create_directories(root_);
         record_.png = Bytes(100000);
         for (std::size_t i = 0; i < record_.png.size(); ++i) {
@@ -102,7 +103,7 @@ TEST_F(SaveCaptureTest, SavingTwiceKeepsBothFilesAndPointsAtTheSecond) {
 }
 
 TEST_F(SaveCaptureTest, AWriteOrFlushThatFailsLeavesNoFileAndTheRecordAsItWas) {
-    const fs::path earlier = utf8_path("C:\\earlier\\kept.png");
+    const fs::path earlier = mv_core::files::path_from_utf8("C:\\earlier\\kept.png");
     record_.set_saved_path(earlier);
     using mv_core::IoError;
     using mv_core::IoErrorKind;
