@@ -31,14 +31,20 @@ bool wait_for_window(const wchar_t* title) {
     return false;
 }
 
-// Once the keys are sent: waits for the dialog to go, and cancels it when
-// it stays, so that a failing test ends. True when the keys did it.
-bool keys_closed(const wchar_t* title) {
-    const ULONGLONG end = GetTickCount64() + 8000;
+// True once no window has the title, within `ms`.
+bool gone_within(const wchar_t* title, ULONGLONG ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
     while (GetTickCount64() < end) {
         if (!FindWindowW(nullptr, title)) return true;
         Sleep(50);
     }
+    return false;
+}
+
+// Once the keys are sent: waits for the dialog to go, and cancels it when
+// it stays, so that a failing test ends. True when the keys did it.
+bool keys_closed(const wchar_t* title) {
+    if (gone_within(title, 8000)) return true;
     if (const HWND left = FindWindowW(nullptr, title)) {
         PostMessageW(left, WM_COMMAND, IDCANCEL, 0);
         PostMessageW(left, WM_COMMAND, IDNO, 0);  // a question has no cancel
@@ -87,8 +93,17 @@ TEST(SaveDialog, DrivenByKeysGrantsOneWriteOfTheChosenPath) {
         constexpr int kFileNameField = 1152;
         SetDlgItemTextW(FindWindowW(nullptr, L"Save the shot"), kFileNameField,
                         mv_core::win::to_utf16(chosen).c_str());
-        mv_core::test::press_key("Return");
-        by_keys = keys_closed(L"Save the shot");
+        // Under a busy virtual desktop a key can reach the dialog before it
+        // has the focus; give it the focus and the key again, a few times.
+        for (int attempt = 0; attempt < 3 && !by_keys; ++attempt) {
+            const HWND dialog = FindWindowW(nullptr, L"Save the shot");
+            if (!dialog) break;
+            SetForegroundWindow(dialog);
+            Sleep(200);
+            mv_core::test::press_key("Return");
+            by_keys = gone_within(L"Save the shot", 3000);
+        }
+        if (!by_keys) by_keys = keys_closed(L"Save the shot");
     });
     auto answer = save_file(grants, options, 0);
     keys.join();
