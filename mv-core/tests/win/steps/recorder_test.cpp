@@ -118,6 +118,9 @@ TEST_F(StepRecorderTest, CtrlCIsAStepAndTypingIsNot) {
     auto recorder = start_recorder();
     ASSERT_TRUE(recorder) << recorder.error().display();
     ASSERT_TRUE(test::xdotool("type --delay 30 hello"));
+    // The typed keys reach the hook after xdotool returns; let them all
+    // arrive before Ctrl goes down, or the last letters read as Ctrl+L, Ctrl+O.
+    std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(test::press_key("ctrl+c"));
     events_.wait_for(1);
     std::this_thread::sleep_for(300ms);  // room for a wrong step from the typing
