@@ -92,7 +92,7 @@ export async function startCardHost() {
       .map((call) => [call.command, call.args]);
 
   /**
-   * Opens the card (without auto-close unless `seconds` is given). `clock` installs the fake clock before the page loads;
+   * Opens the card (without auto-close unless `seconds` is given). `clock` installs the fake clock before the page loads ("paused" also stops it there);
    * `watch` runs on the page before it loads (the injection watcher).
    */
   async function open(query, { seconds = 0, lang = 'en', theme = 'light', clock = false, watch = null } = {}) {
@@ -101,6 +101,9 @@ export async function startCardHost() {
     bridge.answer('get_bootstrap', boot);
     const page = await newPage(browser, { viewport: { width: 360, height: 268 }, reducedMotion: 'reduce' });
     if (clock) await page.clock.install();
+    // A paused clock from before the page loads: on a loaded machine a
+    // running one could let a short auto-close fire before the test holds it.
+    if (clock === 'paused') await page.clock.pauseAt(Date.now() + 1000);
     if (watch) await watch(page);
     page.mark = bridge.calls.length;
     await page.goto(`${bridge.url}/preview.html${query}`);

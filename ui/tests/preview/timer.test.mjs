@@ -17,18 +17,8 @@ const bar = (page) =>
 
 /** Opens the card on a paused fake clock; the timer restarts at that instant. */
 async function paused(query, seconds) {
-  const page = await host.open(query, { seconds, clock: true });
+  const page = await host.open(query, { seconds, clock: 'paused' });
   if (query.includes('view=text')) await page.waitForSelector('#pv-text');
-  // The pause is a moment just ahead of the page's clock; on a loaded
-  // machine that moment can pass before the call lands, so take a new one.
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      await page.clock.pauseAt(Date.now() + 1000);
-      break;
-    } catch (error) {
-      if (attempt === 5 || !/past/.test(String(error))) throw error;
-    }
-  }
   // Entering and leaving restarts the full time on the paused clock.
   await pointer(page, 'pointerenter');
   await pointer(page, 'pointerleave');
