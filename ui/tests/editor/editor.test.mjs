@@ -38,7 +38,8 @@ async function copy(page) {
 
 const tool = (page, id) => page.click(`[data-tool="${id}"]`);
 const disabled = (page, id) => page.$eval(`#${id}`, (b) => b.disabled);
-const toastText = (page) => page.$eval('#toast', (t) => t.textContent);
+// Empty until the page has made its toast, so that waits can poll it.
+const toastText = (page) => page.evaluate(() => document.querySelector('#toast')?.textContent ?? '');
 
 describe('editor page', () => {
   before(async () => {
