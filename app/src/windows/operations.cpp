@@ -2,7 +2,7 @@
 
 #include "app/src/windows/navigation.h"
 #include "app/src/windows/preview_placement.h"
-#include "app/src/windows/window_specs.h"
+#include "app/src/windows/window_options.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/log/facade.h"
 

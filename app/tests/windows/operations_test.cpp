@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/src/windows/window_specs.h"
+#include "app/src/windows/window_options.h"
 #include "app/tests/shell/recording_shell.h"
 #include "mv-core/src/log/facade.h"
 

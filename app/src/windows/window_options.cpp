@@ -1,4 +1,4 @@
-#include "app/src/windows/window_specs.h"
+#include "app/src/windows/window_options.h"
 
 namespace mirvane_lib::windows {
 
