@@ -347,7 +347,8 @@ describe('editor page', () => {
     await page.click('[data-act="zoom-in"]');
     await page.dblclick('.ed-spacer');
     await until(() => shellOps().length >= before + 4, 'the window operations');
-    assert.deepEqual(shellOps().slice(before), ['window.startDragging', 'window.startDragging', 'window.startDragging', 'window.toggleMaximize']);
+    // Each operation is its own request, so they may reach the bridge in any order.
+    assert.deepEqual(shellOps().slice(before).sort(), ['window.startDragging', 'window.startDragging', 'window.startDragging', 'window.toggleMaximize']);
     await page.context().close();
   });
 
