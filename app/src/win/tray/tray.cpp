@@ -4,6 +4,7 @@
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/app/shutdown.h"
+#include "app/src/win/steps/toggle.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/system.h"
@@ -103,9 +104,7 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             app::start_delayed_capture(app, mv_core::CaptureMode(), std::nullopt);
             break;
         case Kind::ToggleSteps:
-            // The step recorder is not part of the program yet.
-            mv_core::logging::log_warn("mirvane_lib::steps",
-                                       "steps: the step recorder is not available");
+            steps::toggle_recording(app);
             break;
         case Kind::StopGif:
             state.gif_stop->store(true);
