@@ -8,8 +8,10 @@
 #include "app/src/commands/dispatcher.h"
 #include "app/src/commands/state_services.h"
 #include "app/src/commands/table.h"
+#include "app/src/exports/export_commands.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/commands/system_services.h"
+#include "app/src/win/exports/export_system.h"
 
 namespace mirvane_lib::app {
 
@@ -28,6 +30,9 @@ public:
         if (!app || !app->has_state()) return nullptr;
         commands::Services services = commands::state_services(app->state());
         win::commands::add_system_services(services);
+        exports::add_export_commands(
+            services, app->state(),
+            win::exports::export_system(app->shell().grants(), app->state().library_dir, services));
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };

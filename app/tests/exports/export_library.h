@@ -1,0 +1,98 @@
+#pragma once
+
+// A capture library in a fresh temporary folder, for the export tests: an
+// AppState over it, captures of distinct pixels stored with the facts a
+// test names, and paths in the Windows form the exports expect.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/src/exports/export_system.h"
+#include "app/src/state/app_state.h"
+#include "app/src/state/history_access.h"
+#include "mv-core/src/image/png/encode.h"
+
+namespace mirvane_lib::exports::testing {
+
+struct CaptureFacts {
+    std::int64_t created_ms = 0;
+    std::string local_time = "2024-03-05 14:07:09";
+    std::string app;
+    std::string title = "A window";
+    std::uint32_t width = 4;
+    std::uint32_t height = 3;
+};
+
+class ExportLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::temp_directory_path() /
+                ("mv-exports-" + std::string(info->test_suite_name()) + "-" + info->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        state_.library_dir = root_ / "library";
+        // Paths the pages send are Windows paths; "//tmp/x" is one (a share)
+        // that POSIX reads as "/tmp/x".
+        system_.claim_file = [](std::string_view path) {
+            return std::optional<std::string>(std::string(path));
+        };
+        system_.claim_folder = system_.claim_file;
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    // `name` under the test's folder, as a page would send it.
+    std::string page_path(std::string_view name) const {
+        return "/" + (root_ / std::string(name)).string();
+    }
+    std::filesystem::path local(std::string_view name) const { return root_ / std::string(name); }
+
+    // Stores a capture whose pixels all hold `shade`.
+    std::int64_t add(const CaptureFacts& facts) {
+        const std::uint8_t shade = next_shade_++;
+        const std::vector<std::uint8_t> rgba(std::size_t{facts.width} * facts.height * 4, shade);
+        const mv_core::image::ImageView view(rgba, std::uint64_t{facts.width} * 4, facts.width,
+                                             facts.height);
+        auto png = mv_core::image::encode_png(view);
+        EXPECT_TRUE(png);
+        auto added = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
+            mv_history::store::NewCapture capture;
+            capture.created_ms = facts.created_ms;
+            capture.local_time = facts.local_time;
+            capture.source = "region";
+            capture.app = facts.app;
+            capture.title = facts.title;
+            return store.add_capture(view, *png, capture);
+        });
+        EXPECT_TRUE(added) << added.error();
+        return added ? added->item.id : 0;
+    }
+
+    // The stored image file of a capture.
+    std::filesystem::path stored_file(std::int64_t id) {
+        auto item = state::with_history(
+            state_, [&](mv_history::store::HistoryStore& store) { return store.get_item(id); });
+        EXPECT_TRUE(item);
+        return state_.library_dir / item->file_rel;
+    }
+
+    static std::string read_all(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path root_;
+    state::AppState state_;
+    ExportSystem system_;
+    std::uint8_t next_shade_ = 10;
+};
+
+}  // namespace mirvane_lib::exports::testing
