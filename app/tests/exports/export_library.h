@@ -18,6 +18,7 @@
 #include "app/src/exports/export_system.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/history_access.h"
+#include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/image/png/encode.h"
 
 namespace mirvane_lib::exports::testing {
@@ -40,18 +41,26 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
         state_.library_dir = root_ / "library";
-        // Paths the pages send are Windows paths; "//tmp/x" is one (a share)
-        // that POSIX reads as "/tmp/x".
         system_.claim_file = [](std::string_view path) {
             return std::optional<std::string>(std::string(path));
         };
         system_.claim_folder = system_.claim_file;
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void TearDown() override {
+        // Windows keeps an open database from being removed.
+        state_.history.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
 
-    // `name` under the test's folder, as a page would send it.
+    // `name` under the test's folder, as a page would send it: a Windows
+    // path, which natively is "//tmp/x", a share that POSIX reads as "/tmp/x".
     std::string page_path(std::string_view name) const {
-        return "/" + (root_ / std::string(name)).string();
+#ifdef _WIN32
+        return mv_core::files::path_text(local(name));
+#else
+        return "/" + local(name).string();
+#endif
     }
     std::filesystem::path local(std::string_view name) const { return root_ / std::string(name); }
 
@@ -78,10 +87,14 @@ protected:
 
     // The stored image file of a capture.
     std::filesystem::path stored_file(std::int64_t id) {
-        auto item = state::with_history(
-            state_, [&](mv_history::store::HistoryStore& store) { return store.get_item(id); });
+        std::filesystem::path file;
+        auto item = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
+            auto found = store.get_item(id);
+            if (found) file = store.item_file_path(*found).value_or(std::filesystem::path());
+            return found;
+        });
         EXPECT_TRUE(item);
-        return state_.library_dir / item->file_rel;
+        return file;
     }
 
     static std::string read_all(const std::filesystem::path& path) {

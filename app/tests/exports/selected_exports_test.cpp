@@ -146,6 +146,7 @@ TEST_F(SelectedExports, FolderExportRefusesAndStopsCleanly) {
     EXPECT_FALSE(std::filesystem::exists(local("out")));
 
     // The newest capture's file is gone: the older ones stay written.
+    TearDown();
     SetUp();
     add_three();
     std::filesystem::remove(stored_file(newest_));

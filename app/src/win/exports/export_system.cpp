@@ -11,7 +11,7 @@ namespace mirvane_lib::win::exports {
 
 mirvane_lib::exports::ExportSystem export_system(mirvane_lib::shell::PathGrants& grants,
                                                  const std::filesystem::path& library_dir,
-                                                 const commands::Services& services) {
+                                                 const mirvane_lib::commands::Services& services) {
     mirvane_lib::exports::ExportSystem system;
     const std::string library = mv_core::files::path_text(library_dir);
     system.claim_file = [&grants, library](std::string_view path) {

@@ -14,6 +14,6 @@ namespace mirvane_lib::win::exports {
 // must outlive the record.
 mirvane_lib::exports::ExportSystem export_system(mirvane_lib::shell::PathGrants& grants,
                                                  const std::filesystem::path& library_dir,
-                                                 const commands::Services& services);
+                                                 const mirvane_lib::commands::Services& services);
 
 }  // namespace mirvane_lib::win::exports

@@ -51,6 +51,8 @@ TEST_F(CopyFiles, TargetsNeedAGrantAndStayOutOfTheLibrary) {
     EXPECT_EQ(system.claim_folder(library + "\\items"), std::nullopt);
     EXPECT_EQ(system.claim_file(library + "\\report.pdf"), std::nullopt);
     EXPECT_EQ(system.claim_file("C:\\elsewhere\\report.pdf"), std::nullopt);
+    ASSERT_TRUE(grants.grant_file("C:\\elsewhere\\report.pdf"));
+    EXPECT_EQ(system.claim_file("c:/elsewhere/report.pdf"), "C:\\elsewhere\\report.pdf");
 }
 
 }  // namespace
