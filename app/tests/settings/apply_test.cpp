@@ -119,7 +119,9 @@ TEST(ApplySettings, LaunchAtStartupFollowsTheRegistryNotTheOldSettings) {
         ASSERT_TRUE(program.apply(sent));
         EXPECT_EQ(program.called("autostart on") || program.called("autostart off"),
                   *c.expected != '\0');
-        if (*c.expected) EXPECT_TRUE(program.called(c.expected));
+        if (*c.expected) {
+            EXPECT_TRUE(program.called(c.expected));
+        }
         EXPECT_EQ(program.registered, c.wanted);
         EXPECT_EQ(program.state.config.general.launch_at_startup, c.wanted);
     }
