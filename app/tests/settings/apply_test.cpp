@@ -277,6 +277,10 @@ TEST(ApplySettings, ConcurrentApplicationsAndCapturesNeverLeaveAMix) {
     hooks.replace_service_settings = [&](mv_core::service::ServiceSettings) {
         last_swapped = program.state.config_snapshot().output.file_pattern;
     };
+    // Taken once on this thread first, as the setup sequence does: under
+    // MinGW a shared mutex that many threads take for the first time at
+    // once can let two writers in.
+    (void)program.state.config_snapshot();
     constexpr int kEach = 100;
     std::atomic<int> latest_region{-1};
     std::atomic<bool> go{false};
