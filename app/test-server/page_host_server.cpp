@@ -27,14 +27,18 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/src/commands/dispatcher.h"
+#include "app/src/settings/apply.h"
+#include "app/src/settings/commands.h"
 #include "app/src/shell/host/assets.h"
 #include "app/src/shell/host/driver_view.h"
 #include "app/src/shell/host/host.h"
+#include "app/src/state/app_state.h"
 #include "app/src/windows/operations.h"
 #include "app/tests/shell/recording_shell.h"
 
@@ -188,6 +192,24 @@ mirvane_lib::commands::Services fixture_services(const FixtureLibrary& fixture) 
     return services;
 }
 
+// The settings commands over a program state of the fixture's own, whose
+// settings file lies in the fixture's folder.
+void add_fixture_settings(mirvane_lib::commands::Services& services,
+                          mirvane_lib::state::AppState& state) {
+    state.config_path = services.config_path;
+    state.locale = mv_core::locale::Locale::load("en");
+    services.config_snapshot = [&state] { return state.config_snapshot(); };
+    services.locale_code = [&state] {
+        std::shared_lock lock(state.locale_lock);
+        return state.locale.code();
+    };
+    mirvane_lib::settings::SettingsCommandHooks hooks;
+    hooks.apply = [&state](mv_core::config::Config settings) {
+        return mirvane_lib::settings::apply_settings(state, std::move(settings), {});
+    };
+    mirvane_lib::settings::add_settings_commands(services, std::move(hooks));
+}
+
 // Frames that are nothing but their pages: what the page-window operations
 // create or destroy opens or closes a page in the viewer.
 class ViewShell : public mirvane_lib::shell::test::RecordingShell {
@@ -266,7 +288,10 @@ int main() {
         return main_loop.post(std::move(task));
     };
     const FixtureLibrary library;
-    auto app = mirvane_lib::commands::make_host_handlers(fixture_services(library));
+    mirvane_lib::state::AppState settings_state;
+    auto services = fixture_services(library);
+    add_fixture_settings(services, settings_state);
+    auto app = mirvane_lib::commands::make_host_handlers(std::move(services));
     options.runs_on_main = [&app](std::string_view name) {
         return name == "main_echo" || app.runs_on_main(name);
     };

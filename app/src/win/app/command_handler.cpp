@@ -12,6 +12,7 @@
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/commands/system_services.h"
 #include "app/src/win/exports/export_system.h"
+#include "app/src/win/settings/apply_config.h"
 
 namespace mirvane_lib::app {
 
@@ -36,6 +37,7 @@ public:
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
+        settings::add_settings_commands(services, settings_command_hooks(app_));
         handlers_ = commands::make_host_handlers(std::move(services));
         return &*handlers_;
     }

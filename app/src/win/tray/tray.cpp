@@ -4,6 +4,7 @@
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/app/shutdown.h"
+#include "app/src/win/settings/apply_config.h"
 #include "app/src/win/steps/toggle.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/pin/service.h"
@@ -28,28 +29,16 @@ void send_to_pins(state::AppState& state, mv_core::win::pin::PinCommand command)
     if (state.pins) state.pins->send(std::move(command));
 }
 
-// Launch at startup switched to the opposite of what the registry says:
-// the registry value, the settings in memory and on disk, then the menu.
+// Launch at startup switched to the opposite of what the registry says (not
+// the stored setting), applied as any settings change, which also rebuilds
+// the menu with the new check mark.
 void toggle_startup(const app::AppHandle& app) {
     state::AppState& state = app->state();
-    const std::string exe = exe_text(state);
-    const bool on = !mv_core::win::system::autostart_enabled(exe);
-    if (auto set = mv_core::win::system::set_autostart(on, exe); !set) {
-        mv_core::logging::log_warn(kLogTarget,
-                                   format_text("toggle startup: {}", set.error().display()));
-        return;
+    mv_core::config::Config settings = state.config_snapshot();
+    settings.general.launch_at_startup = !mv_core::win::system::autostart_enabled(exe_text(state));
+    if (auto applied = app::apply_config(app, std::move(settings)); !applied) {
+        mv_core::logging::log_warn(kLogTarget, format_text("toggle startup: {}", applied.error()));
     }
-    mv_core::config::Config saved;
-    {
-        std::unique_lock lock(state.config_lock);
-        state.config.general.launch_at_startup = on;
-        saved = state.config.clone();
-    }
-    if (auto written = mv_core::config::Config::save(state.config_path, saved); !written) {
-        mv_core::logging::log_warn(kLogTarget,
-                                   format_text("toggle startup: {}", written.error().display()));
-    }
-    refresh_tray(app);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "app/src/settings/commands.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/src/bootstrap/bootstrap.h"
+#include "app/src/command_args.h"
+#include "app/src/save_config_args.h"
+
+namespace mirvane_lib::settings {
+
+namespace {
+
+using shell::host::CommandAnswer;
+using shell::host::CommandCall;
+
+struct Context {
+    commands::Services services;
+    SettingsCommandHooks hooks;
+};
+
+CommandAnswer apply_and_answer(const Context& context, mv_core::config::Config settings) {
+    if (!context.hooks.apply) return std::string("error.unavailable");
+    if (auto applied = context.hooks.apply(std::move(settings)); !applied) {
+        return std::move(applied).error();
+    }
+    return bootstrap::to_json(bootstrap::bootstrap(context.services));
+}
+
+CommandAnswer save_config(const Context& context, const CommandCall& call) {
+    auto settings = read_save_config_args(call.args);
+    if (!settings) return std::move(settings).error();
+    return apply_and_answer(context, std::move(settings).value());
+}
+
+CommandAnswer reset_hotkeys(const Context& context) {
+    mv_core::config::Config settings = context.services.config_snapshot();
+    settings.hotkeys = mv_core::config::Hotkeys::defaults();
+    return apply_and_answer(context, std::move(settings));
+}
+
+CommandAnswer suspend_hotkeys(const Context& context, const CommandCall& call) {
+    auto suspend =
+        read_command_arg<bool>(call.args, call.name, "suspend",
+                               [](mv_core::json::Source& source) { return source.read_bool(); });
+    if (!suspend) return std::move(suspend).error();
+    const auto& action = *suspend ? context.hooks.suspend_hotkeys : context.hooks.register_hotkeys;
+    if (action) action();
+    return mv_core::json::OrderedTree();
+}
+
+}  // namespace
+
+void add_settings_commands(commands::Services& services, SettingsCommandHooks hooks) {
+    auto context = std::make_shared<Context>();
+    context->services = services;
+    context->services.bodies.clear();  // the payload needs none of them
+    context->hooks = std::move(hooks);
+    services.bodies["save_config"] = [context](const CommandCall& call) {
+        return save_config(*context, call);
+    };
+    services.bodies["reset_hotkeys"] = [context](const CommandCall&) {
+        return reset_hotkeys(*context);
+    };
+    services.bodies["suspend_hotkeys"] = [context](const CommandCall& call) {
+        return suspend_hotkeys(*context, call);
+    };
+}
+
+}  // namespace mirvane_lib::settings
