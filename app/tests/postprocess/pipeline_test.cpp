@@ -30,11 +30,6 @@ using mv_core::config::ClipboardMode;
 using mv_core::config::Config;
 using mv_core::service::CaptureOutcome;
 
-std::string text_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The application state in a fresh folder, and a system whose every call
 // lands in `calls` in the order the pipeline makes them.
 class PipelineTest : public testing::Test {
@@ -291,7 +286,9 @@ TEST_F(PipelineTest, ABusyClipboardSendsTheCaptureToAFile) {
         auto record = run(outcome());
         EXPECT_EQ(record->notice_copy(), std::optional<std::string>(c.notice));
         EXPECT_FALSE(record->copied.load());
-        if (!c.folder_blocked) EXPECT_EQ(saved_files().size(), c.files);
+        if (!c.folder_blocked) {
+            EXPECT_EQ(saved_files().size(), c.files);
+        }
         EXPECT_EQ(payloads_.at(0)["notice"], c.notice);
     }
 }
@@ -390,7 +387,9 @@ TEST_F(PipelineTest, TheHistoryRowFollowsThePrivacySettings) {
             }
             return false;
         }();
-        if (log) EXPECT_EQ(excluded_line, !c.kept);
+        if (log) {
+            EXPECT_EQ(excluded_line, !c.kept);
+        }
         std::lock_guard lock(record->history_id_lock);
         ASSERT_EQ(record->history_id.has_value(), c.kept);
         if (!c.kept) {

@@ -96,6 +96,11 @@ protected:
                 std::nullopt,
                 CaptureMode(),
                 std::move(mv_core::image::Image::from_raw(width, 1, Bytes(width * 4))).value(),
+                std::nullopt,
+                mv_core::service::CaptureSource::region(),
+                {0, 0, static_cast<std::int32_t>(width), 1},
+                {},
+                mv_core::overlay::AfterCapture::None,
             });
         return {ServiceEvent::Captured{std::move(outcome)}};
     }
@@ -178,7 +183,9 @@ TEST_F(ServiceEventTest, TheMainWindowComesBackOnceAfterEveryKindButTheStepsHotK
         handle_event(*state_, c.event(), system_);
         ASSERT_FALSE(calls_.empty());
         EXPECT_EQ(calls_.back(), "show main");
-        if (!c.calls.empty()) EXPECT_EQ(calls_, c.calls);
+        if (!c.calls.empty()) {
+            EXPECT_EQ(calls_, c.calls);
+        }
         EXPECT_FALSE(state_->restore_main.load());
 
         calls_.clear();
