@@ -221,6 +221,18 @@ std::optional<std::wstring> run_value() {
     return std::wstring(data);
 }
 
+// A 32-bit bitmap of rows top down.
+BITMAPINFO top_down_bitmap(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // A topmost window painted so that no two neighbouring pixels are alike:
 // what a capture of it holds can be told apart pixel by pixel.
 class PatternWindow {
@@ -258,13 +270,7 @@ private:
                     ((x * 7) & 255) | (((y * 5) & 255) << 8) | (((x + y) * 3 & 255) << 16));
             }
         }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = top_down_bitmap(w, h);
         SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
         EndPaint(hwnd, &paint);
         return 0;
@@ -279,13 +285,7 @@ std::vector<std::uint8_t> grab_screen(int x, int y, int width, int height) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = top_down_bitmap(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap) {

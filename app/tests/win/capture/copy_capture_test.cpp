@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/tests/win/clipboard_holder.h"
 #include "mv-core/src/image/dib.h"
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/image/png/encode.h"
@@ -178,37 +176,12 @@ TEST_F(CopyCaptureTest, AStoredPngThatDoesNotDecodeCopiesNothing) {
 }
 
 TEST_F(CopyCaptureTest, ABusyClipboardFailsAndLeavesTheMarkUnset) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool release = false;
-    std::thread holder([&] {
-        const bool opened = OpenClipboard(nullptr) != FALSE;
-        {
-            std::lock_guard lock(mutex);
-            held = opened;
-            release = !opened;
-        }
-        changed.notify_all();
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return release; });
-        if (opened) CloseClipboard();
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return held || release; });
-    }
-    const bool was_held = held;
     mv_core::Status<> copied;
-    if (was_held) copied = copy_capture(false, ClipboardMode::Image, record_, image_dib_);
     {
-        std::lock_guard lock(mutex);
-        release = true;
+        testing_support::ClipboardHolder holder;
+        ASSERT_TRUE(holder.held());
+        copied = copy_capture(false, ClipboardMode::Image, record_, image_dib_);
     }
-    changed.notify_all();
-    holder.join();
-
-    ASSERT_TRUE(was_held);
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().kind(), mv_core::ErrorKind::Clipboard);
     EXPECT_FALSE(record_.copied);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,13 +10,13 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/src/capture/recent_captures.h"
 #include "app/src/capture/view_values.h"
 #include "app/src/state/app_state.h"
 #include "app/src/win/postprocess/system.h"
+#include "app/tests/win/clipboard_holder.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/image/dib.h"
 #include "mv-core/src/image/png/decode.h"
@@ -206,37 +205,12 @@ TEST_F(ProcessCaptureTest, ACaptureIsSavedCopiedKeptAndAnnounced) {
 }
 
 TEST_F(ProcessCaptureTest, ABusyClipboardSavesAFileAndSaysSo) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool release = false;
-    std::thread holder([&] {
-        const bool opened = OpenClipboard(nullptr) != FALSE;
-        {
-            std::lock_guard lock(mutex);
-            held = opened;
-            release = !opened;
-        }
-        changed.notify_all();
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return release; });
-        if (opened) CloseClipboard();
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return held || release; });
-    }
-    const bool was_held = held;
     std::shared_ptr<capture::CaptureRecord> record;
-    if (was_held) record = run();
     {
-        std::lock_guard lock(mutex);
-        release = true;
+        testing_support::ClipboardHolder holder;
+        ASSERT_TRUE(holder.held());
+        record = run();
     }
-    changed.notify_all();
-    holder.join();
-
-    ASSERT_TRUE(was_held);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->notice_copy(), std::optional<std::string>("preview.clipboardFallback"));
     EXPECT_FALSE(record->copied.load());
