@@ -32,14 +32,12 @@ void handle_event(state::AppState& state, ServiceEvent event, const EventSystem&
         [&](auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, ServiceEvent::Captured>) {
-                if (!value.outcome) return;
                 if (auto done = system.process_capture(std::move(*value.outcome)); !done) {
                     mv_core::logging::log_error(
                         kLogTarget,
                         mv_core::logging::format_text("post-process: {}", done.error().display()));
                 }
             } else if constexpr (std::is_same_v<T, ServiceEvent::GifRecorded>) {
-                if (!value.outcome) return;
                 (void)keep_recording(state, std::move(*value.outcome), system.gif);
             } else if constexpr (std::is_same_v<T, ServiceEvent::Failed>) {
                 report_failure(value.mode, value.error, system);

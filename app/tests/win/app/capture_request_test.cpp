@@ -66,6 +66,9 @@ public:
     }
 
     ~RunningApp() {
+        // A capture's event thread holds the app until its pipeline ends;
+        // the app must not outlive the view its shell shows pages in.
+        eventually([this] { return app_.use_count() == 1; }, 20s);
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
