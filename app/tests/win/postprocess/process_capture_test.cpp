@@ -16,7 +16,7 @@
 #include "app/src/capture/view_values.h"
 #include "app/src/state/app_state.h"
 #include "app/src/win/postprocess/system.h"
-#include "app/tests/win/clipboard_holder.h"
+#include "app/tests/win/clipboard_support.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/image/dib.h"
 #include "mv-core/src/image/png/decode.h"
@@ -32,45 +32,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using mv_core::config::ClipboardMode;
 
-// The formats put on the clipboard (not those Windows derives from them),
-// the bitmap block and the files of the file list.
-struct Clipboard {
-    std::set<UINT> formats;
-    Bytes dib;
-    std::vector<std::string> files;
-    std::wstring text;
-};
-
-Clipboard read_clipboard() {
-    Clipboard out;
-    if (!OpenClipboard(nullptr)) return out;
-    static const std::set<UINT> kDerived = {CF_BITMAP, CF_DIBV5,   CF_PALETTE,
-                                            CF_TEXT,   CF_OEMTEXT, CF_LOCALE};
-    for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) {
-        if (!kDerived.count(f)) out.formats.insert(f);
-    }
-    if (HANDLE data = GetClipboardData(CF_DIB)) {
-        const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(data));
-        if (bytes) out.dib.assign(bytes, bytes + GlobalSize(data));
-        GlobalUnlock(data);
-    }
-    if (auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP))) {
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            wchar_t name[MAX_PATH] = {};
-            DragQueryFileW(drop, i, name, MAX_PATH);
-            out.files.push_back(mv_core::win::to_utf8(name));
-        }
-    }
-    if (HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(text))) {
-            out.text = chars;
-            GlobalUnlock(text);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
+using testing_support::read_clipboard;
 
 Bytes file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -181,7 +143,7 @@ TEST_F(ProcessCaptureTest, ACaptureIsSavedCopiedKeptAndAnnounced) {
     EXPECT_EQ(*decoded, original.image);
     EXPECT_EQ(file_bytes(files[0]), record->png);
 
-    const Clipboard clip = read_clipboard();
+    const auto clip = read_clipboard();
     EXPECT_EQ(clip.formats, (std::set<UINT>{CF_DIB, RegisterClipboardFormatW(L"PNG"), CF_HDROP}));
     EXPECT_EQ(clip.dib, mv_core::image::to_dib(original.image.view()));
     EXPECT_EQ(clip.files, std::vector<std::string>{capture::path_display_text(files[0])});
