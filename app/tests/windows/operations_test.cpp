@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/src/windows/window_options.h"
+#include "app/tests/captured_log.h"
 #include "app/tests/shell/recording_shell.h"
 #include "mv-core/src/log/facade.h"
 
@@ -62,31 +63,8 @@ void open(TestShell& shell, const std::string& label, bool visible = true) {
     shell.frames[label] = {options, visible, false, {}, {}};
 }
 
-class CapturedLog : public mv_core::logging::Sink {
-public:
-    bool enabled(mv_core::logging::Level, std::string_view) const override { return true; }
-    void log(const mv_core::logging::Record& record) override {
-        std::lock_guard lock(mutex);
-        lines.push_back(std::string(record.target) + " " + std::string(record.message));
-    }
-    void flush() override {}
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-// The process's logger, installed once for these tests; null when another
-// one was there first.
-CapturedLog* captured_log() {
-    static CapturedLog* installed = [] {
-        auto sink = std::make_unique<CapturedLog>();
-        CapturedLog* raw = sink.get();
-        if (!mv_core::logging::set_logger(std::move(sink)))
-            return static_cast<CapturedLog*>(nullptr);
-        mv_core::logging::set_max_level(mv_core::logging::LevelFilter::Trace);
-        return raw;
-    }();
-    return installed;
-}
+using testing_support::captured_log;
+using testing_support::CapturedLog;
 
 TEST(ShowMainWindow, BringsAnOpenWindowForwardThenNavigatesEveryPage) {
     const struct {

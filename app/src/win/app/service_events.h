@@ -11,9 +11,10 @@ namespace mirvane_lib::app {
 // than lost.
 void on_service_event(const AppHandle& app, mv_core::service::ServiceEvent event);
 
-// One event, on its own thread. The after-capture road (saving, copying,
-// history, the preview) is not part of the program yet: each event is
-// logged, and a main window hidden for the capture is shown again.
+// One event, on its own thread: a finished capture goes through the
+// after-capture pipeline, a failure or cancel is announced to the pages,
+// a GIF recording is saved, copied and shown, the steps hot key toggles
+// the step recorder; a main window hidden for the capture comes back.
 void handle_service_event(const AppHandle& app, mv_core::service::ServiceEvent event);
 
 }  // namespace mirvane_lib::app

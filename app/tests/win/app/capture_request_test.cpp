@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/src/win/app/app.h"
@@ -48,12 +49,35 @@ public:
         // No hot keys of its own: the test's registrations must not clash
         // with the program's or other tests'.
         state->config.hotkeys = {{}, {}, {}, {}, {}, {}, {}, {}, {}};
+        // Each capture runs the whole after-capture pipeline: its files go
+        // to a folder of the test's own, and it opens no card that would
+        // outlive the recording view.
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("mv-capture-request-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(folder_);
+        state->config_path = folder_ / "settings.json";
+        state->library_dir = folder_ / "library";
+        state->default_save_dir = folder_ / "shots";
+        state->config.capture.show_preview = false;
+        state->config.history.enabled = false;
         app_->set_state(std::move(state));
         app_->shell().set_exit_handler(
             [this](std::optional<int> code) { return on_run_event(app_, code); });
     }
 
+    ~RunningApp() {
+        // A capture's event thread holds the app until its pipeline ends;
+        // the app must not outlive the view its shell shows pages in.
+        eventually([this] { return app_.use_count() == 1; }, 20s);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
     AppHandle& app() { return app_; }
+
+    // True once a capture has come through the pipeline as far as the
+    // settings file.
+    bool capture_settled() const { return std::filesystem::exists(folder_ / "settings.json"); }
 
     // Starts the service and runs the loop until `drive` returns and quits.
     std::optional<int> run(std::function<void()> drive) {
@@ -90,6 +114,7 @@ public:
     }
 
 private:
+    std::filesystem::path folder_;
     sh::test::RecordingView view_;
     AppHandle app_ = std::make_shared<App>();
 };
@@ -132,6 +157,7 @@ TEST(CaptureRequest, ATrayCaptureOrAHiddenWindowLeavesTheWindowAlone) {
         std::this_thread::sleep_for(300ms);
         still_shown = running.main_visible();
         flag_untouched = !app->state().restore_main.load();
+        eventually([&] { return running.capture_settled(); }, 15s);
     });
     EXPECT_EQ(code, std::optional<int>(0));
     EXPECT_TRUE(still_shown);

@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 #include <knownfolders.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/win/handle.h"
+#include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/win/input_helper.h"
 
 namespace {
@@ -216,6 +221,102 @@ std::optional<std::wstring> run_value() {
     return std::wstring(data);
 }
 
+// A 32-bit bitmap of rows top down.
+BITMAPINFO top_down_bitmap(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// A topmost window painted so that no two neighbouring pixels are alike:
+// what a capture of it holds can be told apart pixel by pixel.
+class PatternWindow {
+public:
+    PatternWindow(int x, int y, int width, int height) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &PatternWindow::procedure;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"MvTestPattern";
+        RegisterClassW(&wc);
+        hwnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"MvTestPattern", L"", WS_POPUP,
+                                x, y, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+        UpdateWindow(hwnd_);
+        mv_core::test::pump_messages_for(300);
+    }
+    ~PatternWindow() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    bool shown() const { return hwnd_ && IsWindowVisible(hwnd_); }
+
+private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+        if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wparam, lparam);
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const int w = client.right;
+        const int h = client.bottom;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                pixels[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint32_t>(
+                    ((x * 7) & 255) | (((y * 5) & 255) << 8) | (((x + y) * 3 & 255) << 16));
+            }
+        }
+        const BITMAPINFO info = top_down_bitmap(w, h);
+        SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+
+    HWND hwnd_ = nullptr;
+};
+
+// The screen's pixels in a rectangle, four bytes each (blue, green, red,
+// unused), rows top down.
+std::vector<std::uint8_t> grab_screen(int x, int y, int width, int height) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = top_down_bitmap(width, height);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
+        GdiFlush();
+        std::memcpy(out.data(), bits, out.size());
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+// The paths of the file list on the clipboard.
+std::vector<std::string> clipboard_files() {
+    std::vector<std::string> out;
+    if (!OpenClipboard(nullptr)) return out;
+    if (auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP))) {
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            wchar_t name[MAX_PATH] = {};
+            DragQueryFileW(drop, i, name, MAX_PATH);
+            out.push_back(mv_core::win::to_utf8(name));
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
 // Every test starts as a new user would: no settings, no log, no Run value.
 class ProgramTest : public ::testing::Test {
 protected:
@@ -256,7 +357,6 @@ TEST_F(ProgramTest, StartsIntoTheTrayAndAnswersItsHotKeysASecondStartAndExit) {
     ASSERT_TRUE(mv_core::test::press_key("Print"));
     EXPECT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
     EXPECT_TRUE(cancel_overlay(program));
-    EXPECT_TRUE(log_has("capture Region cancelled"));
 
     // A second start hands its capture over to the first and ends.
     Program second(L"--capture=region");
@@ -357,6 +457,65 @@ TEST_F(ProgramTest, CommandLineWithoutTrayShowsTheMainWindowAndSecondStartWithTr
     EXPECT_TRUE(eventually([&] { return program.window(L"MirvaneFrame"); }));
     ASSERT_TRUE(choose(kExitEntry));
     EXPECT_EQ(program.exit_code(15s), 0u);
+}
+
+TEST_F(ProgramTest, PrintScreenAndADragGiveAFileOfExactlyTheDraggedPixels) {
+    const fs::path shots = fs::temp_directory_path() / "mv-program-shots";
+    std::error_code ignored;
+    fs::remove_all(shots, ignored);
+    std::string folder = mv_core::win::to_utf8(shots.wstring());
+    std::string escaped;
+    for (const char c : folder) {
+        if (c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    write_config(R"({"output": {"autoSave": true, "clipboard": "both", "saveDir": ")" + escaped +
+                 R"(", "filePattern": "Shot_{w}x{h}"}, "capture": {"showPreview": false},
+                     "state": {"firstRunDone": true}})");
+    PatternWindow pattern(60, 40, 640, 440);
+    ASSERT_TRUE(pattern.shown());
+    Program program(L"--tray");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_has("hotkey Gif: Registered"));
+    mv_core::test::pump_messages_for(300);
+    const std::vector<std::uint8_t> expected = grab_screen(120, 80, 400, 300);
+
+    ASSERT_TRUE(mv_core::test::press_key("Print"));
+    ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
+    Sleep(300);
+    ASSERT_TRUE(mv_core::test::drag(120, 80, 519, 379));
+
+    const fs::path file = shots / "Shot_400x300.png";
+    ASSERT_TRUE(eventually([&] { return log_has("perf mode=Region 400x300 "); }, 20s))
+        << read_file(log_file());
+    ASSERT_TRUE(fs::exists(file));
+    auto decoded = mv_core::image::decode_png(
+        [&] {
+            const std::string bytes = read_file(file);
+            return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        }(),
+        1u << 24);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->width(), 400u);
+    ASSERT_EQ(decoded->height(), 300u);
+    std::size_t different = 0;
+    const auto got = decoded->pixels();
+    for (std::size_t i = 0; i < expected.size(); i += 4) {
+        if (got[i] != expected[i] || got[i + 1] != expected[i + 1] ||
+            got[i + 2] != expected[i + 2]) {
+            ++different;
+        }
+    }
+    EXPECT_EQ(different, 0u);
+    EXPECT_NE(expected[0], expected[4]);  // the pattern, not a plain desktop
+    EXPECT_EQ(clipboard_files(), std::vector<std::string>{mv_core::win::to_utf8(file.wstring())});
+    EXPECT_TRUE(log_has("INFO  [mirvane_lib::postprocess] saved "));
+
+    ASSERT_TRUE(choose(kExitEntry));
+    EXPECT_EQ(program.exit_code(15s), 0u);
+    const std::string settings = read_file(data_dir() / "config.json");
+    EXPECT_NE(settings.find("\"captured\": true"), std::string::npos) << settings;
+    fs::remove_all(shots, ignored);
 }
 
 }  // namespace

@@ -3,15 +3,12 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <shellapi.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/tests/win/clipboard_support.h"
 #include "mv-core/src/image/dib.h"
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/image/png/encode.h"
@@ -24,55 +21,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using mv_core::config::ClipboardMode;
 
-UINT png_format() { return RegisterClipboardFormatW(L"PNG"); }
-
-// What the clipboard holds now: the formats that were put (not those the
-// system derives from them) and their bytes.
-struct ClipboardContents {
-    std::set<UINT> formats;
-    Bytes dib;
-    Bytes png;
-    std::vector<std::string> files;
-    std::wstring text;
-};
-
-Bytes block(UINT format, std::size_t size) {
-    HANDLE data = GetClipboardData(format);
-    if (!data) return {};
-    const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(data));
-    if (!bytes) return {};
-    Bytes out(bytes, bytes + std::min<std::size_t>(size, GlobalSize(data)));
-    GlobalUnlock(data);
-    return out;
-}
-
-ClipboardContents read_clipboard(std::size_t dib_size, std::size_t png_size) {
-    ClipboardContents out;
-    if (!OpenClipboard(nullptr)) return out;
-    static const std::set<UINT> kDerived = {CF_BITMAP, CF_DIBV5,   CF_PALETTE,
-                                            CF_TEXT,   CF_OEMTEXT, CF_LOCALE};
-    for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) {
-        if (!kDerived.count(f)) out.formats.insert(f);
-    }
-    out.dib = block(CF_DIB, dib_size);
-    out.png = block(png_format(), png_size);
-    if (auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP))) {
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            wchar_t name[MAX_PATH] = {};
-            DragQueryFileW(drop, i, name, MAX_PATH);
-            out.files.push_back(mv_core::win::to_utf8(name));
-        }
-    }
-    if (HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(text))) {
-            out.text = chars;
-            GlobalUnlock(text);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
+using testing_support::ClipboardContents;
+using testing_support::png_format;
+using testing_support::read_clipboard;
 
 class CopyCaptureTest : public testing::Test {
 protected:
@@ -178,37 +129,12 @@ TEST_F(CopyCaptureTest, AStoredPngThatDoesNotDecodeCopiesNothing) {
 }
 
 TEST_F(CopyCaptureTest, ABusyClipboardFailsAndLeavesTheMarkUnset) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool release = false;
-    std::thread holder([&] {
-        const bool opened = OpenClipboard(nullptr) != FALSE;
-        {
-            std::lock_guard lock(mutex);
-            held = opened;
-            release = !opened;
-        }
-        changed.notify_all();
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return release; });
-        if (opened) CloseClipboard();
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return held || release; });
-    }
-    const bool was_held = held;
     mv_core::Status<> copied;
-    if (was_held) copied = copy_capture(false, ClipboardMode::Image, record_, image_dib_);
     {
-        std::lock_guard lock(mutex);
-        release = true;
+        testing_support::ClipboardHolder holder;
+        ASSERT_TRUE(holder.held());
+        copied = copy_capture(false, ClipboardMode::Image, record_, image_dib_);
     }
-    changed.notify_all();
-    holder.join();
-
-    ASSERT_TRUE(was_held);
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().kind(), mv_core::ErrorKind::Clipboard);
     EXPECT_FALSE(record_.copied);

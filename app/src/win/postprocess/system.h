@@ -1,0 +1,41 @@
+#pragma once
+
+// The after-capture pipeline and the GIF branch on the running program:
+// the Windows clipboard, the pin service, the local clock, the page
+// windows and the workflow rules.
+
+#include "app/src/postprocess/gif_branch.h"
+#include "app/src/postprocess/pipeline.h"
+#include "app/src/win/app/app.h"
+#include "app/src/windows/operations.h"
+#include "mv-core/src/base/error.h"
+#include "mv-core/src/service/outcomes.h"
+
+namespace mirvane_lib::postprocess {
+
+// What Windows gives the pipeline without the page windows: encoding, the
+// clocks, the clipboard, the pins of `state` and text recognition. Events,
+// windows and the workflow rules are left empty for the caller.
+PipelineSystem windows_system(state::AppState& state);
+
+// Events to every page; the page host reports no failure.
+capture::EmitToAllPages page_emitter(const windows::Pages& pages);
+
+// The same with the page windows, the events and the workflow rules of
+// the running program.
+PipelineSystem pipeline_system(const app::AppHandle& app);
+
+// The GIF branch's clock, clipboard and preview card.
+GifSystem gif_system(const app::AppHandle& app);
+
+// Shows the image as a pin at (rect.x, rect.y), starting the pin service
+// when none runs. A service that cannot start is logged and nothing is
+// pinned.
+void pin_image(state::AppState& state, const mv_core::image::Image& image,
+               const mv_core::Rect& rect);
+
+// The pipeline for one finished capture, on the calling thread.
+mv_core::Status<> process_capture(const app::AppHandle& app,
+                                  mv_core::service::CaptureOutcome outcome);
+
+}  // namespace mirvane_lib::postprocess
