@@ -3,9 +3,7 @@
 // fail half-way by a file-size limit.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 
 #include "app/src/exports/bug_report.h"
@@ -13,6 +11,7 @@
 #include "app/src/exports/replace_file.h"
 #include "app/src/exports/selected_exports.h"
 #include "app/tests/exports/export_library.h"
+#include "app/tests/file_size_limit_posix.h"
 #include "mv-core/src/json/tree.h"
 
 namespace mirvane_lib::exports {
@@ -140,27 +139,7 @@ TEST_F(ExportedArchives, BugReportArchiveHoldsTheScreenshotsOldestFirst) {
               read_all(stored_file(older)));
 }
 
-// Writes past this many bytes fail with EFBIG while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = nullptr;
-};
+using mirvane_lib::testing::FileSizeLimit;
 
 TEST_F(ExportedArchives, AnExportFailingHalfWayKeepsTheFileItReplaces) {
     const std::string old_report = "the report from last week";

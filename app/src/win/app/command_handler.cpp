@@ -9,9 +9,11 @@
 #include "app/src/commands/state_services.h"
 #include "app/src/commands/table.h"
 #include "app/src/exports/export_commands.h"
+#include "app/src/gif/gif_commands.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/commands/system_services.h"
 #include "app/src/win/exports/export_system.h"
+#include "app/src/win/gif/gif_system.h"
 #include "app/src/win/settings/apply_config.h"
 
 namespace mirvane_lib::app {
@@ -34,6 +36,8 @@ public:
         exports::add_export_commands(
             services, app->state(),
             win::exports::export_system(app->shell().grants(), app->state().library_dir, services));
+        gif::add_gif_commands(services, app->state(),
+                              win::gif::gif_system(app->shell().grants(), services));
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };

@@ -1,32 +1,15 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
-#include <shellapi.h>
 
 #include "app/src/exports/selected_exports.h"
 #include "app/src/win/exports/export_system.h"
 #include "app/tests/exports/export_library.h"
+#include "app/tests/win/clipboard_files.h"
 #include "mv-core/src/files/utf8_path.h"
 
 namespace mirvane_lib::exports {
 namespace {
 
-// The file list on the clipboard, as Explorer would paste it.
-std::vector<std::wstring> clipboard_files() {
-    std::vector<std::wstring> files;
-    if (!OpenClipboard(nullptr)) return files;
-    if (HANDLE data = GetClipboardData(CF_HDROP)) {
-        auto drop = static_cast<HDROP>(data);
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-            name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
-            files.push_back(std::move(name));
-        }
-    }
-    CloseClipboard();
-    return files;
-}
+using mirvane_lib::testing::clipboard_files;
 
 class CopyFiles : public testing::ExportLibrary {};
 

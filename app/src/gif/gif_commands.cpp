@@ -1,0 +1,159 @@
+#include "app/src/gif/gif_commands.h"
+
+#include <atomic>
+#include <memory>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/src/command_args.h"
+#include "app/src/exports/replace_file.h"
+#include "app/src/gif/gif_result.h"
+#include "app/src/gif/recent_gifs.h"
+#include "app/src/state/app_state.h"
+#include "app/src/state/error_key.h"
+#include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/json/source.h"
+#include "mv-core/src/naming/naming.h"
+
+namespace mirvane_lib::gif {
+
+namespace {
+
+using mv_core::json::OrderedTree;
+using mv_core::json::Source;
+using shell::host::CommandAnswer;
+using shell::host::CommandCall;
+
+constexpr const char* kUnknown = "error.unknown";
+constexpr const char* kSave = "error.save";
+
+struct Text {
+    std::string value;
+};
+
+mv_core::Result<std::uint64_t, std::string> id_arg(const CommandCall& call) {
+    return read_command_arg<std::uint64_t>(
+        call.args, call.name, "id", [](Source& source) { return mv_core::json::read_u64(source); });
+}
+
+mv_core::Result<Text, std::string> path_arg(const CommandCall& call) {
+    return read_command_arg<Text>(call.args, call.name, "path",
+                                  [](Source& source) -> mv_core::json::Read<Text> {
+                                      auto text = source.read_string();
+                                      if (!text) return std::move(text).error();
+                                      return Text{std::move(text).value()};
+                                  });
+}
+
+CommandAnswer view_of(const GifRecord& record) { return gif_result(record).serialize(); }
+
+struct Commands {
+    state::AppState* state;
+    GifSystem system;
+
+    CommandAnswer copy(std::uint64_t id) const {
+        auto record = find_gif(*state, id);
+        if (!record) return std::string(kUnknown);
+        const auto saved = record->saved_path_copy();
+        if (!saved) return std::string(kSave);
+        const std::string files[] = {mv_core::files::path_text(*saved)};
+        auto put = system.put_files(files);
+        if (!put) return error_key(std::move(put).error());
+        return OrderedTree();
+    }
+
+    CommandAnswer save_as(std::uint64_t id, std::string_view path) const {
+        auto record = find_gif(*state, id);
+        if (!record) return std::string(kUnknown);
+        const std::optional<std::string> claimed = system.claim_file(path);
+        if (!claimed) return std::string(kSave);
+        const std::optional<std::string> target =
+            mv_core::naming::ensure_extension(*claimed, "gif");
+        if (!target) return std::string(kSave);
+        const std::filesystem::path file = mv_core::files::path_from_utf8(*target);
+        static const std::vector<std::uint8_t> kNoBytes;
+        const std::vector<std::uint8_t>& bytes = record->gif_bytes ? *record->gif_bytes : kNoBytes;
+        if (!system.write_file(file, bytes)) return std::string(kSave);
+        record->set_saved_path(file);
+        return view_of(*record);
+    }
+
+    CommandAnswer remove(std::uint64_t id) const {
+        auto record = find_gif(*state, id);
+        if (!record) return std::string(kUnknown);
+        bool removed = true;
+        {
+            // Held through the removal: a save-as on this record meanwhile
+            // stores its new path only once the old file is gone.
+            std::lock_guard lock(record->saved_path_lock);
+            std::optional<std::filesystem::path> saved = std::move(record->saved_path);
+            record->saved_path.reset();
+            if (saved) removed = system.remove_file(*saved);
+        }
+        if (!removed) return std::string(kSave);
+        return view_of(*record);
+    }
+
+    CommandAnswer reveal(std::uint64_t id) const {
+        auto record = find_gif(*state, id);
+        if (!record) return std::string(kUnknown);
+        const auto saved = record->saved_path_copy();
+        if (!saved) return std::string(kSave);
+        auto shown = system.reveal(mv_core::files::path_text(*saved));
+        if (!shown) return shown.error().display();
+        return OrderedTree();
+    }
+};
+
+template <typename Step>
+commands::CommandBody with_id(std::shared_ptr<const Commands> commands, Step step) {
+    return [commands = std::move(commands), step](const CommandCall& call) -> CommandAnswer {
+        auto id = id_arg(call);
+        if (!id) return std::move(id).error();
+        return ((*commands).*step)(*id);
+    };
+}
+
+}  // namespace
+
+GifSystem file_gif_system() {
+    GifSystem system;
+    system.write_file = [](const std::filesystem::path& target,
+                           std::span<const std::uint8_t> bytes) {
+        return exports::write_replacing(target, bytes);
+    };
+    system.remove_file = [](const std::filesystem::path& file) {
+        std::error_code error;
+        std::filesystem::remove(file, error);
+        return !error;
+    };
+    return system;
+}
+
+void add_gif_commands(commands::Services& services, state::AppState& state, GifSystem system) {
+    const GifSystem files = file_gif_system();
+    if (!system.write_file) system.write_file = files.write_file;
+    if (!system.remove_file) system.remove_file = files.remove_file;
+    auto commands = std::make_shared<const Commands>(Commands{&state, std::move(system)});
+
+    services.bodies["gif_copy"] = with_id(commands, &Commands::copy);
+    services.bodies["gif_delete"] = with_id(commands, &Commands::remove);
+    services.bodies["gif_reveal"] = with_id(commands, &Commands::reveal);
+    services.bodies["gif_save_as"] = [commands](const CommandCall& call) -> CommandAnswer {
+        auto id = id_arg(call);
+        if (!id) return std::move(id).error();
+        auto path = path_arg(call);
+        if (!path) return std::move(path).error();
+        return commands->save_as(*id, path->value);
+    };
+    // The recording loop reads the flag between frames; the service clears
+    // it before each recording, so a stop sent while nothing records is lost.
+    std::shared_ptr<std::atomic<bool>> stop = state.gif_stop;
+    services.bodies["gif_stop"] = [stop](const CommandCall&) -> CommandAnswer {
+        stop->store(true);
+        return OrderedTree();
+    };
+}
+
+}  // namespace mirvane_lib::gif
