@@ -8,6 +8,7 @@
 #include "app/src/commands/dispatcher.h"
 #include "app/src/commands/state_services.h"
 #include "app/src/commands/table.h"
+#include "app/src/ocr/ocr_commands.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/commands/system_services.h"
 
@@ -28,6 +29,7 @@ public:
         if (!app || !app->has_state()) return nullptr;
         commands::Services services = commands::state_services(app->state());
         win::commands::add_system_services(services);
+        ocr::add_ocr_commands(services, app->state());
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
