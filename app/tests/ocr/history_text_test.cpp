@@ -11,6 +11,8 @@
 namespace mirvane_lib::ocr {
 namespace {
 
+namespace fs = std::filesystem;
+
 class HistoryText : public testing::TextFixture {
 protected:
     // The image file of a row, as the library keeps it.
