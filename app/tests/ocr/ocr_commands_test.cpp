@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/src/commands/dispatcher.h"
+#include "app/tests/ocr/command_text.h"
 #include "app/tests/ocr/text_fixture.h"
 #include "mv-core/src/locale/locale.h"
 
@@ -13,7 +13,6 @@ namespace mirvane_lib::ocr {
 namespace {
 
 using mv_core::json::Tree;
-using shell::host::CommandCall;
 
 class OcrCommands : public testing::TextFixture {
 protected:
@@ -28,15 +27,7 @@ protected:
             return {};
         };
         add_ocr_commands(services, state_);
-        const commands::Dispatcher dispatcher(std::move(services));
-        CommandCall call;
-        call.name = std::move(name);
-        call.label = "main";
-        call.args = Tree::parse(args);
-        auto answer = dispatcher.handle(call);
-        if (!answer) return "unhandled";
-        if (!*answer) return "error: " + answer->error();
-        return answer->value().dump();
+        return testing::command_text(std::move(services), std::move(name), args);
     }
 
     Tree run_json(std::string name, std::string_view args) {

@@ -9,10 +9,10 @@
 
 #include "app/src/capture/capture_record.h"
 #include "app/src/capture/recent_captures.h"
-#include "app/src/commands/dispatcher.h"
 #include "app/src/ocr/ocr_commands.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/history_access.h"
+#include "app/tests/ocr/command_text.h"
 #include "mv-core/src/files/file_io.h"
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/tests/temp_dir.h"
@@ -52,15 +52,7 @@ protected:
     std::string run(std::string name, const std::string& args) {
         commands::Services services;
         add_ocr_commands(services, state_);
-        const commands::Dispatcher dispatcher(std::move(services));
-        shell::host::CommandCall call;
-        call.name = std::move(name);
-        call.label = "editor";
-        call.args = Tree::parse(args);
-        auto answer = dispatcher.handle(call);
-        if (!answer) return "unhandled";
-        if (!*answer) return "error: " + answer->error();
-        return answer->value().dump();
+        return testing::command_text(std::move(services), std::move(name), args);
     }
 
     mv_core::test::TempDir dir_;
