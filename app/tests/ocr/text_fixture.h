@@ -27,9 +27,10 @@ namespace fs = std::filesystem;
 
 // A plain light image, too small to be doubled past the engine's maximum
 // and holding no QR code.
-inline mv_core::image::Image blank_image(std::uint32_t width = 60, std::uint32_t height = 40) {
+inline mv_core::image::Image blank_image(std::uint32_t width = 60, std::uint32_t height = 40,
+                                         std::uint8_t shade = 240) {
     return *mv_core::image::Image::from_raw(
-        width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 240));
+        width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade));
 }
 
 inline std::vector<std::uint8_t> png_of(const mv_core::image::Image& image) {
@@ -56,8 +57,11 @@ protected:
         fake_.script().lines = lines_of({"Hello world"});
     }
 
-    // A library row holding `image`; its id.
-    std::int64_t add_item(const mv_core::image::Image& image = blank_image()) {
+    // A library row of its own image (no two rows share pixels, so none
+    // shares a file); its id.
+    std::int64_t add_item() {
+        const mv_core::image::Image image =
+            blank_image(60, 40, static_cast<std::uint8_t>(200 + items_ % 50));
         const std::vector<std::uint8_t> png = png_of(image);
         auto added = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
             mv_history::store::NewCapture capture;
