@@ -78,7 +78,8 @@ TEST_F(OcrCommands, CaptureAnswersTheRecognisedTextThenTheCachedCopy) {
               std::string::npos)
         << first;
     EXPECT_NE(first.find(R"("language":"en-US","ms":)"), std::string::npos) << first;
-    EXPECT_EQ(first.substr(first.size() - 30), R"("actions":[],"cached":false})");
+    const std::string end = R"(,"actions":[],"cached":false})";
+    EXPECT_EQ(first.substr(first.size() - end.size()), end);
 
     const Tree second = run_json("ocr_capture", args);
     EXPECT_EQ(second["text"], "Hello world");
@@ -117,18 +118,18 @@ TEST_F(OcrCommands, CaptureIdsThatAreGoneOrMalformed) {
 
 TEST_F(OcrCommands, HistoryReadsForceAsFalseUnlessItIsTrue) {
     const std::int64_t id = add_item();
-    set_stored_text(id, "Call +821012345678");
+    set_stored_text(id, "Mail ana@example.com");
     const std::string with_id = "\"id\":" + std::to_string(id);
     for (const char* force : {"", ",\"force\":null", ",\"force\":false"}) {
         SCOPED_TRACE(force);
         const Tree answer = run_json("ocr_history", "{" + with_id + force + "}");
-        EXPECT_EQ(answer["text"], "Call +821012345678");
+        EXPECT_EQ(answer["text"], "Mail ana@example.com");
         EXPECT_EQ(answer["cached"], true);
         EXPECT_EQ(answer["lines"], Tree::array());
         EXPECT_EQ(answer["language"], "");
         EXPECT_EQ(answer["ms"], 0.0);
         ASSERT_EQ(answer["actions"].size(), 1u);
-        EXPECT_EQ(answer["actions"][0]["kind"], "phone");
+        EXPECT_EQ(answer["actions"][0]["kind"], "email");
     }
     EXPECT_EQ(recognitions(), 0u);
 
