@@ -33,6 +33,10 @@ namespace mv_core::win::pin {
 class PinService;
 }
 
+namespace mv_ocr::engine {
+class Backend;
+}
+
 namespace mirvane_lib::capture {
 struct CaptureRecord;  // capture/capture_record.h
 struct GifRecord;      // capture/capture_record.h
@@ -88,6 +92,10 @@ struct AppState {
     // Oldest first; at most 5.
     std::mutex gifs_lock;
     std::deque<std::shared_ptr<capture::GifRecord>> gifs;
+
+    // The text recognizer; null: the platform's (ocr/backend.h). Set only
+    // before the state is shared.
+    mv_ocr::engine::Backend* ocr_backend = nullptr;
 
     std::atomic<bool> restore_main{false};
     std::atomic<bool> quitting{false};

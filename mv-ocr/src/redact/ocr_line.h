@@ -1,23 +1,13 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include "mv-ocr/src/engine/ocr_types.h"
 
 namespace mv_ocr::redact {
 
 // What redaction reads of a recognised line: its words with their boxes
-// (top-left corner and size, in pixels of the recognised image).
-struct OcrWord {
-    std::string text;
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
-};
-
-struct OcrLine {
-    std::string text;
-    std::vector<OcrWord> words;
-};
+// (top-left corner and size, in pixels of the recognised image), as the
+// engine gives them.
+using engine::OcrLine;
+using engine::OcrWord;
 
 }  // namespace mv_ocr::redact

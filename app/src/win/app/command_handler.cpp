@@ -10,6 +10,7 @@
 #include "app/src/commands/table.h"
 #include "app/src/exports/export_commands.h"
 #include "app/src/gif/gif_commands.h"
+#include "app/src/ocr/ocr_commands.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/commands/system_services.h"
 #include "app/src/win/exports/export_system.h"
@@ -38,6 +39,7 @@ public:
             win::exports::export_system(app->shell().grants(), app->state().library_dir, services));
         gif::add_gif_commands(services, app->state(),
                               win::gif::gif_system(app->shell().grants(), services));
+        ocr::add_ocr_commands(services, app->state());
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };

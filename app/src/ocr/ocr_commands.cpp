@@ -1,0 +1,114 @@
+#include "app/src/ocr/ocr_commands.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "app/src/capture/recent_captures.h"
+#include "app/src/command_args.h"
+#include "app/src/commands/services.h"
+#include "app/src/ocr/capture_text.h"
+#include "app/src/ocr/history_text.h"
+#include "app/src/ocr/recognition.h"
+#include "mv-core/src/json/source.h"
+#include "mv-ocr/src/actions/open_action.h"
+
+namespace mirvane_lib::ocr {
+namespace {
+
+using mv_core::json::OrderedTree;
+using mv_core::json::Source;
+using shell::host::CommandAnswer;
+using shell::host::CommandCall;
+
+// A text argument (a result cannot carry a text both as value and as error).
+struct Text {
+    std::string value;
+};
+
+mv_core::Result<Text, std::string> text_arg(const CommandCall& call, std::string_view key) {
+    return read_command_arg<Text>(call.args, call.name, key,
+                                  [](Source& source) -> mv_core::json::Read<Text> {
+                                      auto text = source.read_string();
+                                      if (!text) return std::move(text).error();
+                                      return Text{std::move(text).value()};
+                                  });
+}
+
+// A boolean that may be left out or sent as null, both meaning false.
+mv_core::Result<bool, std::string> optional_flag(const CommandCall& call, std::string_view key) {
+    if (!call.args.is_object() || !call.args.contains(key)) return false;
+    return read_command_arg<bool>(call.args, call.name, key,
+                                  [](Source& source) -> mv_core::json::Read<bool> {
+                                      auto null = source.take_null();
+                                      if (!null) return std::move(null).error();
+                                      if (*null) return false;
+                                      return source.read_bool();
+                                  });
+}
+
+CommandAnswer result_answer(const OcrResult& result) {
+    return OrderedTree::parse(mv_ocr::recognition::to_json(result));
+}
+
+CommandAnswer ocr_languages(state::AppState& state) {
+    OrderedTree answer = OrderedTree::object();
+    answer["available"] = backend(state).available_languages();
+    answer["preferred"] = preferred_language(state);
+    return answer;
+}
+
+CommandAnswer ocr_history(state::AppState& state, const CommandCall& call) {
+    auto id = read_command_arg<std::int64_t>(
+        call.args, call.name, "id", [](Source& source) { return mv_core::json::read_i64(source); });
+    if (!id) return std::move(id).error();
+    auto force = optional_flag(call, "force");
+    if (!force) return std::move(force).error();
+    auto text = history_text(state, *id, *force);
+    if (!text) return std::move(text).error();
+    return result_answer(*text);
+}
+
+CommandAnswer ocr_capture(state::AppState& state, const CommandCall& call) {
+    auto id = read_command_arg<std::uint64_t>(
+        call.args, call.name, "id", [](Source& source) { return mv_core::json::read_u64(source); });
+    if (!id) return std::move(id).error();
+    std::shared_ptr<capture::CaptureRecord> record = capture::find_capture(state, *id);
+    if (!record) return std::string("error.unknown");
+    auto text = capture_text(state, *record, nullptr);
+    record.reset();
+    if (!text) return std::move(text).error();
+    return result_answer(**text);
+}
+
+}  // namespace
+
+void add_ocr_commands(commands::Services& services, state::AppState& state) {
+    services.bodies["ocr_languages"] = [&state](const CommandCall&) {
+        return ocr_languages(state);
+    };
+    services.bodies["ocr_history"] = [&state](const CommandCall& call) {
+        return ocr_history(state, call);
+    };
+    services.bodies["ocr_capture"] = [&state](const CommandCall& call) {
+        return ocr_capture(state, call);
+    };
+    services.bodies["open_text_action"] =
+        [shell_execute = services.shell_execute](const CommandCall& call) -> CommandAnswer {
+        auto kind = text_arg(call, "kind");
+        if (!kind) return std::move(kind).error();
+        auto value = text_arg(call, "value");
+        if (!value) return std::move(value).error();
+        auto opened = mv_ocr::actions::open_text_action(
+            kind->value, value->value,
+            [&shell_execute](std::string_view target) -> mv_core::Status<std::string> {
+                auto done = shell_execute("open", target);
+                if (!done) return done.error().display();
+                return {};
+            });
+        if (!opened) return std::move(opened).error();
+        return OrderedTree();
+    };
+}
+
+}  // namespace mirvane_lib::ocr
