@@ -22,6 +22,7 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/pin/command.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -44,15 +45,8 @@ struct SensitiveBox {
     float h = 0;
 };
 
-// A pinned image: width × height pixels of four bytes, its top-left pixel at
-// screen position (x, y).
-struct PinRequest {
-    std::vector<std::uint8_t> pixels;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
+// The pin thread's own command (a plain record, also away from Windows).
+using PinRequest = mv_core::win::pin::PinCommand::Show;
 
 struct StepEffects {
     // The capture's recognised text; ocr::capture_text in the program.

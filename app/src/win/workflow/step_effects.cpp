@@ -20,13 +20,7 @@ mv_core::Status<> show_pin(state::AppState& state, mirvane_lib::workflow::PinReq
         }
         state.pins = std::make_unique<mv_core::win::pin::PinService>(std::move(started).value());
     }
-    mv_core::win::pin::PinCommand::Show show;
-    show.pixels = std::move(request.pixels);
-    show.width = request.width;
-    show.height = request.height;
-    show.x = request.x;
-    show.y = request.y;
-    state.pins->send({std::move(show)});
+    state.pins->send({std::move(request)});
     return {};
 }
 

@@ -9,14 +9,11 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "app/src/capture/view_values.h"
-#include "app/src/state/history_access.h"
 #include "app/src/win/workflow/step_effects.h"
-#include "mv-core/src/files/utf8_path.h"
+#include "app/tests/workflow/workflow_fixture.h"
 #include "mv-core/src/image/png/decode.h"
-#include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/utf16.h"
@@ -25,7 +22,7 @@ namespace mirvane_lib::win::workflow {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using mirvane_lib::workflow::testing::Bytes;
 using mv_core::config::Step;
 using mv_core::image::Image;
 
@@ -42,31 +39,17 @@ std::wstring clipboard_text() {
     return out;
 }
 
-class WorkflowPassWin : public ::testing::Test {
+// The shared fixture with the program's own effects in place of the
+// recorders; the pin thread it starts is stopped at the end.
+class WorkflowPassWin : public mirvane_lib::workflow::testing::WorkflowFixture {
 protected:
     void SetUp() override {
-        std::random_device random;
-        root_ = fs::temp_directory_path() /
-                mv_core::files::path_from_utf8("mv-workflow-win-\xc3\xa9t\xc3\xa9-" +
-                                               std::to_string(random()));
-        fs::create_directories(root_);
-        state_.config_path = root_ / "config.json";
-        state_.library_dir = root_ / "library";
-        state_.default_save_dir = root_ / "Screenshots";
+        WorkflowFixture::SetUp();
         state_.locale = mv_core::locale::Locale::load("en");
         state_.config.output.file_pattern = "Shot_{w}x{h}";
-
-        Bytes pixels(std::size_t{1920} * 1080 * 4);
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 13 + i / 7);
-        image_ = std::make_unique<Image>(
-            std::move(Image::from_raw(1920, 1080, std::move(pixels))).value());
+        use_image(mirvane_lib::workflow::testing::pattern_image(1920, 1080));
         record_->id = 3;
-        record_->png = std::move(mv_core::image::encode_png(image_->view())).value();
-        record_->width = 1920;
-        record_->height = 1080;
         record_->rect = {100, 50, 1920, 1080};
-        record_->time = {2025, 3, 7, 9, 5, 1, 45};
-        record_->source = capture::CaptureSource::region();
     }
     void TearDown() override {
         {
@@ -74,32 +57,16 @@ protected:
             if (state_.pins) state_.pins->stop();
             state_.pins.reset();
         }
-        state_.history.reset();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        WorkflowFixture::TearDown();
     }
-
-    std::int64_t add_history_row() {
-        auto added = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
-            mv_history::store::NewCapture facts;
-            facts.local_time = "2025-03-07 09:05:01";
-            facts.source = "region";
-            return store.add_capture(image_->view(), record_->png, facts);
-        });
-        EXPECT_TRUE(added);
-        std::lock_guard lock(record_->history_id_lock);
-        record_->history_id = added->item.id;
-        return added->item.id;
-    }
-
-    fs::path root_;
-    state::AppState state_;
-    std::shared_ptr<capture::CaptureRecord> record_ = std::make_shared<capture::CaptureRecord>();
-    std::unique_ptr<Image> image_;
 };
 
 TEST_F(WorkflowPassWin, ResizeSaveCopyPathAndTagRunOnTheCapture) {
     const std::int64_t row = add_history_row();
+    {
+        std::lock_guard lock(record_->history_id_lock);
+        record_->history_id = row;
+    }
     const fs::path folder = root_ / "Archiv \xc3\xa4";
     mv_core::config::Workflow rule;
     rule.id = "wf-1";
