@@ -1,0 +1,25 @@
+#pragma once
+
+// The workflow steps' effects in the running program, and the pass's
+// events through the page host and the shell.
+
+#include "app/src/win/app/app.h"
+#include "app/src/workflow/rule_pass.h"
+#include "app/src/workflow/workflow_context.h"
+
+namespace mirvane_lib::win::workflow {
+
+// The Windows clipboard and the pin thread (started on demand), beside the
+// portable effects. Any thread.
+mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state);
+
+// Shows the image on the pin thread, starting it when none runs. Fails,
+// having logged "pin service: {}", when the thread cannot start; a later
+// call tries again.
+mv_core::Status<> show_pin(state::AppState& state, mirvane_lib::workflow::PinRequest request);
+
+// "preview:show" and "capture:done" to the pages of `app`, and whether its
+// preview window exists; without a shell or page host they go nowhere.
+mirvane_lib::workflow::PassEvents app_pass_events(const app::AppHandle& app);
+
+}  // namespace mirvane_lib::win::workflow
