@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "app/src/capture/capture_commands.h"
 #include "app/src/commands/dispatcher.h"
 #include "app/src/commands/state_services.h"
 #include "app/src/commands/table.h"
+#include "app/src/editor/editor_commands.h"
 #include "app/src/win/app/capture_requests.h"
+#include "app/src/win/capture/capture_system.h"
 #include "app/src/win/commands/system_services.h"
 
 namespace mirvane_lib::app {
@@ -28,6 +31,9 @@ public:
         if (!app || !app->has_state()) return nullptr;
         commands::Services services = commands::state_services(app->state());
         win::commands::add_system_services(services);
+        capture::add_capture_commands(services, app->state(),
+                                      win::capture::app_capture_system(app));
+        editor::add_editor_commands(services, app->state(), win::capture::app_capture_system(app));
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
