@@ -61,6 +61,7 @@ struct FakeSystem {
     bool pin_fails = false;
     bool write_fails = false;
     bool delete_fails = false;
+    bool save_fails_after_half = false;  // a new file in the output folder
     // The files the commands wrote or deleted through the system, by path.
     std::map<std::string, std::vector<std::uint8_t>> files;
     shell::PathGrants grants;
@@ -105,6 +106,13 @@ struct FakeSystem {
         s.virtual_screen = [this] { return virtual_screen; };
         s.local_now = [] { return mv_core::LocalTime{2025, 3, 7, 9, 5, 1, 42}; };
         s.unix_ms = [] { return std::int64_t{1741338301042}; };
+        s.save_steps.write =
+            [this](mv_core::OutputFile& file,
+                   std::span<const std::uint8_t> bytes) -> mv_core::Status<mv_core::IoError> {
+            if (!save_fails_after_half) return file.write(bytes);
+            (void)file.write(bytes.first(bytes.size() / 2));
+            return mv_core::IoError::custom(mv_core::IoErrorKind::StorageFull, "disk full");
+        };
         s.claim_write = [this](std::string_view path) { return grants.claim_write(path); };
         s.write_replacing =
             [this](const std::string& path,
