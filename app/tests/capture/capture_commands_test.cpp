@@ -15,7 +15,7 @@ using CaptureCommands = CommandsTest;
 TEST_F(CaptureCommands, EveryIdCommandAnswersUnknownForAnIdNoLongerKept) {
     const auto old = add_capture();
     for (int i = 0; i < 8; ++i) add_capture();  // pushes `old` out
-    fake_.grants.grant_file("C:\\Shots\\a.png");
+    ASSERT_TRUE(fake_.grants.grant_file("C:\\Shots\\a.png"));
     const std::string old_id = std::to_string(old->id);
     for (const char* name : {"capture_copy", "capture_save", "capture_save_as",
                              "capture_delete_file", "capture_pin"}) {
