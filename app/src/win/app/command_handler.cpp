@@ -5,13 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "app/src/capture/capture_commands.h"
 #include "app/src/commands/dispatcher.h"
 #include "app/src/commands/state_services.h"
 #include "app/src/commands/table.h"
+#include "app/src/editor/editor_commands.h"
 #include "app/src/exports/export_commands.h"
 #include "app/src/gif/gif_commands.h"
 #include "app/src/ocr/ocr_commands.h"
 #include "app/src/win/app/capture_requests.h"
+#include "app/src/win/capture/capture_system.h"
 #include "app/src/win/commands/system_services.h"
 #include "app/src/win/exports/export_system.h"
 #include "app/src/win/gif/gif_system.h"
@@ -40,6 +43,9 @@ public:
         gif::add_gif_commands(services, app->state(),
                               win::gif::gif_system(app->shell().grants(), services));
         ocr::add_ocr_commands(services, app->state());
+        capture::add_capture_commands(services, app->state(),
+                                      win::capture::app_capture_system(app));
+        editor::add_editor_commands(services, app->state(), win::capture::app_capture_system(app));
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
