@@ -3,14 +3,14 @@
 #include <chrono>
 #include <system_error>
 
-#include "app/src/capture/write_replacing.h"
 #include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/files/write_replacing.h"
 
 namespace mirvane_lib::capture {
 
 void use_system_files(CaptureSystem& system) {
     system.write_replacing = [](const std::string& path, std::span<const std::uint8_t> bytes) {
-        return write_replacing(mv_core::files::path_from_utf8(path), bytes);
+        return mv_core::files::write_replacing(mv_core::files::path_from_utf8(path), bytes);
     };
     system.delete_file =
         [](const std::filesystem::path& path) -> mv_core::Status<mv_core::IoError> {

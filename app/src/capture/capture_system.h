@@ -95,7 +95,7 @@ struct CaptureSystem {
         claim_write = [](std::string_view) -> mv_core::Result<std::string, shell::PathRefusal> {
         return shell::PathRefusal::NotGranted;
     };
-    // Replaces the file's contents in one step (write_replacing.h).
+    // Replaces the file's contents in one step (mv-core/src/files/write_replacing.h).
     std::function<mv_core::Status<mv_core::IoError>(const std::string& path,
                                                     std::span<const std::uint8_t> bytes)>
         write_replacing;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/src/exports/replace_file.h"
 #include "mv-core/src/files/file_io.h"
 #include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/files/write_replacing.h"
 #include "mv-core/src/naming/naming.h"
 
 namespace mirvane_lib::exports {
@@ -27,7 +27,7 @@ std::optional<std::vector<std::uint8_t>> read_stored_file(const std::filesystem:
 
 mv_core::Result<WrittenFile, std::string> write_export(WrittenFile target,
                                                        std::span<const std::uint8_t> bytes) {
-    if (!write_replacing(mv_core::files::path_from_utf8(target.path), bytes)) {
+    if (!mv_core::files::write_replacing(mv_core::files::path_from_utf8(target.path), bytes)) {
         return std::string("error.save");
     }
     return target;

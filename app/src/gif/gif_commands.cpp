@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/src/command_args.h"
-#include "app/src/exports/replace_file.h"
 #include "app/src/gif/gif_result.h"
 #include "app/src/gif/recent_gifs.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/error_key.h"
 #include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/files/write_replacing.h"
 #include "mv-core/src/json/source.h"
 #include "mv-core/src/naming/naming.h"
 
@@ -121,7 +121,7 @@ GifSystem file_gif_system() {
     GifSystem system;
     system.write_file = [](const std::filesystem::path& target,
                            std::span<const std::uint8_t> bytes) {
-        return exports::write_replacing(target, bytes);
+        return mv_core::files::write_replacing(target, bytes);
     };
     system.remove_file = [](const std::filesystem::path& file) {
         std::error_code error;

@@ -8,10 +8,10 @@
 
 #include "app/src/exports/bug_report.h"
 #include "app/src/exports/collection_export.h"
-#include "app/src/exports/replace_file.h"
 #include "app/src/exports/selected_exports.h"
 #include "app/tests/exports/export_library.h"
 #include "app/tests/file_size_limit_posix.h"
+#include "mv-core/src/files/write_replacing.h"
 #include "mv-core/src/json/tree.h"
 
 namespace mirvane_lib::exports {
@@ -165,7 +165,7 @@ TEST_F(ExportedArchives, AnExportFailingHalfWayKeepsTheFileItReplaces) {
 
 TEST(WriteReplacing, FailsCleanlyWhereNoFileCanBeMade) {
     const std::vector<std::uint8_t> bytes = {1, 2, 3};
-    EXPECT_FALSE(write_replacing("/nonexistent-folder/x/report.pdf", bytes));
+    EXPECT_FALSE(mv_core::files::write_replacing("/nonexistent-folder/x/report.pdf", bytes));
 }
 
 }  // namespace

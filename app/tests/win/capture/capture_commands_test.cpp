@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "app/src/capture/recent_captures.h"
-#include "app/src/capture/write_replacing.h"
 #include "app/src/editor/editor_commands.h"
 #include "app/src/state/app_state.h"
 #include "app/src/win/capture/capture_system.h"
 #include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/files/write_replacing.h"
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/win/pin/service.h"
@@ -129,14 +129,13 @@ TEST_F(CaptureCommandsOnWindows, ASaveAsThatFailsHalfWayLeavesTheOldFileIntact) 
     mv_core::test::write_bytes(target, "the old picture");
     CaptureSystem failing = system();
     failing.write_replacing = [](const std::string& path, std::span<const std::uint8_t> bytes) {
-        mirvane_lib::capture::ReplaceSteps steps = mirvane_lib::capture::system_replace_steps();
+        mv_core::files::ReplaceSteps steps = mv_core::files::system_replace_steps();
         steps.write = [](mv_core::OutputFile& file,
                          std::span<const std::uint8_t> all) -> mv_core::Status<mv_core::IoError> {
             (void)file.write(all.first(all.size() / 2));
             return mv_core::IoError::from_os(ERROR_DISK_FULL);
         };
-        return mirvane_lib::capture::write_replacing(mv_core::files::path_from_utf8(path), bytes,
-                                                     steps);
+        return mv_core::files::write_replacing(mv_core::files::path_from_utf8(path), bytes, steps);
     };
     ASSERT_TRUE(grants_.grant_file(mv_core::files::path_text(target)));
     EXPECT_EQ(run("capture_save_as",

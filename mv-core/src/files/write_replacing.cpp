@@ -1,11 +1,11 @@
-#include "app/src/capture/write_replacing.h"
+#include "mv-core/src/files/write_replacing.h"
 
 #include <string>
 #include <system_error>
 
 #include "mv-core/src/files/file_io.h"
 
-namespace mirvane_lib::capture {
+namespace mv_core::files {
 namespace {
 
 // Enough tries for leftovers of earlier crashes; each name is checked by an
@@ -53,4 +53,4 @@ mv_core::Status<mv_core::IoError> write_replacing(const std::filesystem::path& t
     return {};
 }
 
-}  // namespace mirvane_lib::capture
+}  // namespace mv_core::files

@@ -1,4 +1,4 @@
-#include "app/src/capture/write_replacing.h"
+#include "mv-core/src/files/write_replacing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "mv-core/tests/temp_dir.h"
 
-namespace mirvane_lib::capture {
+namespace mv_core::files {
 namespace {
 
 using mv_core::IoError;
@@ -83,4 +83,4 @@ TEST(WriteReplacing, AMissingFolderFailsWithoutCreatingIt) {
 }
 
 }  // namespace
-}  // namespace mirvane_lib::capture
+}  // namespace mv_core::files

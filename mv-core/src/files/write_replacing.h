@@ -13,7 +13,7 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/files/output_file.h"
 
-namespace mirvane_lib::capture {
+namespace mv_core::files {
 
 // The steps after the new file exists; tests replace them to fail half-way.
 struct ReplaceSteps {
@@ -34,4 +34,4 @@ mv_core::Status<mv_core::IoError> write_replacing(
     const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
     const ReplaceSteps& steps = system_replace_steps());
 
-}  // namespace mirvane_lib::capture
+}  // namespace mv_core::files
