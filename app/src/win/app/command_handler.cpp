@@ -10,6 +10,7 @@
 #include "app/src/commands/table.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/commands/system_services.h"
+#include "app/src/win/history/system.h"
 
 namespace mirvane_lib::app {
 
@@ -31,6 +32,7 @@ public:
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
+        win::history::add_history_commands(services, app_);
         handlers_ = commands::make_host_handlers(std::move(services));
         return &*handlers_;
     }
