@@ -61,7 +61,9 @@ public:
                 if (explorer_fails) return mv_core::Error::other("could not start Explorer");
                 return {};
             };
-            add_history_commands(services, state, system());
+            HistorySystem made = system();
+            if (adjust) adjust(made, services);
+            add_history_commands(services, state, std::move(made));
             dispatcher_ = std::make_unique<commands::Dispatcher>(std::move(services));
         }
         return *dispatcher_;
@@ -135,7 +137,9 @@ public:
         return record->id;
     }
 
-    // Stand-ins for Windows; change them before the first call.
+    // Stand-ins for Windows; change them before the first call. `adjust`
+    // may put real Windows pieces in their place.
+    std::function<void(HistorySystem&, commands::Services&)> adjust;
     std::set<std::string> granted;
     mv_core::LocalTime local_now{2026, 12, 16, 10, 30, 0, 0};
     std::int64_t clock_ms = 1'797'415'800'000;  // 2026-12-16 10:10 UTC
