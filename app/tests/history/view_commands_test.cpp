@@ -11,9 +11,12 @@ namespace fs = std::filesystem;
 
 // Written out once from a run and read through by hand: the key order,
 // null for a missing monitor and saved path, and no file paths.
-const std::string kSmallLibraryPage = R"(GOLDEN_PAGE)";
-const std::string kEmptyStats = R"(GOLDEN_EMPTY)";
-const std::string kSmallLibraryStats = R"(GOLDEN_STATS)";
+const std::string kSmallLibraryPage =
+    R"({"items":[{"id":2,"createdMs":1797411660000,"localTime":"2026-12-16 09:01:00.000","width":3,"height":2,"source":"region","app":"notepad.exe","title":"Untitled","monitor":null,"bytes":101,"sha256":"4d0b729b374dcee341842743547f713865aa4ab3099b548b7bc8b1e6aa14a35b","savedPath":null,"favorite":true,"tags":"","pinned":0,"copied":0,"hasText":false,"editable":false},{"id":1,"createdMs":1797411600000,"localTime":"2026-12-16 09:00:00.000","width":4,"height":3,"source":"region","app":"chrome.exe","title":"Docs \"quoted\"","monitor":null,"bytes":120,"sha256":"b9ee9b8d879aaeef31d514eba755496d6d763889234f2d9abf14a9df0c117246","savedPath":null,"favorite":false,"tags":"","pinned":0,"copied":0,"hasText":false,"editable":false}],"apps":[{"app":"chrome.exe","count":1},{"app":"notepad.exe","count":1}],"collections":[{"id":2,"name":"Empty","createdMs":1797415800000,"usedMs":1797415800000,"count":0,"cover":null},{"id":1,"name":"Bugs","createdMs":1797415800000,"usedMs":1797415800000,"count":1,"cover":2}],"enabled":true})";
+const std::string kEmptyStats =
+    R"({"stats":{"total":0,"today":0,"week":0,"favorites":0,"bytes":0,"pins":0,"copies":0,"topApps":[],"streakDays":0},"recent":[]})";
+const std::string kSmallLibraryStats =
+    R"({"stats":{"total":2,"today":2,"week":2,"favorites":1,"bytes":221,"pins":0,"copies":1,"topApps":[{"app":"chrome.exe","count":1},{"app":"notepad.exe","count":1}],"streakDays":1},"recent":[{"id":2,"createdMs":1797411660000,"localTime":"2026-12-16 09:01:00.000","width":3,"height":2,"source":"region","app":"notepad.exe","title":"Untitled","monitor":null,"bytes":101,"sha256":"4d0b729b374dcee341842743547f713865aa4ab3099b548b7bc8b1e6aa14a35b","savedPath":null,"favorite":true,"tags":"","pinned":0,"copied":0,"hasText":false,"editable":false},{"id":1,"createdMs":1797411600000,"localTime":"2026-12-16 09:00:00.000","width":4,"height":3,"source":"region","app":"chrome.exe","title":"Docs \"quoted\"","monitor":null,"bytes":120,"sha256":"b9ee9b8d879aaeef31d514eba755496d6d763889234f2d9abf14a9df0c117246","savedPath":null,"favorite":false,"tags":"","pinned":0,"copied":1,"hasText":false,"editable":false}]})";
 
 // Two captures of two applications, one a favourite in a collection, and
 // an empty collection: every field of the page has a value to show.
