@@ -116,7 +116,8 @@ TEST(Collections, IdListsStopAt500) {
     Library library;
     library.add_many(3);
     // 501 ids: a new collection takes the first 500 in their order.
-    const std::string many = "[3," + ids_text(1000, 499) + ",1]";
+    const std::string middle = ids_text(1000, 499);
+    const std::string many = "[3," + middle.substr(1, middle.size() - 2) + ",1]";
     EXPECT_EQ(library.call("collection_create", R"({"name": "Big", "ids": )" + many + "}"), "1");
     EXPECT_EQ(library.call("collections_of", R"({"id": 3})"), "[1]");
     EXPECT_EQ(library.call("collections_of", R"({"id": 1})"), "[]");

@@ -47,6 +47,7 @@ public:
         state.library_dir = dir / "library";
         state.config_path = dir / "config.json";
         state.config = mv_core::config::Config::defaults();
+        state.locale = mv_core::locale::Locale::load("en");
     }
 
     // The dispatcher with the commands over the stand-ins as they are now.
