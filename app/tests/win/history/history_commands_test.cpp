@@ -32,7 +32,8 @@ bool eventually(const std::function<bool()>& done) {
 // The Windows pieces in place of the stand-ins (the grants stay fakes).
 void use_windows(Library& library) {
     library.adjust = [&library](HistorySystem& system, commands::Services& services) {
-        HistorySystem real = win::history::windows_history_system(library.state, system.claim_write);
+        HistorySystem real =
+            win::history::windows_history_system(library.state, system.claim_write);
         system.put_clipboard = real.put_clipboard;
         system.cursor = real.cursor;
         system.show_pin = real.show_pin;
@@ -90,9 +91,11 @@ TEST(HistoryOnWindows, PinOpensAPinWindowNearTheCursorInsideTheWorkArea) {
         mv_core::Point cursor;
         mv_core::Point at;
     } cases[] = {
-        {"middle", {work.x + work.w / 2, work.y + work.h / 2},
+        {"middle",
+         {work.x + work.w / 2, work.y + work.h / 2},
          {work.x + work.w / 2 - 200, work.y + work.h / 2 - 150}},
-        {"near the corner", {work.x + work.w - 10, work.y + work.h - 10},
+        {"near the corner",
+         {work.x + work.w - 10, work.y + work.h - 10},
          {work.x + work.w - 400, work.y + work.h - 300}},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -102,13 +105,16 @@ TEST(HistoryOnWindows, PinOpensAPinWindowNearTheCursorInsideTheWorkArea) {
         ASSERT_EQ(library.call("history_pin", R"({"id": 1})"), "null");
         ASSERT_TRUE(library.state.pins);
         ASSERT_TRUE(eventually([&] { return library.state.pins->open_count() == i + 1; }));
-        const HWND window = library.state.pins->shared()->windows().back();
-        RECT rect{};
-        GetWindowRect(window, &rect);
-        // The pin's one-pixel frame lies around the image.
-        EXPECT_EQ(rect.left + 1, c.at.x);
-        EXPECT_EQ(rect.top + 1, c.at.y);
-        EXPECT_TRUE(IsWindowVisible(window));
+        // One of the open pins lies there, its one-pixel frame around the image.
+        bool found = false;
+        for (const HWND window : library.state.pins->shared()->windows()) {
+            RECT rect{};
+            GetWindowRect(window, &rect);
+            if (rect.left + 1 == c.at.x && rect.top + 1 == c.at.y) {
+                found = IsWindowVisible(window) != FALSE;
+            }
+        }
+        EXPECT_TRUE(found);
     }
     EXPECT_EQ(library.item(1)->pinned, 2);
     EXPECT_TRUE(library.state.config.state.onboarding.pinned);
