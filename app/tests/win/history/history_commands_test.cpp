@@ -102,6 +102,11 @@ TEST(HistoryOnWindows, PinOpensAPinWindowNearTheCursorInsideTheWorkArea) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
+        // Under Wine the pointer reaches its new place a little later.
+        ASSERT_TRUE(eventually([&] {
+            POINT point{};
+            return GetCursorPos(&point) && point.x == c.cursor.x && point.y == c.cursor.y;
+        }));
         ASSERT_EQ(library.call("history_pin", R"({"id": 1})"), "null");
         ASSERT_TRUE(library.state.pins);
         ASSERT_TRUE(eventually([&] { return library.state.pins->open_count() == i + 1; }));
