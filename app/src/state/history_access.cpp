@@ -22,6 +22,11 @@ void log_history_failure(const mv_history::store::HistoryError& error) {
                                mv_core::logging::format_text("history: {}", error.display()));
 }
 
+void log_history_fault(std::string_view what) {
+    mv_core::logging::log_or_drop(mv_core::logging::Level::Error, "mirvane_lib::state",
+                                  mv_core::logging::format_text("history: {}", what));
+}
+
 }  // namespace detail
 
 mv_core::Result<std::filesystem::path, std::string> with_history_lookup(

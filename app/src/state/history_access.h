@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,12 +29,14 @@ struct HistoryValue<mv_core::Result<T, mv_history::store::HistoryError>> {
 // next call tries again.
 mv_history::store::HistoryStore* open_history_locked(AppState& state);
 void log_history_failure(const mv_history::store::HistoryError& error);
+void log_history_fault(std::string_view what);
 }  // namespace detail
 
 // Runs `operation` on the capture library while holding the history lock,
 // so history operations run one at a time. The library is opened on first
 // use. A failure answers its error key: "error.history" when the library
-// cannot be opened, else that of history_error_key.
+// cannot be opened, else that of history_error_key. An operation that
+// throws answers "error.history" and leaves the store open for the next.
 template <typename Operation>
 auto with_history(AppState& state, Operation&& operation)
     -> mv_core::Result<typename detail::HistoryValue<
@@ -42,16 +45,23 @@ auto with_history(AppState& state, Operation&& operation)
     std::lock_guard lock(state.history_lock);
     mv_history::store::HistoryStore* store = detail::open_history_locked(state);
     if (!store) return std::string("error.history");
-    auto result = std::forward<Operation>(operation)(*store);
-    if (!result) {
-        detail::log_history_failure(result.error());
-        return history_error_key(result.error());
+    try {
+        auto result = std::forward<Operation>(operation)(*store);
+        if (!result) {
+            detail::log_history_failure(result.error());
+            return history_error_key(result.error());
+        }
+        if constexpr (std::is_void_v<typename detail::HistoryValue<decltype(result)>::type>) {
+            return {};
+        } else {
+            return std::move(result).value();
+        }
+    } catch (const std::exception& fault) {
+        detail::log_history_fault(fault.what());
+    } catch (...) {
+        detail::log_history_fault("unknown exception");
     }
-    if constexpr (std::is_void_v<typename detail::HistoryValue<decltype(result)>::type>) {
-        return {};
-    } else {
-        return std::move(result).value();
-    }
+    return std::string("error.history");
 }
 
 // The file of a library row that the image routes serve: its thumbnail for

@@ -18,6 +18,7 @@
 #include "app/src/win/commands/system_services.h"
 #include "app/src/win/exports/export_system.h"
 #include "app/src/win/gif/gif_system.h"
+#include "app/src/win/history/system.h"
 #include "app/src/win/settings/apply_config.h"
 
 namespace mirvane_lib::app {
@@ -50,6 +51,7 @@ public:
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
         settings::add_settings_commands(services, settings_command_hooks(app_));
+        win::history::add_history_commands(services, app_);
         handlers_ = commands::make_host_handlers(std::move(services));
         return &*handlers_;
     }

@@ -1,0 +1,138 @@
+// The item commands of the history view's detail panel and the settings'
+// clear button.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/src/history/args.h"
+#include "app/src/history/context.h"
+#include "app/src/history/save_copy.h"
+#include "app/src/state/history_access.h"
+#include "mv-core/src/files/file_system.h"
+#include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/naming/naming.h"
+
+namespace mirvane_lib::history {
+namespace {
+
+namespace fs = std::filesystem;
+using mv_history::store::ClearScope;
+using mv_history::store::HistoryError;
+using mv_history::store::HistoryResult;
+using mv_history::store::HistoryStatus;
+using mv_history::store::HistoryStore;
+
+CommandAnswer history_clear(const Context& context, const CommandCall& call) {
+    auto everything = bool_arg(call, "includeFavorites");
+    if (!everything) return std::move(everything).error();
+    const ClearScope scope =
+        *everything ? ClearScope::Everything : ClearScope::SpareFavoritesAndMembers;
+    auto removed = state::with_history(context.state,
+                                       [scope](HistoryStore& store) { return store.clear(scope); });
+    if (!removed) return std::move(removed).error();
+    return mv_core::json::OrderedTree(*removed);
+}
+
+// The library's own file of a row; NotFound for a row whose stored path
+// would leave the library.
+HistoryResult<fs::path> stored_file(HistoryStore& store, std::int64_t id) {
+    auto item = store.get_item(id);
+    if (!item) return std::move(item).error();
+    auto path = store.item_file_path(*item);
+    if (!path) return HistoryError::not_found();
+    return std::move(*path);
+}
+
+CommandAnswer history_save_as(const Context& context, const CommandCall& call) {
+    auto id = i64_arg(call, "id");
+    if (!id) return std::move(id).error();
+    auto chosen = text_arg(call, "path");
+    if (!chosen) return std::move(chosen).error();
+
+    // The page names the target, so only a path that the save dialog (or
+    // a picked folder) granted is written. Nor may it land in the library,
+    // whose files the store owns.
+    auto granted = context.system.claim_write(chosen->value);
+    if (!granted) return std::string("error.save");
+    auto final_text = mv_core::naming::ensure_extension(*granted, "png");
+    if (!final_text) return std::string("error.save");
+    const fs::path target = mv_core::files::path_from_utf8(*final_text);
+    if (lies_within(target, context.state.library_dir)) return std::string("error.save");
+
+    auto source = state::with_history(context.state,
+                                      [&](HistoryStore& store) { return stored_file(store, *id); });
+    if (!source) return std::move(source).error();
+    if (!copy_through_temporary(*source, target)) return std::string("error.save");
+
+    auto recorded = state::with_history(
+        context.state, [&](HistoryStore& store) { return store.set_saved_path(*id, *final_text); });
+    if (!recorded) return std::move(recorded).error();
+    return null_answer();
+}
+
+CommandAnswer history_reveal(const Context& context, const CommandCall& call) {
+    auto id = i64_arg(call, "id");
+    if (!id) return std::move(id).error();
+    auto target =
+        state::with_history(context.state, [&](HistoryStore& store) -> HistoryResult<Text> {
+            auto item = store.get_item(*id);
+            if (!item) return std::move(item).error();
+            if (item->saved_path && !item->saved_path->empty() &&
+                mv_core::file_system::entry_exists(*item->saved_path)) {
+                return Text{*item->saved_path};
+            }
+            auto own = store.item_file_path(*item);
+            if (!own) return HistoryError::not_found();
+            return Text{mv_core::files::path_text(*own)};
+        });
+    if (!target) return std::move(target).error();
+    auto shown = context.reveal_in_explorer(target->value);
+    if (!shown) return shown.error().display();
+    return null_answer();
+}
+
+CommandAnswer history_delete(const Context& context, const CommandCall& call) {
+    auto id = i64_arg(call, "id");
+    if (!id) return std::move(id).error();
+    auto deleted = state::with_history(context.state,
+                                       [&](HistoryStore& store) { return store.delete_item(*id); });
+    if (!deleted) return std::move(deleted).error();
+    return null_answer();
+}
+
+CommandAnswer history_tags(const Context& context, const CommandCall& call) {
+    auto id = i64_arg(call, "id");
+    if (!id) return std::move(id).error();
+    auto tags = text_arg(call, "tags");
+    if (!tags) return std::move(tags).error();
+    auto stored = state::with_history(
+        context.state, [&](HistoryStore& store) { return store.set_tags(*id, tags->value); });
+    if (!stored) return std::move(stored).error();
+    return null_answer();
+}
+
+CommandAnswer history_favorite(const Context& context, const CommandCall& call) {
+    auto id = i64_arg(call, "id");
+    if (!id) return std::move(id).error();
+    auto favorite = bool_arg(call, "favorite");
+    if (!favorite) return std::move(favorite).error();
+    auto stored = state::with_history(
+        context.state, [&](HistoryStore& store) { return store.set_favorite(*id, *favorite); });
+    if (!stored) return std::move(stored).error();
+    return null_answer();
+}
+
+}  // namespace
+
+void add_item_commands(commands::Services& services,
+                       const std::shared_ptr<const Context>& context) {
+    add_body(services, context, "history_clear", history_clear);
+    add_body(services, context, "history_save_as", history_save_as);
+    add_body(services, context, "history_reveal", history_reveal);
+    add_body(services, context, "history_delete", history_delete);
+    add_body(services, context, "history_tags", history_tags);
+    add_body(services, context, "history_favorite", history_favorite);
+}
+
+}  // namespace mirvane_lib::history

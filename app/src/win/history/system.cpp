@@ -1,0 +1,85 @@
+#include "app/src/win/history/system.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "app/src/state/app_state.h"
+#include "app/src/win/app/app.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/clipboard.h"
+#include "mv-core/src/win/pin/service.h"
+
+namespace mirvane_lib::win::history {
+namespace {
+
+namespace pin = mv_core::win::pin;
+
+std::optional<mv_core::Point> cursor_position() {
+    POINT point{};
+    if (!GetCursorPos(&point)) return std::nullopt;
+    return mv_core::Point{point.x, point.y};
+}
+
+// Starts the pin thread on the first pin (again after a failed start) and
+// hands it the image. Pins lock, then the locale inside pin_texts.
+mv_core::Status<> show_pin(mirvane_lib::state::AppState& state, mv_core::image::Image image,
+                           mv_core::Point at) {
+    std::lock_guard lock(state.pins_lock);
+    if (!state.pins) {
+        auto started = pin::start(state.pin_texts());
+        if (!started) {
+            mv_core::logging::log_error(
+                "mirvane_lib::state",
+                mv_core::logging::format_text("pin service: {}", started.error().display()));
+            return std::move(started).error();
+        }
+        state.pins = std::make_unique<pin::PinService>(std::move(started).value());
+    }
+    pin::PinCommand::Show show;
+    show.width = image.width();
+    show.height = image.height();
+    show.x = at.x;
+    show.y = at.y;
+    show.pixels = std::move(image).take_pixels();
+    state.pins->send(pin::PinCommand{std::move(show)});
+    return {};
+}
+
+}  // namespace
+
+mirvane_lib::history::HistorySystem windows_history_system(
+    mirvane_lib::state::AppState& state,
+    decltype(mirvane_lib::history::HistorySystem::claim_write) claim_write) {
+    mirvane_lib::history::HistorySystem system;
+    system.claim_write = std::move(claim_write);
+    system.put_clipboard = [](std::span<const std::uint8_t> dib,
+                              std::span<const std::uint8_t> png) {
+        return mv_core::win::clipboard::put(dib, png, {});
+    };
+    system.cursor = cursor_position;
+    system.show_pin = [&state](mv_core::image::Image image, mv_core::Point at) {
+        return show_pin(state, std::move(image), at);
+    };
+    return system;
+}
+
+void add_history_commands(mirvane_lib::commands::Services& services,
+                          const std::weak_ptr<mirvane_lib::app::App>& app) {
+    auto held = app.lock();
+    if (!held || !held->has_state()) return;
+    auto claim = [app](std::string_view path)
+        -> mv_core::Result<std::string, mirvane_lib::shell::PathRefusal> {
+        auto owner = app.lock();
+        if (!owner || !owner->has_shell()) return mirvane_lib::shell::PathRefusal::NotGranted;
+        return owner->shell().grants().claim_write(path);
+    };
+    mirvane_lib::history::add_history_commands(
+        services, held->state(), windows_history_system(held->state(), std::move(claim)));
+}
+
+}  // namespace mirvane_lib::win::history
