@@ -10,6 +10,7 @@
 
 #include "app/src/state/app_state.h"
 #include "app/src/win/app/app.h"
+#include "app/src/win/state/pins.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/service.h"
@@ -25,29 +26,16 @@ std::optional<mv_core::Point> cursor_position() {
     return mv_core::Point{point.x, point.y};
 }
 
-// Starts the pin thread on the first pin (again after a failed start) and
-// hands it the image. Pins lock, then the locale inside pin_texts.
+// Hands the pin thread the image at `at` (started on the first pin).
 mv_core::Status<> show_pin(mirvane_lib::state::AppState& state, mv_core::image::Image image,
                            mv_core::Point at) {
-    std::lock_guard lock(state.pins_lock);
-    if (!state.pins) {
-        auto started = pin::start(state.pin_texts());
-        if (!started) {
-            mv_core::logging::log_error(
-                "mirvane_lib::state",
-                mv_core::logging::format_text("pin service: {}", started.error().display()));
-            return std::move(started).error();
-        }
-        state.pins = std::make_unique<pin::PinService>(std::move(started).value());
-    }
     pin::PinCommand::Show show;
     show.width = image.width();
     show.height = image.height();
     show.x = at.x;
     show.y = at.y;
     show.pixels = std::move(image).take_pixels();
-    state.pins->send(pin::PinCommand{std::move(show)});
-    return {};
+    return win::pins::show_pin(state, std::move(show));
 }
 
 }  // namespace

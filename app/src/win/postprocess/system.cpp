@@ -10,6 +10,7 @@
 #include "app/src/state/app_state.h"
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/capture/copy_capture.h"
+#include "app/src/win/state/pins.h"
 #include "app/src/win/windows/windows.h"
 #include "app/src/win/workflow/workflow_pass.h"
 #include "mv-core/src/log/facade.h"
@@ -23,24 +24,14 @@ namespace mirvane_lib::postprocess {
 void pin_image(state::AppState& state, const mv_core::image::Image& image,
                const mv_core::Rect& rect) {
     using mv_core::win::pin::PinCommand;
-    std::lock_guard lock(state.pins_lock);
-    if (!state.pins) {
-        auto started = mv_core::win::pin::start(state.pin_texts());
-        if (!started) {
-            mv_core::logging::log_error(
-                "mirvane_lib::state",
-                mv_core::logging::format_text("pin service: {}", started.error().display()));
-            return;
-        }
-        state.pins = std::make_unique<mv_core::win::pin::PinService>(std::move(started).value());
-    }
     PinCommand::Show show;
     show.pixels.assign(image.pixels().begin(), image.pixels().end());
     show.width = image.width();
     show.height = image.height();
     show.x = rect.x;
     show.y = rect.y;
-    state.pins->send(PinCommand{std::move(show)});
+    // A failure is logged there; the capture goes on without its pin.
+    (void)win::pins::show_pin(state, std::move(show));
 }
 
 PipelineSystem windows_system(state::AppState& state) {

@@ -5,6 +5,7 @@
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/app/shutdown.h"
 #include "app/src/win/settings/apply_config.h"
+#include "app/src/win/state/pins.h"
 #include "app/src/win/steps/toggle.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/pin/service.h"
@@ -21,12 +22,6 @@ constexpr char kLogTarget[] = "mirvane_lib::tray";
 std::string exe_text(const state::AppState& state) {
     const std::u8string text = state.exe_path.u8string();
     return std::string(text.begin(), text.end());
-}
-
-void send_to_pins(state::AppState& state, mv_core::win::pin::PinCommand command) {
-    // These items never start the pin thread.
-    std::lock_guard lock(state.pins_lock);
-    if (state.pins) state.pins->send(std::move(command));
 }
 
 // Launch at startup switched to the opposite of what the registry says (not
@@ -99,10 +94,10 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             state.gif_stop->store(true);
             break;
         case Kind::ClosePins:
-            send_to_pins(state, {mv_core::win::pin::PinCommand::CloseAll{}});
+            win::pins::tell_pins(state, {mv_core::win::pin::PinCommand::CloseAll{}});
             break;
         case Kind::ReleasePins:
-            send_to_pins(state, {mv_core::win::pin::PinCommand::ReleaseAll{}});
+            win::pins::tell_pins(state, {mv_core::win::pin::PinCommand::ReleaseAll{}});
             break;
         case Kind::ShowMain:
             app::show_main_window(app, action->route);

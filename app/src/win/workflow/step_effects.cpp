@@ -4,26 +4,10 @@
 
 #include "app/src/capture/capture_done.h"
 #include "app/src/win/app/main_window.h"
+#include "app/src/win/state/pins.h"
 #include "mv-core/src/win/clipboard.h"
-#include "mv-core/src/win/pin/service.h"
 
 namespace mirvane_lib::win::workflow {
-mv_core::Status<> show_pin(state::AppState& state, mirvane_lib::workflow::PinRequest request) {
-    std::lock_guard lock(state.pins_lock);
-    if (!state.pins) {
-        auto started = mv_core::win::pin::start(state.pin_texts());
-        if (!started) {
-            mv_core::logging::log_error(
-                "mirvane_lib::state",
-                mv_core::logging::format_text("pin service: {}", started.error().display()));
-            return std::move(started).error();
-        }
-        state.pins = std::make_unique<mv_core::win::pin::PinService>(std::move(started).value());
-    }
-    state.pins->send({std::move(request)});
-    return {};
-}
-
 mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state) {
     mirvane_lib::workflow::StepEffects effects = mirvane_lib::workflow::portable_effects();
     effects.put_image = [](std::span<const std::uint8_t> dib, std::span<const std::uint8_t> png) {
@@ -33,7 +17,7 @@ mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state) 
         return mv_core::win::clipboard::put_text(text);
     };
     effects.pin = [&state](mirvane_lib::workflow::PinRequest request) {
-        return show_pin(state, std::move(request));
+        return win::pins::show_pin(state, std::move(request));
     };
     return effects;
 }

@@ -13,11 +13,6 @@ namespace mirvane_lib::win::workflow {
 // portable effects. Any thread.
 mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state);
 
-// Shows the image on the pin thread, starting it when none runs. Fails,
-// having logged "pin service: {}", when the thread cannot start; a later
-// call tries again.
-mv_core::Status<> show_pin(state::AppState& state, mirvane_lib::workflow::PinRequest request);
-
 // "preview:show" and "capture:done" to the pages of `app`, and whether its
 // preview window exists; without a shell or page host they go nowhere.
 mirvane_lib::workflow::PassEvents app_pass_events(const app::AppHandle& app);
