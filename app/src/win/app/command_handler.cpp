@@ -8,8 +8,10 @@
 #include "app/src/commands/dispatcher.h"
 #include "app/src/commands/state_services.h"
 #include "app/src/commands/table.h"
+#include "app/src/steps/commands.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/commands/system_services.h"
+#include "app/src/win/steps/context.h"
 
 namespace mirvane_lib::app {
 
@@ -31,6 +33,7 @@ public:
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
+        steps::add_steps_commands(services, steps::steps_context(app));
         handlers_ = commands::make_host_handlers(std::move(services));
         return &*handlers_;
     }
