@@ -46,15 +46,8 @@ stop() {
 trap 'stop; exit 130' INT TERM
 trap stop EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$display_file")"
-    rm -f "$display_file"
-    echo "run: no X display; running on a private Xvfb ($DISPLAY), where nothing is seen"
-fi
+. "$(dirname "$(readlink -f "$0")")/private-display.sh"
+[ -n "$xvfb_pid" ] && echo "run: no X display; running on a private Xvfb ($DISPLAY), where nothing is seen"
 
 profile="$MV_WINEPREFIX/drive_c/users/$(id -un)"
 cat <<INFO

@@ -28,14 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$display_file")"
-    rm -f "$display_file"
-fi
+. "$(dirname "$(readlink -f "$0")")/private-display.sh"
 
 # One-time prefix set-up; the lock keeps parallel first runs apart. Every
 # program of the prefix then opens inside the same virtual desktop.

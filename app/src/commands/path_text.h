@@ -1,12 +1,11 @@
 #pragma once
 
-#include <filesystem>
-#include <string>
+// A path as UTF-8 text for the pages: what cannot be represented (a lone
+// UTF-16 surrogate in a Windows path) becomes U+FFFD instead of failing.
+#include "mv-core/src/files/utf8_path.h"
 
 namespace mirvane_lib::commands {
 
-// A path as UTF-8 text for the pages. What cannot be represented (a lone
-// UTF-16 surrogate in a Windows path) becomes U+FFFD instead of failing.
-std::string path_text(const std::filesystem::path& path);
+using mv_core::files::path_text;
 
 }  // namespace mirvane_lib::commands

@@ -186,7 +186,9 @@ TEST(Dispatcher, RevealsOnlyASavedRecentCapture) {
         const Dispatcher dispatcher(recorder.services());
         EXPECT_EQ(answer_text(dispatcher.handle(call_of("capture_reveal", c.args))), c.answer);
         ASSERT_EQ(recorder.reveals.size(), c.reveals);
-        if (c.reveals) EXPECT_EQ(recorder.reveals[0], "/shots/three.png");
+        if (c.reveals) {
+            EXPECT_EQ(recorder.reveals[0], "/shots/three.png");
+        }
     }
 }
 

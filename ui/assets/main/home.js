@@ -2,6 +2,7 @@
 // first steps, the activity, the last capture and the monitor map.
 import { captureUrl, commands, errorText, escapeHtml, historyThumbUrl, html, icon, saveDialog, t, tn, toast, trusted } from '../shared.js';
 import { buttonHtml, cardHtml, formatBytes, keyComboHtml, sectionHtml } from './markup.js';
+import { captureLabel } from './history/state.js';
 import { hotkeyFor, hotkeyProblems, printScreenConflict } from './store.js';
 
 const TILES = [
@@ -108,17 +109,6 @@ function statsHtml(stats) {
       ([name, value, label]) => html`<div class="stat">${icon(name, 16)}<strong>${value ?? 0}</strong><span>${t(label)}</span></div>`,
     )}</div>`),
   );
-}
-
-/** A library item's display label: its app's name, else its kind of source. */
-export function captureLabel(item) {
-  const app = String(item?.app ?? '').trim();
-  if (app) {
-    const name = app.split(/[\\/]/).pop().replace(/\.exe$/i, '');
-    if (name) return name.charAt(0).toUpperCase() + name.slice(1);
-  }
-  const source = { window: 'home.window', monitor: 'home.fullscreen', all: 'home.all' }[item?.source] ?? 'home.region';
-  return t(source);
 }
 
 function recentHtml(stats) {

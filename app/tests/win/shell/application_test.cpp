@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/src/shell/placement.h"
+#include "app/src/windows/window_options.h"
 #include "app/tests/shell/recording_shell.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
@@ -29,43 +30,18 @@ sh::ShellIdentity test_identity() {
     return identity;
 }
 
+// The three windows exactly as the program asks for them.
 sh::FrameOptions main_options() {
-    sh::FrameOptions options;
-    options.label = "main";
-    options.address = "index.html#general";
-    options.title = "Mirvane";
-    options.inner_size = sh::LogicalSize{1040, 700};
-    options.min_inner_size = sh::LogicalSize{820, 560};
-    options.centred = true;
-    return options;
+    return mirvane_lib::windows::main_window_options(mv_core::config::Config::defaults(),
+                                                     std::string("general"), {});
 }
 
 sh::FrameOptions editor_options() {
-    sh::FrameOptions options;
-    options.label = "editor";
-    options.address = "editor.html?capture=1";
-    options.title = "Mirvane Editor";
-    options.inner_size = sh::LogicalSize{1180, 800};
-    options.min_inner_size = sh::LogicalSize{760, 520};
-    options.centred = true;
-    options.maximised = false;
-    return options;
+    return mirvane_lib::windows::editor_window_options("capture=1", "Mirvane Editor", {});
 }
 
 sh::FrameOptions preview_options() {
-    sh::FrameOptions options;
-    options.label = "preview";
-    options.address = "preview.html?id=1";
-    options.title = "Mirvane";
-    options.resizable = false;
-    options.decorations = false;
-    options.shadow = true;
-    options.visible = false;
-    options.focused = false;
-    options.always_on_top = true;
-    options.taskbar_button = false;
-    options.excluded_from_capture = true;
-    return options;
+    return mirvane_lib::windows::preview_window_options("id=1", {});
 }
 
 bool contains(const std::vector<std::string>& calls, const std::string& call) {

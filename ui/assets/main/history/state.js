@@ -51,8 +51,7 @@ const SOURCE_LABELS = { window: 'home.window', monitor: 'home.fullscreen', all: 
 
 /** What a capture is called in tiles, the detail head and labels. */
 export function captureLabel(item) {
-  if (item?.app) return appDisplayName(item.app);
-  return t(SOURCE_LABELS[item?.source] || 'home.region');
+  return appDisplayName(String(item?.app ?? '').trim()) || t(SOURCE_LABELS[item?.source] || 'home.region');
 }
 
 const pad = (n, width = 2) => String(n).padStart(width, '0');
