@@ -11,7 +11,6 @@
 #include "app/src/steps/export.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/json/source.h"
-#include "mv-core/src/naming/naming.h"
 
 namespace mirvane_lib::steps {
 
@@ -129,7 +128,7 @@ CommandAnswer steps_export(const StepsContext& context, const CommandCall& call)
     const std::optional<ExportFormat> format = parse_export_format(format_text->value);
     if (!format) return std::string("error.unknown");
     const std::optional<std::string> target =
-        mv_core::naming::ensure_extension(path->value, export_extension(*format));
+        context.ports.complete_path(path->value, export_extension(*format));
     if (!target) return std::string("error.save");
 
     auto bytes = build_steps_export(context.state, *format, context.ports.local_now());

@@ -24,6 +24,7 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/json/tree.h"
+#include "mv-core/src/naming/naming.h"
 #include "mv-core/src/steps/describe.h"
 #include "mv-core/src/steps/label.h"
 #include "mv-core/src/win/steps/recorder.h"
@@ -70,6 +71,12 @@ struct StepsPorts {
         return std::string("text recognition is not available");
     };
     std::function<mv_core::LocalTime()> local_now = [] { return mv_core::LocalTime{}; };
+    // A path picked in a save dialog with the extension given
+    // (mv_core::naming::ensure_extension); none when it cannot be had.
+    std::function<std::optional<std::string>(std::string_view path, std::string_view extension)>
+        complete_path = [](std::string_view path, std::string_view extension) {
+            return mv_core::naming::ensure_extension(path, extension);
+        };
 };
 
 // The state and the ports, shared by every caller and the recorder's threads.

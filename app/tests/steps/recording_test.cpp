@@ -63,6 +63,7 @@ TEST(StepsStart, FailureKeepsTheSessionAndBringsBackTheWindowItHid) {
         const std::uint64_t old = f.start();
         ASSERT_TRUE(f.context->state.steps);
         f.state->steps->recorder.reset();  // the old recording has ended
+        f.journal->take();
         f.main_visible = visible;
         f.start_error = "step recorder already running";
         auto started = start_recording(*f.context);

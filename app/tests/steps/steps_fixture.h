@@ -4,6 +4,7 @@
 // tells the pages and the windows is written down for the tests to read.
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -95,6 +96,19 @@ struct Fixture {
             return recognize(picture);
         };
         ports.local_now = [this] { return now; };
+#ifndef _WIN32
+        // Save-dialog paths are Windows paths; here a POSIX path stands in.
+        ports.complete_path = [](std::string_view path,
+                                 std::string_view extension) -> std::optional<std::string> {
+            if (path.empty() || path.front() != '/') return std::nullopt;
+            const std::string suffix = "." + std::string(extension);
+            std::string lower(path);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.ends_with(suffix)) return std::string(path);
+            return std::string(path) + suffix;
+        };
+#endif
         context = std::make_shared<const StepsContext>(*state, std::move(ports));
     }
 
