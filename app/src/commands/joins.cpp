@@ -7,6 +7,7 @@
 #include "app/src/gif/recent_gifs.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/history_access.h"
+#include "app/src/steps/session.h"
 
 namespace mirvane_lib::commands::joins {
 
@@ -51,9 +52,8 @@ std::optional<mv_core::json::OrderedTree> gif_result(state::AppState& state, std
     return gif::gif_result(*record).serialize();
 }
 
-std::optional<std::string> step_png(state::AppState&, std::uint64_t) {
-    // No step session holds screenshots yet.
-    return std::nullopt;
+std::optional<std::string> step_png(state::AppState& state, std::uint64_t uid) {
+    return steps::step_png(state, uid);
 }
 
 std::optional<std::filesystem::path> history_file(state::AppState& state, std::int64_t id,

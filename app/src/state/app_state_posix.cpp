@@ -3,7 +3,7 @@
 // handles are never made here, and these empty stand-ins only let the
 // state be destroyed.
 #include "app/src/state/app_state.h"
-#include "app/src/state/steps_session.h"
+#include "app/src/steps/session.h"
 
 namespace mv_core::win::service {
 class ServiceHandle {};

@@ -13,6 +13,7 @@
 #include "app/src/exports/export_commands.h"
 #include "app/src/gif/gif_commands.h"
 #include "app/src/ocr/ocr_commands.h"
+#include "app/src/steps/commands.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/capture/capture_system.h"
 #include "app/src/win/commands/system_services.h"
@@ -20,6 +21,7 @@
 #include "app/src/win/gif/gif_system.h"
 #include "app/src/win/history/system.h"
 #include "app/src/win/settings/apply_config.h"
+#include "app/src/win/steps/context.h"
 
 namespace mirvane_lib::app {
 
@@ -52,6 +54,7 @@ public:
         };
         settings::add_settings_commands(services, settings_command_hooks(app_));
         win::history::add_history_commands(services, app_);
+        steps::add_steps_commands(services, steps::steps_context(app));
         handlers_ = commands::make_host_handlers(std::move(services));
         return &*handlers_;
     }

@@ -1,6 +1,6 @@
 #include "app/src/state/app_state.h"
 
-#include "app/src/state/steps_session.h"
+#include "app/src/steps/session.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/service/service.h"
 

@@ -1,12 +1,12 @@
 #include "app/src/win/steps/toggle.h"
 
-#include "mv-core/src/log/facade.h"
+#include "app/src/win/steps/context.h"
 
 namespace mirvane_lib::steps {
 
-// The step recorder is not part of the program yet.
-void toggle_recording(const app::AppHandle&) {
-    mv_core::logging::log_warn("mirvane_lib::steps", "steps: the step recorder is not available");
+void toggle_recording(const app::AppHandle& app) {
+    if (!app || !app->has_state()) return;
+    toggle_recording(*steps_context(app));
 }
 
 }  // namespace mirvane_lib::steps

@@ -233,7 +233,8 @@ LRESULT CALLBACK HookLoop::keyboard_hook_proc(int code, WPARAM wparam, LPARAM lp
 }
 
 void hook_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions options,
-                      std::shared_ptr<std::promise<std::uint32_t>> ready) noexcept {
+                      std::shared_ptr<std::promise<std::uint32_t>> ready,
+                      std::shared_ptr<std::atomic<bool>> ended) noexcept {
     try {
         HookLoop loop(std::move(jobs), std::move(options));
         loop.run(*ready);
@@ -243,6 +244,7 @@ void hook_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions options,
         logging::log_error(kTarget, "step recorder hooks: unknown failure");
     }
     ready.reset();  // a start still waiting sees the hook thread gone
+    ended->store(true);
     g_hook_thread.store(0);
 }
 
@@ -262,9 +264,10 @@ Result<StepRecorder> start(RecorderOptions options, RecorderCallback callback) {
     auto jobs = std::make_shared<JobChannel>();
     auto ready = std::make_shared<std::promise<std::uint32_t>>();
     std::future<std::uint32_t> hook_ready = ready->get_future();
+    auto hooks_ended = std::make_shared<std::atomic<bool>>(false);
     std::thread hooks;
     try {
-        hooks = std::thread(hook_thread_main, jobs, options, std::move(ready));
+        hooks = std::thread(hook_thread_main, jobs, options, std::move(ready), hooks_ended);
     } catch (const std::system_error& e) {
         g_hook_thread.store(0);
         return thread_error(e);
@@ -287,7 +290,7 @@ Result<StepRecorder> start(RecorderOptions options, RecorderCallback callback) {
         hooks.join();
         return thread_error(e);
     }
-    return StepRecorder(std::move(hooks), std::move(worker), hook_thread);
+    return StepRecorder(std::move(hooks), std::move(worker), hook_thread, std::move(hooks_ended));
 }
 
 void stop(StepRecorder& recorder) {

@@ -7,6 +7,7 @@
 // callback. At most one recorder runs in the process. The header speaks
 // portable types only.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,16 +68,25 @@ using RecorderCallback = std::shared_ptr<const std::function<void(RecorderEvent)
 // A running recorder. Move-only; destroying it stops it.
 class StepRecorder {
 public:
-    StepRecorder(std::thread hooks, std::thread worker, std::uint32_t hook_thread) noexcept
-        : hook_thread_(hook_thread), hooks_(std::move(hooks)), worker_(std::move(worker)) {}
+    StepRecorder(std::thread hooks, std::thread worker, std::uint32_t hook_thread,
+                 std::shared_ptr<const std::atomic<bool>> hooks_ended) noexcept
+        : hook_thread_(hook_thread),
+          hooks_ended_(std::move(hooks_ended)),
+          hooks_(std::move(hooks)),
+          worker_(std::move(worker)) {}
     StepRecorder(StepRecorder&&) noexcept = default;
     StepRecorder& operator=(StepRecorder&&) = delete;
     StepRecorder(const StepRecorder&) = delete;
     ~StepRecorder();
 
+    // False once the hook thread has ended, whether stopped, at the step
+    // limit or by a failure.
+    bool running() const noexcept { return hooks_ended_ && !hooks_ended_->load(); }
+
 private:
     friend void stop(StepRecorder& recorder);
     std::uint32_t hook_thread_;
+    std::shared_ptr<const std::atomic<bool>> hooks_ended_;
     std::thread hooks_;
     std::thread worker_;
 };

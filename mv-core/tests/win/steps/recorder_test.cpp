@@ -172,6 +172,7 @@ TEST_F(StepRecorderTest, InputSentByThisProcessIsIgnored) {
 TEST_F(StepRecorderTest, OneRecorderAtATimeAndTheLimitEndsIt) {
     auto first = start_recorder(1);
     ASSERT_TRUE(first) << first.error().display();
+    EXPECT_TRUE(first->running());
     Events others;
     auto second = start(RecorderOptions{}, others.callback());
     ASSERT_FALSE(second);
@@ -194,6 +195,8 @@ TEST_F(StepRecorderTest, OneRecorderAtATimeAndTheLimitEndsIt) {
         if (!started) std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(started);
+    // The old handle knows its hook thread has ended, before it is stopped.
+    EXPECT_FALSE(first->running());
     stop(*first);
 }
 

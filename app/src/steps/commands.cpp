@@ -1,0 +1,170 @@
+#include "app/src/steps/commands.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "app/src/command_args.h"
+#include "app/src/commands/path_text.h"
+#include "app/src/state/app_state.h"
+#include "app/src/steps/edits.h"
+#include "app/src/steps/export.h"
+#include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/json/source.h"
+
+namespace mirvane_lib::steps {
+
+namespace {
+
+using mv_core::json::OrderedTree;
+using mv_core::json::Source;
+using shell::host::CommandAnswer;
+using shell::host::CommandCall;
+using Context = std::shared_ptr<const StepsContext>;
+
+constexpr char kNoSteps[] = "steps.none";
+
+// A text argument; a result cannot hold a text both as value and as error.
+struct Text {
+    std::string value;
+};
+
+mv_core::Result<Text, std::string> text_arg(const CommandCall& call, std::string_view key) {
+    return read_command_arg<Text>(call.args, call.name, key,
+                                  [](Source& source) -> mv_core::json::Read<Text> {
+                                      auto text = source.read_string();
+                                      if (!text) return std::move(text).error();
+                                      return Text{std::move(text).value()};
+                                  });
+}
+
+mv_core::Result<std::uint64_t, std::string> uid_arg(const CommandCall& call) {
+    return read_command_arg<std::uint64_t>(call.args, call.name, "uid", [](Source& source) {
+        return mv_core::json::read_u64(source);
+    });
+}
+
+mv_core::Result<bool, std::string> bool_arg(const CommandCall& call, std::string_view key) {
+    return read_command_arg<bool>(call.args, call.name, key,
+                                  [](Source& source) { return source.read_bool(); });
+}
+
+CommandAnswer null_answer() { return OrderedTree(); }
+
+// Runs `edit` on the session under its lock and announces the change;
+// "steps.none", with nothing announced, when there is no session.
+template <typename Edit>
+CommandAnswer edit_session(const StepsContext& context, Edit&& edit) {
+    {
+        std::lock_guard lock(context.state.steps_lock);
+        if (!context.state.steps) return std::string(kNoSteps);
+        edit(*context.state.steps);
+    }
+    emit_steps_changed(context);
+    return null_answer();
+}
+
+CommandAnswer steps_start(const StepsContext& context) {
+    auto started = start_recording(context);
+    if (!started) return std::move(started).error();
+    return null_answer();
+}
+
+CommandAnswer steps_discard(const StepsContext& context) {
+    stop_recording(context);
+    std::unique_ptr<StepsSession> removed;
+    {
+        std::lock_guard lock(context.state.steps_lock);
+        removed = std::move(context.state.steps);
+    }
+    removed.reset();  // the steps go outside the lock
+    emit_steps_changed(context);
+    return null_answer();
+}
+
+CommandAnswer steps_state(const StepsContext& context) {
+    const bool running = is_recording(context.state);
+    std::lock_guard lock(context.state.steps_lock);
+    return steps_state_json(context.state.steps.get(), running);
+}
+
+CommandAnswer steps_move(const StepsContext& context, const CommandCall& call) {
+    auto uid = uid_arg(call);
+    if (!uid) return std::move(uid).error();
+    auto up = bool_arg(call, "up");
+    if (!up) return std::move(up).error();
+    const Direction direction = *up ? Direction::Up : Direction::Down;
+    return edit_session(context,
+                        [&](StepsSession& session) { move_step(session, *uid, direction); });
+}
+
+CommandAnswer steps_delete(const StepsContext& context, const CommandCall& call) {
+    auto uid = uid_arg(call);
+    if (!uid) return std::move(uid).error();
+    return edit_session(context, [&](StepsSession& session) { delete_step(session, *uid); });
+}
+
+CommandAnswer steps_set_title(const StepsContext& context, const CommandCall& call) {
+    auto title = text_arg(call, "title");
+    if (!title) return std::move(title).error();
+    const std::string cleaned = clean_title(title->value);
+    return edit_session(context, [&](StepsSession& session) { set_title(session, cleaned); });
+}
+
+CommandAnswer steps_set_text(const StepsContext& context, const CommandCall& call) {
+    auto uid = uid_arg(call);
+    if (!uid) return std::move(uid).error();
+    auto text = text_arg(call, "text");
+    if (!text) return std::move(text).error();
+    const std::string cleaned = clean_text(text->value);
+    return edit_session(context, [&](StepsSession& session) { set_text(session, *uid, cleaned); });
+}
+
+CommandAnswer steps_export(const StepsContext& context, const CommandCall& call) {
+    auto format_text = text_arg(call, "format");
+    if (!format_text) return std::move(format_text).error();
+    auto path = text_arg(call, "path");
+    if (!path) return std::move(path).error();
+    const std::optional<ExportFormat> format = parse_export_format(format_text->value);
+    if (!format) return std::string("error.unknown");
+    const std::optional<std::string> target =
+        context.ports.complete_path(path->value, export_extension(*format));
+    if (!target) return std::string("error.save");
+
+    auto bytes = build_steps_export(context.state, *format, context.ports.local_now());
+    if (!bytes) return std::move(bytes).error();
+    const std::filesystem::path file = mv_core::files::path_from_utf8(*target);
+    auto written = write_replacing(file, *bytes);
+    if (!written) return std::move(written).error();
+    return OrderedTree(commands::path_text(file));
+}
+
+}  // namespace
+
+void add_steps_commands(commands::Services& services, Context context) {
+    auto& bodies = services.bodies;
+    bodies["steps_start"] = [context](const CommandCall&) { return steps_start(*context); };
+    bodies["steps_stop"] = [context](const CommandCall&) {
+        stop_recording(*context);
+        return null_answer();
+    };
+    bodies["steps_discard"] = [context](const CommandCall&) { return steps_discard(*context); };
+    bodies["steps_state"] = [context](const CommandCall&) { return steps_state(*context); };
+    bodies["steps_move"] = [context](const CommandCall& call) {
+        return steps_move(*context, call);
+    };
+    bodies["steps_delete"] = [context](const CommandCall& call) {
+        return steps_delete(*context, call);
+    };
+    bodies["steps_set_title"] = [context](const CommandCall& call) {
+        return steps_set_title(*context, call);
+    };
+    bodies["steps_set_text"] = [context](const CommandCall& call) {
+        return steps_set_text(*context, call);
+    };
+    bodies["steps_export"] = [context](const CommandCall& call) {
+        return steps_export(*context, call);
+    };
+}
+
+}  // namespace mirvane_lib::steps

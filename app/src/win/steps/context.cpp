@@ -1,0 +1,119 @@
+#include "app/src/win/steps/context.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/src/app/threads.h"
+#include "app/src/win/app/main_window.h"
+#include "app/src/win/windows/windows.h"
+#include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/steps/recorder.h"
+#include "mv-core/src/win/system.h"
+
+namespace mirvane_lib::steps {
+
+namespace {
+
+using WeakApp = std::weak_ptr<app::App>;
+
+class RunningRecorder final : public RecorderControl {
+public:
+    explicit RunningRecorder(mv_core::win::steps::StepRecorder recorder)
+        : recorder_(std::move(recorder)) {}
+
+    void stop() override { mv_core::win::steps::stop(recorder_); }
+    bool running() const override { return recorder_.running(); }
+
+private:
+    mv_core::win::steps::StepRecorder recorder_;
+};
+
+// What the ports know of their own context. A port runs while its context
+// is in use, so the context can be had from here and given to a recorder or
+// a label thread, which keep it as long as they run.
+struct Shared {
+    WeakApp app;
+    std::weak_ptr<const StepsContext> context;
+};
+
+Hold hold_of(const WeakApp& app) {
+    return [app]() -> std::shared_ptr<const void> { return app.lock(); };
+}
+
+void read_label_later(const std::shared_ptr<Shared>& shared, std::uint64_t generation,
+                      std::uint64_t uid) {
+    auto context = shared->context.lock();
+    if (!context) return;
+    std::function<void()> work = [app = shared->app, context, generation, uid] {
+        const app::AppHandle held = app.lock();
+        if (!held) return;
+        read_step_label(*context, generation, uid);
+    };
+    if (!app::start_detached(work)) {
+        mv_core::logging::log_warn("mirvane_lib::steps", "steps: no thread for the label");
+    }
+}
+
+}  // namespace
+
+RecorderStart start_system_recorder(std::shared_ptr<const StepsContext> context, Hold hold,
+                                    RecorderOptions options, std::uint64_t generation) {
+    auto callback = std::make_shared<const std::function<void(RecorderEvent)>>(
+        [context = std::move(context), hold = std::move(hold), generation](RecorderEvent event) {
+            const auto held = hold();
+            if (!held) return;
+            on_recorder_event(*context, generation, std::move(event));
+        });
+    auto started = mv_core::win::steps::start(std::move(options), std::move(callback));
+    if (!started) return started.error().display();
+    return std::unique_ptr<RecorderControl>(std::make_unique<RunningRecorder>(std::move(*started)));
+}
+
+std::shared_ptr<const StepsContext> steps_context(const app::AppHandle& app) {
+    auto shared = std::make_shared<Shared>();
+    shared->app = app;
+    const WeakApp weak = app;
+    StepsPorts ports;
+    ports.start_recorder = [shared](RecorderOptions options,
+                                    std::uint64_t generation) -> RecorderStart {
+        auto context = shared->context.lock();
+        if (!context) return std::string("step recorder failed to start");
+        return start_system_recorder(std::move(context), hold_of(shared->app), std::move(options),
+                                     generation);
+    };
+    ports.emit = [weak](std::string_view event, const mv_core::json::OrderedTree& payload) {
+        if (const auto held = weak.lock()) {
+            if (auto pages = app::pages_of(held); pages.emit)
+                pages.emit(event, payload, std::nullopt);
+        }
+    };
+    ports.hide_main = [weak] {
+        const auto held = weak.lock();
+        return held && app::hide_main_window(held);
+    };
+    ports.show_main = [weak] {
+        if (const auto held = weak.lock()) app::show_main_window(held);
+    };
+    ports.show_steps_view = [weak] {
+        if (const auto held = weak.lock()) app::show_main_window(held, std::string("steps"));
+    };
+    ports.close_preview = [weak] {
+        if (const auto held = weak.lock()) win::windows::close_preview(held->shell());
+    };
+    ports.read_label_later = [shared](std::uint64_t generation, std::uint64_t uid) {
+        read_label_later(shared, generation, uid);
+    };
+    ports.recognize = [weak](const mv_core::image::Image& picture) -> RecognizedLines {
+        const auto held = weak.lock();
+        if (!held) return std::string("the program is ending");
+        return recognize_label_text(held->state(), picture);
+    };
+    ports.local_now = [] { return mv_core::win::system::local_now(); };
+    auto context = std::make_shared<const StepsContext>(app->state(), std::move(ports));
+    shared->context = context;
+    return context;
+}
+
+}  // namespace mirvane_lib::steps
