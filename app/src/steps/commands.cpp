@@ -10,6 +10,7 @@
 #include "app/src/steps/edits.h"
 #include "app/src/steps/export.h"
 #include "mv-core/src/files/utf8_path.h"
+#include "mv-core/src/files/write_replacing.h"
 #include "mv-core/src/json/source.h"
 
 namespace mirvane_lib::steps {
@@ -127,15 +128,17 @@ CommandAnswer steps_export(const StepsContext& context, const CommandCall& call)
     if (!path) return std::move(path).error();
     const std::optional<ExportFormat> format = parse_export_format(format_text->value);
     if (!format) return std::string("error.unknown");
+    // Only where the user chose to save: the page's text alone never names a file.
+    const std::optional<std::string> granted = context.ports.claim_write(path->value);
+    if (!granted) return std::string("error.save");
     const std::optional<std::string> target =
-        context.ports.complete_path(path->value, export_extension(*format));
+        context.ports.complete_path(*granted, export_extension(*format));
     if (!target) return std::string("error.save");
 
     auto bytes = build_steps_export(context.state, *format, context.ports.local_now());
     if (!bytes) return std::move(bytes).error();
     const std::filesystem::path file = mv_core::files::path_from_utf8(*target);
-    auto written = write_replacing(file, *bytes);
-    if (!written) return std::move(written).error();
+    if (!mv_core::files::write_replacing(file, *bytes)) return std::string("error.save");
     return OrderedTree(commands::path_text(file));
 }
 

@@ -143,27 +143,4 @@ ExportBytes build_steps_export(state::AppState& state, ExportFormat format,
     return std::move(*document);
 }
 
-mv_core::Status<std::string> write_replacing(const std::filesystem::path& target,
-                                             const std::vector<std::uint8_t>& bytes) {
-    static std::atomic<std::uint32_t> counter{0};
-    std::filesystem::path temp;
-    std::optional<mv_core::OutputFile> file;
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        temp = target;
-        temp += ".part" + std::to_string(counter.fetch_add(1));
-        auto created = mv_core::OutputFile::create_new(temp);
-        if (created) {
-            file = std::move(*created);
-        } else if (created.error().kind() != mv_core::IoErrorKind::AlreadyExists) {
-            return std::string("error.save");
-        }
-    }
-    if (!file) return std::string("error.save");
-    const bool written = file->write(bytes) && file->close();
-    if (written && mv_core::file_io::replace_file(temp, target)) return {};
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return std::string("error.save");
-}
-
 }  // namespace mirvane_lib::steps

@@ -42,10 +42,4 @@ using ExportBytes = mv_core::Result<std::vector<std::uint8_t>, std::string>;
 ExportBytes build_steps_export(state::AppState& state, ExportFormat format,
                                const mv_core::LocalTime& now);
 
-// Writes `bytes` beside `target` under a fresh name and renames it over
-// `target` in one step, so an existing file is either replaced whole or
-// left as it was. "error.save" when either fails.
-mv_core::Status<std::string> write_replacing(const std::filesystem::path& target,
-                                             const std::vector<std::uint8_t>& bytes);
-
 }  // namespace mirvane_lib::steps

@@ -71,6 +71,10 @@ struct StepsPorts {
         return std::string("text recognition is not available");
     };
     std::function<mv_core::LocalTime()> local_now = [] { return mv_core::LocalTime{}; };
+    // The canonical path to write when a save dialog granted `path` (the
+    // grant is used up); none for a path no dialog gave.
+    std::function<std::optional<std::string>(std::string_view path)> claim_write =
+        [](std::string_view) { return std::optional<std::string>{}; };
     // A path picked in a save dialog with the extension given
     // (mv_core::naming::ensure_extension); none when it cannot be had.
     std::function<std::optional<std::string>(std::string_view path, std::string_view extension)>

@@ -18,7 +18,7 @@ using testing::ExportFixture;
 using testing::Fixture;
 namespace fs = std::filesystem;
 
-TEST(StepsExport, RefusesFormatsByExactNameAndRelativePaths) {
+TEST(StepsExport, RefusesFormatsByExactNameAndPathsNoDialogGave) {
     ExportFixture f;
     f.record_guide();
     for (const char* format : {"PDF", "zip", "", "Html", "md "}) {
@@ -30,6 +30,10 @@ TEST(StepsExport, RefusesFormatsByExactNameAndRelativePaths) {
     auto relative = f.export_as("pdf", "guide.pdf");
     ASSERT_FALSE(relative);
     EXPECT_EQ(relative.error(), "error.save");
+    // A path no save dialog gave is never written.
+    auto ungranted = f.export_as("pdf", f.folder / "not-granted.pdf");
+    ASSERT_FALSE(ungranted);
+    EXPECT_EQ(ungranted.error(), "error.save");
     EXPECT_EQ(f.files_in_folder(), 0u);
 }
 

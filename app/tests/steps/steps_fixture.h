@@ -96,6 +96,11 @@ struct Fixture {
             return recognize(picture);
         };
         ports.local_now = [this] { return now; };
+        // Every path counts as chosen in a save dialog, except the refused one.
+        ports.claim_write = [](std::string_view path) -> std::optional<std::string> {
+            if (path.find("not-granted") != std::string_view::npos) return std::nullopt;
+            return std::string(path);
+        };
 #ifndef _WIN32
         // Save-dialog paths are Windows paths; here a POSIX path stands in.
         ports.complete_path = [](std::string_view path,

@@ -12,6 +12,7 @@
 #include "app/src/editor/editor_commands.h"
 #include "app/src/exports/export_commands.h"
 #include "app/src/gif/gif_commands.h"
+#include "app/src/ocr/history_text.h"
 #include "app/src/ocr/ocr_commands.h"
 #include "app/src/steps/commands.h"
 #include "app/src/win/app/capture_requests.h"
@@ -40,9 +41,13 @@ public:
         if (!app || !app->has_state()) return nullptr;
         commands::Services services = commands::state_services(app->state());
         win::commands::add_system_services(services);
-        exports::add_export_commands(
-            services, app->state(),
-            win::exports::export_system(app->shell().grants(), app->state().library_dir, services));
+        auto export_system =
+            win::exports::export_system(app->shell().grants(), app->state().library_dir, services);
+        export_system.recognise_text = [state = &app->state()](std::int64_t id) {
+            auto text = ocr::history_text(*state, id, false);
+            return text ? std::optional<std::string>(std::move(text->text)) : std::nullopt;
+        };
+        exports::add_export_commands(services, app->state(), std::move(export_system));
         gif::add_gif_commands(services, app->state(),
                               win::gif::gif_system(app->shell().grants(), services));
         ocr::add_ocr_commands(services, app->state());

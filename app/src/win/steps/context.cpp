@@ -111,6 +111,13 @@ std::shared_ptr<const StepsContext> steps_context(const app::AppHandle& app) {
         return recognize_label_text(held->state(), picture);
     };
     ports.local_now = [] { return mv_core::win::system::local_now(); };
+    ports.claim_write = [weak](std::string_view path) -> std::optional<std::string> {
+        const auto held = weak.lock();
+        if (!held || !held->has_shell()) return std::nullopt;
+        auto granted = held->shell().grants().claim_write(path);
+        if (!granted) return std::nullopt;
+        return std::move(*granted);
+    };
     auto context = std::make_shared<const StepsContext>(app->state(), std::move(ports));
     shared->context = context;
     return context;
