@@ -90,8 +90,8 @@ private:
     for (const auto& step : steps) {
         step.act();
         const std::vector<std::string> got = lines->take();
-        const bool ok = step.line.empty() ? got.empty()
-                                          : got.size() == 1 && got[0].rfind(step.line, 0) == 0;
+        const bool ok =
+            step.line.empty() ? got.empty() : got.size() == 1 && got[0].rfind(step.line, 0) == 0;
         if (!ok) {
             same = false;
             std::fprintf(stderr, "%s: expected \"%s\", got %zu line(s)%s%s\n", step.name,
