@@ -4,14 +4,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mv-core/src/text/utf8.h"
 
 namespace mv_ocr::pattern {
 namespace {
 
-// Each thread searches with a match context and JIT stack of its own; the
+// Each search runs with a match context and JIT stack of its own; the
 // compiled code is shared.
 class Scratch {
 public:
@@ -37,10 +41,49 @@ private:
     pcre2_jit_stack* stack_;
 };
 
-Scratch& thread_scratch() {
-    thread_local Scratch scratch;
-    return scratch;
+// Scratch kept between searches. Not one per thread: on MinGW the storage
+// of a thread's own objects is freed before their destructors run when the
+// thread ends, so a per-thread Scratch crashes every short-lived thread
+// that searched. A search borrows one and gives it back.
+class ScratchPool {
+public:
+    std::unique_ptr<Scratch> take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<Scratch> scratch = std::move(free_.back());
+                free_.pop_back();
+                return scratch;
+            }
+        }
+        return std::make_unique<Scratch>();
+    }
+    void give(std::unique_ptr<Scratch> scratch) {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(scratch));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Scratch>> free_;
+};
+
+ScratchPool& scratch_pool() {
+    static ScratchPool pool;
+    return pool;
 }
+
+class BorrowedScratch {
+public:
+    BorrowedScratch() : scratch_(scratch_pool().take()) {}
+    ~BorrowedScratch() { scratch_pool().give(std::move(scratch_)); }
+    BorrowedScratch(const BorrowedScratch&) = delete;
+    BorrowedScratch& operator=(const BorrowedScratch&) = delete;
+    pcre2_match_context* context() const noexcept { return scratch_->context(); }
+
+private:
+    std::unique_ptr<Scratch> scratch_;
+};
 
 struct MatchDataFree {
     void operator()(pcre2_match_data* data) const noexcept { pcre2_match_data_free(data); }
@@ -102,7 +145,8 @@ std::optional<Match> Pattern::find(std::string_view text, std::size_t from) cons
     std::unique_ptr<pcre2_match_data, MatchDataFree> data(
         pcre2_match_data_create_from_pattern(code_.get(), nullptr));
     if (!data) return std::nullopt;
-    pcre2_match_context* context = thread_scratch().context();
+    const BorrowedScratch scratch;
+    pcre2_match_context* context = scratch.context();
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     const int rc = pcre2_match(code_.get(), subject, text.size(), from, 0, data.get(), context);
     if (rc > 0) return to_match(data.get(), rc);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "mv-ocr/src/actions/smart_actions.h"
 #include "mv-ocr/src/redact/rules.h"
@@ -90,6 +93,23 @@ TEST(Pattern, BudgetCoversLongOrdinaryMatches) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].start, 8u);
     EXPECT_EQ(found[0].end, hidden.size());
+}
+
+// Short-lived threads search and end: every capture and command thread
+// does. Each must end cleanly, also when many end at once.
+TEST(Pattern, ThreadsThatSearchedEndCleanly) {
+    const Pattern pattern = Pattern::compile(R"(\w+@\w+\.com)", CharMode::Unicode);
+    std::atomic<int> found{0};
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 6; ++i) {
+            threads.emplace_back([&] {
+                if (pattern.find("mail jane@example.com now", 0)) ++found;
+            });
+        }
+        for (auto& thread : threads) thread.join();
+    }
+    EXPECT_EQ(found.load(), 120);
 }
 
 }  // namespace

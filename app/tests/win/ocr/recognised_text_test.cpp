@@ -110,17 +110,20 @@ TEST_F(RecognisedText, TheEditorsRedactionFindsTheAddressAndTheCardNumber) {
         const auto card = box_of(mv_ocr::redact::RedactKind::Card);
         ASSERT_NE(email, boxes.end()) << text;
         ASSERT_NE(card, boxes.end()) << text;
-        // The address stands on the second line from x 142, the number on
-        // the third from x 104 (the fixture's pixels): each box covers its
-        // own line and reaches past the text's start.
-        EXPECT_LT(email->x, 145.0f);
-        EXPECT_GT(email->x + email->w, 440.0f);
-        EXPECT_LT(email->y, 85.0f);
-        EXPECT_GT(email->y + email->h, 110.0f);
-        EXPECT_LT(card->x, 106.0f);
-        EXPECT_GT(card->x + card->w, 390.0f);
-        EXPECT_LT(card->y, 147.0f);
-        EXPECT_GT(card->y + card->h, 170.0f);
+        // The fixture's ink: the address spans x 141-451, y 90-115; the
+        // number x 104-395, y 150-169. Each box covers its own text and
+        // stays off the neighbouring lines.
+        EXPECT_LE(email->x, 141.0f);
+        EXPECT_GE(email->x + email->w, 451.0f);
+        EXPECT_LE(email->y, 90.0f);
+        EXPECT_GE(email->y + email->h, 115.0f);
+        EXPECT_GT(email->y, 60.0f);
+        EXPECT_LT(email->y + email->h, 150.0f);
+        EXPECT_LE(card->x, 104.0f);
+        EXPECT_GE(card->x + card->w, 395.0f);
+        EXPECT_LE(card->y, 150.0f);
+        EXPECT_GE(card->y + card->h, 169.0f);
+        EXPECT_GT(card->y, 115.0f);
     }
     auto stored = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
         return store.get_ocr_text(added->item.id);
