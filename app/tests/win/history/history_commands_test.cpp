@@ -111,15 +111,21 @@ TEST(HistoryOnWindows, PinOpensAPinWindowNearTheCursorInsideTheWorkArea) {
         ASSERT_TRUE(library.state.pins);
         ASSERT_TRUE(eventually([&] { return library.state.pins->open_count() == i + 1; }));
         // One of the open pins lies there, its one-pixel frame around the image.
-        bool found = false;
-        for (const HWND window : library.state.pins->shared()->windows()) {
-            RECT rect{};
-            GetWindowRect(window, &rect);
-            if (rect.left + 1 == c.at.x && rect.top + 1 == c.at.y) {
-                found = IsWindowVisible(window) != FALSE;
+        // The pin thread places its window after counting it: wait for it.
+        std::string seen;
+        const bool found = eventually([&] {
+            seen.clear();
+            for (const HWND window : library.state.pins->shared()->windows()) {
+                RECT rect{};
+                GetWindowRect(window, &rect);
+                seen += std::to_string(rect.left) + "," + std::to_string(rect.top) + " ";
+                if (rect.left + 1 == c.at.x && rect.top + 1 == c.at.y && IsWindowVisible(window)) {
+                    return true;
+                }
             }
-        }
-        EXPECT_TRUE(found);
+            return false;
+        });
+        EXPECT_TRUE(found) << "pins at " << seen;
     }
     EXPECT_EQ(library.item(1)->pinned, 2);
     EXPECT_TRUE(library.state.config.state.onboarding.pinned);
