@@ -212,7 +212,10 @@ TEST_F(GifCommands, ASaveAsDuringADeleteKeepsItsNewPath) {
     remover.join();
     saver.join();
 
-    EXPECT_NE(deleted.find(R"("savedPath":null)"), std::string::npos) << deleted;
+    // The delete's view is taken after its lock is let go, so it may already
+    // show the new file; it never names the one it deleted.
+    EXPECT_EQ(deleted.find("old.gif"), std::string::npos) << deleted;
+    EXPECT_EQ(deleted.rfind("error", 0), std::string::npos) << deleted;
     EXPECT_NE(saved.find(R"("savedName":"new.gif")"), std::string::npos) << saved;
     EXPECT_EQ(record->saved_path_copy(), written("new.gif"));
     EXPECT_FALSE(std::filesystem::exists(local("old.gif")));
