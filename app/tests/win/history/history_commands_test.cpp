@@ -14,6 +14,7 @@
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/screen.h"
+#include "mv-core/tests/win/input_helper.h"
 
 namespace mirvane_lib::history::test {
 namespace {
@@ -101,8 +102,9 @@ TEST(HistoryOnWindows, PinOpensAPinWindowNearTheCursorInsideTheWorkArea) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
-        // Under Wine the pointer reaches its new place a little later.
+        // The real pointer, moved as the user would: a pointer set only from
+        // inside can be put back by a late motion report of the display.
+        ASSERT_TRUE(mv_core::test::move_mouse(c.cursor.x, c.cursor.y));
         ASSERT_TRUE(eventually([&] {
             POINT point{};
             return GetCursorPos(&point) && point.x == c.cursor.x && point.y == c.cursor.y;
