@@ -1,18 +1,29 @@
 // Stitches 80 frames of 1920 × 1000 scrolled by 120 rows (or columns) each,
-// as a long page between fixed bars gives them, and prints the time per
-// frame, in both directions.
+// as a long page between fixed bars gives them, in both directions, the way
+// a scrolling capture feeds them: each frame compared with the one before as
+// it arrives, the image made after the last. Prints the time per frame and
+// from the last frame to the image, for the stitcher and for the way it was
+// done before (every frame hashed again and voted on after the last one),
+// and their ratio. The frames come back to back, and then paced as the
+// capture's settle wait paces them (70 ms at least), which leaves the
+// stitcher's helper its idle time.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mv-core/src/scroll/stitch.h"
+#include "mv-core/tests/scroll/stitch_reference.h"
 
 namespace {
 
 using mv_core::image::Image;
+using mv_core::stitch::Direction;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1000;
@@ -20,6 +31,7 @@ constexpr std::uint32_t kFrames = 80;
 constexpr std::uint32_t kStep = 120;
 constexpr std::uint32_t kTopBar = 60;
 constexpr std::uint32_t kBottomBar = 40;
+constexpr std::chrono::milliseconds kSettlePace{70};
 
 void fill_row(std::uint8_t* row, std::uint32_t width, std::uint32_t id) {
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -51,10 +63,77 @@ std::vector<Image> make_frames(std::uint32_t width, std::uint32_t height) {
     return frames;
 }
 
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Timing {
+    double mean_ms = 0;  // per frame, while the frames arrive
+    double max_ms = 0;
+    double last_ms = 0;  // from the last frame to the image
+    std::optional<mv_core::stitch::StitchResult> result;
+};
+
+void add_frame_time(Timing& timing, double ms) {
+    timing.mean_ms += ms / kFrames;
+    timing.max_ms = std::max(timing.max_ms, ms);
+}
+
+// Before: each frame hashed and voted on against the one before to see that
+// it moved, then all of them stitched at once.
+Timing run_before(const std::vector<Image>& frames, Direction direction) {
+    Timing timing;
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+        const auto start = Clock::now();
+        if (j > 0) {
+            mv_core::stitch::reference::compare_frames(frames[j - 1].view(), frames[j].view(),
+                                                       direction);
+        }
+        add_frame_time(timing, ms_since(start));
+    }
+    const auto start = Clock::now();
+    timing.result = mv_core::stitch::reference::stitch(frames, direction);
+    timing.last_ms = ms_since(start);
+    return timing;
+}
+
+Timing run_stitcher(const std::vector<Image>& frames, Direction direction,
+                    std::chrono::milliseconds pace) {
+    Timing timing;
+    mv_core::stitch::Stitcher stitcher(direction);
+    for (const Image& frame : frames) {
+        const auto start = Clock::now();
+        stitcher.look(frame.view());
+        stitcher.keep();
+        add_frame_time(timing, ms_since(start));
+        std::this_thread::sleep_until(start + pace);
+    }
+    const auto start = Clock::now();
+    timing.result = stitcher.finish();
+    timing.last_ms = ms_since(start);
+    return timing;
+}
+
+bool same(const Timing& a, const Timing& b) {
+    return a.result && b.result && a.result->image == b.result->image &&
+           a.result->weak == b.result->weak && a.result->status == b.result->status;
+}
+
+void print(const char* label, const Timing& timing, const Timing& before) {
+    std::printf("  %-26s %6.2f ms a frame (max %6.1f), last frame to image %7.1f ms", label,
+                timing.mean_ms, timing.max_ms, timing.last_ms);
+    if (&timing == &before) {
+        std::printf("\n");
+    } else {
+        std::printf("  (%.1fx, %.1fx faster)%s\n", before.mean_ms / timing.mean_ms,
+                    before.last_ms / timing.last_ms, same(timing, before) ? "" : "  DIFFERS");
+    }
+}
+
 }  // namespace
 
 int main() {
-    using mv_core::stitch::Direction;
+    int status = 0;
     for (const Direction direction : {Direction::Vertical, Direction::Horizontal}) {
         std::vector<Image> frames;
         if (direction == Direction::Vertical) {
@@ -64,17 +143,18 @@ int main() {
                 frames.push_back(mv_core::stitch::transpose(frame));
             }
         }
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = mv_core::stitch::stitch(frames, direction);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        if (!result) return 1;
-        std::printf("%s: %u frames of %ux%u -> %ux%u %s, %.2f ms per frame (%.0f ms total)\n",
+        const Timing before = run_before(frames, direction);
+        const Timing back_to_back = run_stitcher(frames, direction, {});
+        const Timing paced = run_stitcher(frames, direction, kSettlePace);
+        if (!before.result) return 1;
+        std::printf("%s: %u frames of %ux%u -> %ux%u %s\n",
                     direction == Direction::Vertical ? "vertical" : "horizontal", kFrames, kWidth,
-                    kHeight, result->image.width(), result->image.height(),
-                    std::string(mv_core::stitch::status_name(result->status)).c_str(), ms / kFrames,
-                    ms);
+                    kHeight, before.result->image.width(), before.result->image.height(),
+                    std::string(mv_core::stitch::status_name(before.result->status)).c_str());
+        print("before", before, before);
+        print("stitcher, back to back", back_to_back, before);
+        print("stitcher, 70 ms apart", paced, before);
+        if (!same(back_to_back, before) || !same(paced, before)) status = 1;
     }
-    return 0;
+    return status;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "mv-core/src/scroll/stitch_rows.h"
+
 namespace mv_core::stitch {
 
 namespace {
@@ -12,38 +14,25 @@ using image::Image;
 using image::ImageView;
 using image::kBytesPerPixel;
 
-constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 constexpr float kGoodScore = 0.85f;
 constexpr float kScoreTolerance = 0.000001f;
 // The stitched image holds at most this many pixels.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 constexpr std::size_t kReservedFrames = 8;
 
-std::uint32_t pixel_value(const std::uint8_t* pixel) {
-    return pixel[0] | (std::uint32_t{pixel[1]} << 8) | (std::uint32_t{pixel[2]} << 16);
-}
-
 // An image of a size known to be valid.
 Image make_image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
     return std::move(*Image::from_raw(width, height, std::move(pixels)));
 }
 
-Image copy_of(const ImageView& view) {
-    return std::move(*view.crop(Rect{0, 0, static_cast<std::int32_t>(view.width()),
-                                     static_cast<std::int32_t>(view.height())}));
+bool same_size(const Image& a, const Image& b) {
+    return a.width() == b.width() && a.height() == b.height();
 }
 
-// Appends rows [from, to) of a frame to the output as one byte run.
-void append_rows(std::vector<std::uint8_t>& out, const Image& frame, std::uint32_t from,
-                 std::uint32_t to) {
-    if (from >= to) return;
-    const std::size_t row_bytes = std::size_t{frame.width()} * kBytesPerPixel;
-    const std::uint8_t* start = frame.pixels().data() + from * row_bytes;
-    out.insert(out.end(), start, start + (to - from) * row_bytes);
+RowHashes analyse_lines(const ImageView& view, Direction direction) {
+    return direction == Direction::Vertical ? hash_rows(view, fastest_kernel())
+                                            : hash_columns(view, fastest_kernel());
 }
-
-void add_weak(std::vector<std::uint64_t>& weak, std::size_t index) { weak.push_back(index + 1); }
 
 }  // namespace
 
@@ -59,27 +48,7 @@ std::string_view status_name(StitchStatus status) {
     return "Failed";
 }
 
-RowHashes row_hashes(const ImageView& view) {
-    RowHashes rows;
-    rows.hashes.resize(view.height());
-    rows.detail.resize(view.height());
-    const std::uint32_t hashed = std::max<std::uint32_t>(
-        view.width() > kMarginColumns ? view.width() - kMarginColumns : 0, 1);
-    for (std::uint32_t y = 0; y < view.height(); ++y) {
-        const std::uint8_t* pixel = view.row(y).data();
-        const std::uint32_t first = pixel_value(pixel);
-        std::uint64_t hash = kFnvOffsetBasis;
-        std::uint32_t differs = 0;
-        for (std::uint32_t x = 0; x < hashed; ++x, pixel += kBytesPerPixel) {
-            const std::uint32_t value = pixel_value(pixel);
-            hash = (hash ^ value) * kFnvPrime;
-            differs |= value ^ first;
-        }
-        rows.hashes[y] = hash;
-        rows.detail[y] = differs != 0 ? 1 : 0;
-    }
-    return rows;
-}
+RowHashes row_hashes(const ImageView& view) { return hash_rows(view, fastest_kernel()); }
 
 StitchMatch find_offset(const RowHashes& earlier, const std::vector<std::uint64_t>& later) {
     const std::vector<std::uint64_t>& a = earlier.hashes;
@@ -97,18 +66,19 @@ StitchMatch find_offset(const RowHashes& earlier, const std::vector<std::uint64_
 
     const std::size_t span = n > header + footer ? n - header - footer : 0;
     const std::size_t minimum = std::max<std::size_t>(6, span / 12);
+    const std::size_t end = n - footer;
+    // Offset p compares the earlier rows [header + p, end) that have detail;
+    // a larger offset never compares more, so the first one below the
+    // minimum ends the search.
+    std::size_t compared = 0;
+    for (std::size_t r = header + 1; r < end; ++r) compared += detail[r] != 0 ? 1 : 0;
+    const Kernel kernel = fastest_kernel();
     std::size_t best_offset = 0;
     float best_score = 0.0f;
     std::size_t best_compared = 0;
-    for (std::size_t p = 1; p < span; ++p) {
-        std::size_t compared = 0;
-        std::size_t matched = 0;
-        for (std::size_t m = header; m + p < n - footer; ++m) {
-            if (!detail[m + p]) continue;
-            ++compared;
-            if (a[m + p] == b[m]) ++matched;
-        }
-        if (compared < minimum) continue;
+    for (std::size_t p = 1; p < span && compared >= minimum; ++p) {
+        const std::size_t matched = count_matches(&a[header + p], &detail[header + p], &b[header],
+                                                  end - header - p, kernel);
         const float score = static_cast<float>(matched) / static_cast<float>(compared);
         const bool better = score > best_score + kScoreTolerance;
         const bool as_good_on_more_rows =
@@ -118,73 +88,211 @@ StitchMatch find_offset(const RowHashes& earlier, const std::vector<std::uint64_
             best_score = score;
             best_compared = compared;
         }
+        compared -= detail[header + p] != 0 ? 1 : 0;
     }
     return StitchMatch{static_cast<std::uint32_t>(best_offset), best_score,
                        static_cast<std::uint32_t>(header), static_cast<std::uint32_t>(footer),
                        false};
 }
 
-StitchResult stitch_vertical(const std::vector<Image>& frames) {
-    const std::size_t k = frames.size();
-    const std::uint32_t width = frames.front().width();
-    const std::uint32_t height = frames.front().height();
-    std::vector<RowHashes> rows;
-    rows.reserve(k);
-    for (const Image& frame : frames) rows.push_back(row_hashes(frame.view()));
+Stitcher::Stitcher(Direction direction) : direction_(direction) {}
 
-    std::vector<std::uint8_t> out;
-    out.reserve(std::min(k, kReservedFrames) * frames.front().pixels().size());
-    std::vector<std::uint64_t> weak;
-    const std::uint64_t row_limit = kMaxPixels / width;
-    std::uint64_t written = 0;
-    std::size_t base = 0;
-    bool joined = false;
-    bool moved = false;
-    std::uint32_t cut = 0;  // the fixed bottom rows, written once at the end
+RowHashes Stitcher::analyse(const ImageView& frame) const {
+    return analyse_lines(frame, direction_);
+}
 
-    for (std::size_t j = base + 1; j < k;) {
-        const StitchMatch match = find_offset(rows[base], rows[j].hashes);
-        if (match.identical) {
-            ++j;
-            continue;
-        }
-        if (!joined) {
-            cut = match.footer;
-            append_rows(out, frames[0], 0, height - cut);
-            written = height - cut;
-            joined = true;
-        }
-        std::int64_t from = 0;
-        if (match.offset == 0) {
-            add_weak(weak, j);  // no offset: the body below the header goes on blind
-            from = match.header;
-        } else {
-            if (match.score < kGoodScore) add_weak(weak, j);
-            from = std::int64_t{height} - cut - match.offset;
-            moved = true;
-        }
-        // The cut comes from the first join; a later pair with a smaller
-        // footer can move further than the rows above the cut.
-        from = std::clamp<std::int64_t>(from, 0, height - cut);
-        const std::uint64_t fresh = height - cut - static_cast<std::uint32_t>(from);
-        if (written + fresh > row_limit) {
-            add_weak(weak, j);
-            break;
-        }
-        append_rows(out, frames[j], static_cast<std::uint32_t>(from), height - cut);
-        written += fresh;
-        base = j;
-        j = base + 1;
+StitchMatch Stitcher::look(const ImageView& frame) {
+    pending_.emplace(frame);
+    pending_fits_ = frame.width() > 0 && frame.height() > 0 &&
+                    (kept_ == 0 || (frame.width() == width_ && frame.height() == height_));
+    pending_match_ = {};
+    if (!pending_fits_) return pending_match_;
+    pending_rows_ = analyse(frame);
+    if (kept_ > 0) pending_match_ = find_offset(last_, pending_rows_.hashes);
+    return pending_match_;
+}
+
+void Stitcher::keep() {
+    if (!pending_) return;
+    const ImageView frame = *pending_;
+    pending_.reset();
+    ++kept_;
+    if (!pending_fits_) mismatched_ = true;
+    if (mismatched_) return;  // there is no result to build
+    if (kept_ == 1) {
+        begin(frame);
+        last_ = std::move(pending_rows_);
+        return;
     }
+    if (!stopped_) {
+        // The join is voted against the last frame joined, which is the last
+        // frame kept unless frames in between added nothing.
+        const StitchMatch match =
+            base_is_last_ ? pending_match_ : find_offset(base_, pending_rows_.hashes);
+        if (!match.identical && join(frame, match)) {
+            last_ = std::move(pending_rows_);
+            base_ = {};
+            base_is_last_ = true;
+            return;
+        }
+    }
+    if (base_is_last_) {
+        base_ = std::move(last_);
+        base_is_last_ = false;
+    }
+    last_ = std::move(pending_rows_);
+}
 
-    if (!joined) return StitchResult{frames.front(), {}, StitchStatus::Success};
-    append_rows(out, frames[base], height - cut, height);
-    written += cut;
+void Stitcher::begin(const ImageView& frame) {
+    width_ = frame.width();
+    height_ = frame.height();
+    const bool vertical = direction_ == Direction::Vertical;
+    lines_ = vertical ? height_ : width_;
+    const std::uint32_t across = vertical ? width_ : height_;
+    line_bytes_ = std::size_t{across} * kBytesPerPixel;
+    line_limit_ = kMaxPixels / across;
+    const std::size_t frame_bytes = lines_ * line_bytes_;
+    out_.reserve(kReservedFrames * frame_bytes);
+    if (!vertical) final_.reserve(kReservedFrames * frame_bytes);
+    make_room(frame_bytes);
+    const Strip whole = write_lines(frame, 0, lines_, 0);
+    if (!vertical) strips_.push_back(whole);
+    used_ = frame_bytes;
+    written_ = lines_;
+    prefill_ahead(used_ + lines_ / 2 * line_bytes_);
+}
+
+bool Stitcher::join(const ImageView& frame, const StitchMatch& match) {
+    prefill_.stop();  // the buffers are ours again
+    const bool vertical = direction_ == Direction::Vertical;
+    if (!joined_) {
+        // The first frame's footer sets the cut for every join; its lines
+        // above the cut stay, and its footer waits past `used_`.
+        cut_ = match.footer;
+        written_ = lines_ - cut_;
+        if (vertical) {
+            used_ = written_ * line_bytes_;
+        } else {
+            strips_.front().columns = lines_ - cut_;
+            footer_ = Strip{written_ * kBytesPerPixel, width_, cut_};
+        }
+        joined_ = true;
+    }
+    std::int64_t from = 0;
+    if (match.offset == 0) {
+        weak_.push_back(kept_);  // no offset: the body below the header goes on blind
+        from = match.header;
+    } else {
+        if (match.score < kGoodScore) weak_.push_back(kept_);
+        from = std::int64_t{lines_} - cut_ - match.offset;
+        moved_ = true;
+    }
+    // The cut comes from the first join; a later pair with a smaller footer
+    // can move further than the lines above the cut.
+    const std::uint32_t body_end = lines_ - cut_;
+    const auto first = static_cast<std::uint32_t>(std::clamp<std::int64_t>(from, 0, body_end));
+    const std::uint32_t fresh = body_end - first;
+    if (written_ + fresh > line_limit_) {
+        weak_.push_back(kept_);
+        stopped_ = true;
+        return false;
+    }
+    make_room(used_ + (std::size_t{fresh} + cut_) * line_bytes_);
+    const Strip body = write_lines(frame, first, body_end, used_);
+    if (!vertical && fresh > 0) strips_.push_back(body);
+    used_ += fresh * line_bytes_;
+    written_ += fresh;
+    footer_ = write_lines(frame, body_end, lines_, used_);
+    prefill_ahead(used_ + (std::max<std::size_t>(2 * fresh, lines_ / 4) + cut_) * line_bytes_);
+    return true;
+}
+
+Stitcher::Strip Stitcher::write_lines(const ImageView& frame, std::uint32_t from, std::uint32_t to,
+                                      std::size_t at) {
+    const std::uint32_t count = to > from ? to - from : 0;
+    std::uint8_t* out = out_.data() + at;
+    const std::uint8_t* pixels = frame.pixels().data();
+    if (direction_ == Direction::Vertical) {
+        const std::size_t row_bytes = line_bytes_;
+        if (frame.stride() == row_bytes) {
+            if (count > 0) std::memcpy(out, pixels + from * row_bytes, count * row_bytes);
+        } else {
+            for (std::uint32_t y = from; y < to; ++y, out += row_bytes) {
+                std::memcpy(out, pixels + y * frame.stride(), row_bytes);
+            }
+        }
+        return Strip{at, width_, width_};
+    }
+    const std::size_t run = std::size_t{count} * kBytesPerPixel;
+    if (run > 0) {
+        for (std::uint32_t y = 0; y < height_; ++y, out += run) {
+            std::memcpy(out, pixels + y * frame.stride() + std::size_t{from} * kBytesPerPixel, run);
+        }
+    }
+    return Strip{at, count, count};
+}
+
+void Stitcher::make_room(std::size_t bytes) {
+    if (out_.size() < bytes) out_.resize(bytes);
+}
+
+void Stitcher::prefill_ahead(std::size_t bytes) {
+    std::vector<Prefill::Job> jobs{{&out_, bytes}};
+    if (direction_ == Direction::Horizontal) jobs.push_back({&final_, bytes});
+    prefill_.start(std::move(jobs));
+}
+
+Image Stitcher::gather_columns(std::uint32_t columns) {
+    const std::size_t row_bytes = std::size_t{columns} * kBytesPerPixel;
+    final_.resize(row_bytes * height_);
+    std::uint8_t* out = final_.data();
+    const std::uint8_t* in = out_.data();
+    for (std::uint32_t y = 0; y < height_; ++y) {
+        for (const Strip& strip : strips_) {
+            const std::size_t run = std::size_t{strip.columns} * kBytesPerPixel;
+            std::memcpy(out, in + strip.at + y * (std::size_t{strip.stride} * kBytesPerPixel), run);
+            out += run;
+        }
+        const std::size_t run = std::size_t{footer_.columns} * kBytesPerPixel;
+        if (run > 0) {
+            std::memcpy(out, in + footer_.at + y * (std::size_t{footer_.stride} * kBytesPerPixel),
+                        run);
+        }
+        out += run;
+    }
+    return make_image(columns, height_, std::move(final_));
+}
+
+std::optional<StitchResult> Stitcher::finish() {
+    prefill_.stop();
+    pending_.reset();
+    if (kept_ == 0 || mismatched_) return std::nullopt;
+    if (!joined_) {
+        out_.resize(lines_ * line_bytes_);  // the first frame, whole
+        return StitchResult{
+            make_image(width_, height_, std::move(out_)), {}, StitchStatus::Success};
+    }
+    const auto lines = static_cast<std::uint32_t>(written_ + cut_);
+    std::vector<std::uint64_t> weak = std::move(weak_);
+    // A weak join that also hit the line limit is listed once.
     weak.erase(std::unique(weak.begin(), weak.end()), weak.end());
     StitchStatus status = StitchStatus::Failed;
-    if (moved) status = weak.empty() ? StitchStatus::Success : StitchStatus::Partial;
-    return StitchResult{make_image(width, static_cast<std::uint32_t>(written), std::move(out)),
-                        std::move(weak), status};
+    if (moved_) status = weak.empty() ? StitchStatus::Success : StitchStatus::Partial;
+    if (direction_ == Direction::Horizontal) {
+        return StitchResult{gather_columns(lines), std::move(weak), status};
+    }
+    out_.resize(std::size_t{lines} * line_bytes_);
+    return StitchResult{make_image(width_, lines, std::move(out_)), std::move(weak), status};
+}
+
+StitchResult stitch_vertical(const std::vector<Image>& frames) {
+    Stitcher stitcher(Direction::Vertical);
+    for (const Image& frame : frames) stitcher.add(frame.view());
+    std::optional<StitchResult> result = stitcher.finish();
+    if (result) return std::move(*result);
+    // Frames of other sizes break the contract; the first frame alone is
+    // all that can be said about them.
+    return StitchResult{frames.front(), {}, StitchStatus::Failed};
 }
 
 Image transpose(const Image& image) {
@@ -211,27 +319,15 @@ Image transpose(const Image& image) {
 
 std::optional<StitchResult> stitch(const std::vector<Image>& frames, Direction direction) {
     if (frames.empty()) return std::nullopt;
-    const auto differs = [&](const Image& frame) {
-        return frame.width() != frames.front().width() || frame.height() != frames.front().height();
-    };
+    const auto differs = [&](const Image& frame) { return !same_size(frame, frames.front()); };
     if (std::any_of(frames.begin(), frames.end(), differs)) return std::nullopt;
-    if (direction == Direction::Vertical) return stitch_vertical(frames);
-
-    std::vector<Image> turned;
-    turned.reserve(frames.size());
-    for (const Image& frame : frames) turned.push_back(transpose(frame));
-    StitchResult result = stitch_vertical(turned);
-    result.image = transpose(result.image);
-    return result;
+    Stitcher stitcher(direction);
+    for (const Image& frame : frames) stitcher.add(frame.view());
+    return stitcher.finish();
 }
 
 StitchMatch compare_frames(const ImageView& previous, const ImageView& next, Direction direction) {
-    if (direction == Direction::Vertical) {
-        return find_offset(row_hashes(previous), row_hashes(next).hashes);
-    }
-    const Image earlier = transpose(copy_of(previous));
-    const Image later = transpose(copy_of(next));
-    return find_offset(row_hashes(earlier.view()), row_hashes(later.view()).hashes);
+    return find_offset(analyse_lines(previous, direction), analyse_lines(next, direction).hashes);
 }
 
 }  // namespace mv_core::stitch

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mv-core/src/image/image.h"
+#include "mv-core/src/scroll/stitch_prefill.h"
 
 namespace mv_core::stitch {
 
@@ -49,6 +50,94 @@ struct StitchResult {
 
 // None when `frames` is empty or a frame's size differs from the first's.
 std::optional<StitchResult> stitch(const std::vector<image::Image>& frames, Direction direction);
+
+// Joins the frames of one capture as they arrive, so that little is left to
+// do after the last one: each frame is hashed once, compared with the frame
+// kept before it, and its new rows copied while the next is awaited. The
+// outcome is exactly what stitch() gives for the kept frames. One thread
+// uses it; a helper thread of its own prepares memory for the output.
+class Stitcher {
+public:
+    explicit Stitcher(Direction direction);
+    Stitcher(const Stitcher&) = delete;
+    Stitcher& operator=(const Stitcher&) = delete;
+
+    // Hashes `frame` and compares it with the last frame kept: what
+    // compare_frames gives for the two (no offset for the first frame or a
+    // frame of another size). The frame must stay alive until keep() or the
+    // next look().
+    StitchMatch look(const image::ImageView& frame);
+
+    // Takes the frame of the last look() into the result; nothing when there
+    // was none since the last keep().
+    void keep();
+
+    void add(const image::ImageView& frame) {
+        look(frame);
+        keep();
+    }
+
+    std::size_t kept() const noexcept { return kept_; }
+
+    // The stitched image, or none when no frame was kept or a kept frame's
+    // size differed from the first's. The stitcher is spent afterwards.
+    std::optional<StitchResult> finish();
+
+private:
+    // A run of columns kept for the horizontal result, `height` rows of
+    // `stride` pixels each in out_.
+    struct Strip {
+        std::size_t at;
+        std::uint32_t stride;
+        std::uint32_t columns;
+    };
+
+    RowHashes analyse(const image::ImageView& frame) const;
+    const RowHashes& base() const { return base_is_last_ ? last_ : base_; }
+    void begin(const image::ImageView& frame);
+    // False when the frame did not fit under the line limit.
+    bool join(const image::ImageView& frame, const StitchMatch& match);
+    // Lines [from, to) of `frame` to out_ at `at` (bytes); room must be there.
+    Strip write_lines(const image::ImageView& frame, std::uint32_t from, std::uint32_t to,
+                      std::size_t at);
+    void make_room(std::size_t bytes);
+    void prefill_ahead(std::size_t bytes);
+    image::Image gather_columns(std::uint32_t columns);
+
+    Direction direction_;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::uint32_t lines_ = 0;       // rows, or columns in the horizontal mode
+    std::size_t line_bytes_ = 0;    // bytes one line takes in out_
+    std::uint64_t line_limit_ = 0;  // lines the result may hold
+    std::size_t kept_ = 0;
+    bool mismatched_ = false;
+
+    std::optional<image::ImageView> pending_;
+    bool pending_fits_ = false;
+    RowHashes pending_rows_;
+    StitchMatch pending_match_;
+    RowHashes last_;  // of the last frame kept
+    RowHashes base_;  // of the last frame joined, when that is not the last kept
+    bool base_is_last_ = true;
+
+    // Vertical: the result's rows. Horizontal: strips of columns, gathered
+    // into final_ at the end. Past `used_` follow the footer lines of the
+    // last frame joined; past those, zeros the helper added ahead.
+    std::vector<std::uint8_t> out_;
+    std::vector<std::uint8_t> final_;
+    std::vector<Strip> strips_;
+    Strip footer_{};
+    std::size_t used_ = 0;
+    std::uint64_t written_ = 0;  // lines above the footer
+    std::size_t last_fresh_ = 0;
+    std::uint32_t cut_ = 0;
+    bool joined_ = false;
+    bool moved_ = false;
+    bool stopped_ = false;
+    std::vector<std::uint64_t> weak_;
+    Prefill prefill_;  // last: stopped before the buffers go
+};
 
 // Whether and how far the content moved between two views of equal size.
 StitchMatch compare_frames(const image::ImageView& previous, const image::ImageView& next,

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+
+#include "mv-core/tests/scroll/stitch_reference.h"
 
 namespace mv_core::stitch {
 namespace {
@@ -229,6 +232,138 @@ TEST(Stitch, CompareFramesReadsViewsWithAStride) {
     const StitchMatch match = compare_frames(first, second, Direction::Horizontal);
     EXPECT_EQ(match.offset, 10u);
     EXPECT_FLOAT_EQ(match.score, 1.0f);
+}
+
+// Scroll sequences of every kind, each stitched in both directions.
+std::vector<std::pair<const char*, std::vector<Image>>> sequences() {
+    std::vector<std::pair<const char*, std::vector<Image>>> all;
+    all.push_back({"bars, 20 rows a step", scrolled_frames(100, 20, 6, 12, 9)});
+    all.push_back({"one frame", scrolled_frames(60, 5, 1)});
+    all.push_back({"no overlap", scrolled_frames(50, 70, 4, 0, 0, 37)});
+    all.push_back({"narrow frames", scrolled_frames(40, 3, 4, 0, 0, 26)});
+    all.push_back({"wide frames", scrolled_frames(48, 11, 5, 5, 5, 300)});
+    all.push_back({"bars at the cap", scrolled_frames(100, 5, 4, 40, 10, 61)});
+    {
+        // Steps of every size, with frames that add nothing in between.
+        std::vector<Image> frames;
+        for (std::uint32_t at : {0u, 13u, 13u, 40u, 41u, 41u, 41u, 90u, 140u}) {
+            frames.push_back(image_of_rows(concat({range(100000, 8), range(at, 52)}), 45));
+        }
+        all.push_back({"uneven steps and repeats", std::move(frames)});
+    }
+    {
+        // Rows repeat every seven: many offsets match equally well.
+        std::vector<Image> frames;
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            std::vector<std::uint32_t> ids;
+            for (std::uint32_t y = 0; y < 70; ++y) ids.push_back((y + 3 * j) % 7);
+            frames.push_back(image_of_rows(ids, 40));
+        }
+        all.push_back({"repeated content", std::move(frames)});
+    }
+    {
+        std::vector<Image> frames;
+        for (std::uint32_t j = 0; j < 3; ++j) {
+            std::vector<std::uint8_t> pixels;
+            for (std::uint32_t y = 0; y < 30; ++y) {
+                const auto row = uniform_row(j * 1000 + y, 50);
+                pixels.insert(pixels.end(), row.begin(), row.end());
+            }
+            frames.push_back(std::move(*Image::from_raw(50, 30, pixels)));
+        }
+        all.push_back({"uniform rows", std::move(frames)});
+    }
+    {
+        std::vector<std::uint32_t> later = range(10, 100);
+        for (std::uint32_t m = 0; m < 90; m += 5) later[m] = 500000 + m;
+        all.push_back({"weak join", {image_of_rows(range(0, 100), 64), image_of_rows(later, 64)}});
+    }
+    {
+        std::mt19937 random(5);
+        std::vector<Image> frames;
+        for (int j = 0; j < 3; ++j) {
+            std::vector<std::uint8_t> pixels(33 * 29 * 4);
+            for (auto& byte : pixels) byte = static_cast<std::uint8_t>(random() % 3);
+            frames.push_back(std::move(*Image::from_raw(33, 29, pixels)));
+        }
+        all.push_back({"noise", std::move(frames)});
+    }
+    return all;
+}
+
+void expect_same_result(const std::optional<StitchResult>& actual,
+                        const std::optional<StitchResult>& expected) {
+    ASSERT_EQ(actual.has_value(), expected.has_value());
+    if (!actual) return;
+    EXPECT_EQ(actual->image.width(), expected->image.width());
+    EXPECT_EQ(actual->image.height(), expected->image.height());
+    EXPECT_TRUE(actual->image == expected->image) << "other pixels";
+    EXPECT_EQ(actual->weak, expected->weak);
+    EXPECT_EQ(actual->status, expected->status);
+}
+
+TEST(Stitch, GivesWhatFramesStitchedAllAtOnceGave) {
+    for (const auto& [name, frames] : sequences()) {
+        std::vector<Image> turned;
+        for (const Image& frame : frames) turned.push_back(reference::transpose(frame));
+        const std::vector<Image>* sets[] = {&frames, &turned};
+        for (const std::vector<Image>* set : sets) {
+            for (Direction direction : {Direction::Vertical, Direction::Horizontal}) {
+                SCOPED_TRACE(testing::Message()
+                             << name << (set == &turned ? ", turned" : "") << ", "
+                             << (direction == Direction::Vertical ? "vertical" : "horizontal"));
+                expect_same_result(stitch(*set, direction), reference::stitch(*set, direction));
+            }
+        }
+    }
+}
+
+// As the scrolling capture uses it: every grab looked at, only those that
+// moved kept, the views borrowed from buffers with padded rows.
+TEST(Stitcher, LooksAndKeepsAsTheScrollingCaptureDoes) {
+    for (const auto& [name, frames] : sequences()) {
+        for (Direction direction : {Direction::Vertical, Direction::Horizontal}) {
+            SCOPED_TRACE(testing::Message()
+                         << name << ", "
+                         << (direction == Direction::Vertical ? "vertical" : "horizontal"));
+            Stitcher stitcher(direction);
+            std::vector<Image> kept;
+            for (const Image& frame : frames) {
+                const std::uint64_t stride = std::uint64_t{frame.width()} * 4 + 20;
+                std::vector<std::uint8_t> padded(stride * frame.height());
+                for (std::uint32_t y = 0; y < frame.height(); ++y) {
+                    std::memcpy(&padded[y * stride], frame.view().row(y).data(), frame.width() * 4);
+                }
+                const image::ImageView view(padded, stride, frame.width(), frame.height());
+                const StitchMatch match = stitcher.look(view);
+                if (!kept.empty()) {
+                    EXPECT_EQ(match, reference::compare_frames(kept.back().view(), frame.view(),
+                                                               direction));
+                }
+                if (kept.empty() || (!match.identical && match.offset > 0)) {
+                    stitcher.keep();
+                    kept.push_back(frame);
+                }
+            }
+            EXPECT_EQ(stitcher.kept(), kept.size());
+            expect_same_result(stitcher.finish(), reference::stitch(kept, direction));
+        }
+    }
+}
+
+TEST(Stitcher, GivesNothingForAFrameOfAnotherSize) {
+    const Image frame = image_of_rows(range(0, 30), 40);
+    const Image taller = image_of_rows(range(0, 31), 40);
+    Stitcher empty(Direction::Vertical);
+    EXPECT_FALSE(empty.finish());
+    for (Direction direction : {Direction::Vertical, Direction::Horizontal}) {
+        Stitcher stitcher(direction);
+        stitcher.add(frame.view());
+        EXPECT_EQ(stitcher.look(taller.view()), StitchMatch{});
+        stitcher.keep();
+        stitcher.add(frame.view());
+        EXPECT_FALSE(stitcher.finish());
+    }
 }
 
 TEST(FindOffset, VotesByScoreThenByComparedRows) {

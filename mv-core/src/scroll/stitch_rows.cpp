@@ -1,0 +1,307 @@
+#include "mv-core/src/scroll/stitch_rows.h"
+
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MV_STITCH_X86 1
+#endif
+
+namespace mv_core::stitch {
+
+namespace {
+
+using image::ImageView;
+using image::kBytesPerPixel;
+
+constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;  // 2^40 + 0x1b3
+constexpr std::uint32_t kColourMask = 0x00FFFFFF;
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as whole words");
+
+// Blue, green and red as one number; the fourth byte takes no part.
+inline std::uint32_t colour(const std::uint8_t* pixel) {
+    std::uint32_t value;
+    std::memcpy(&value, pixel, sizeof value);
+    return value & kColourMask;
+}
+
+// Pixels of a line that go into its hash: all but the margin, at least one
+// (none of an empty line, which has none to read).
+std::uint32_t hashed_length(std::uint32_t length) {
+    if (length == 0) return 0;
+    return length > kMarginColumns ? length - kMarginColumns : 1;
+}
+
+RowHashes sized(std::uint32_t lines) {
+    RowHashes rows;
+    rows.hashes.resize(lines);
+    rows.detail.resize(lines);
+    return rows;
+}
+
+// `Lanes` lines hashed side by side, so that the multiplications of one
+// line overlap those of the others. Line l starts at starts[l]; its pixels
+// are `step` bytes apart.
+template <int Lanes>
+void hash_lines(const std::uint8_t* const* starts, std::uint64_t step, std::uint32_t count,
+                std::uint64_t* hashes, std::uint8_t* detail) {
+    std::uint64_t hash[Lanes];
+    std::uint32_t first[Lanes];
+    std::uint32_t differs[Lanes];
+    for (int l = 0; l < Lanes; ++l) {
+        hash[l] = kFnvOffsetBasis;
+        first[l] = count > 0 ? colour(starts[l]) : 0;
+        differs[l] = 0;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t at = i * step;
+        for (int l = 0; l < Lanes; ++l) {
+            const std::uint32_t value = colour(starts[l] + at);
+            hash[l] = (hash[l] ^ value) * kFnvPrime;
+            differs[l] |= value ^ first[l];
+        }
+    }
+    for (int l = 0; l < Lanes; ++l) {
+        hashes[l] = hash[l];
+        detail[l] = differs[l] != 0 ? 1 : 0;
+    }
+}
+
+constexpr int kPortableLanes = 4;
+
+void rows_portable(const ImageView& view, std::uint32_t from, RowHashes& rows) {
+    const std::uint32_t hashed = hashed_length(view.width());
+    const std::uint8_t* base = view.pixels().data();
+    std::uint32_t y = from;
+    for (; y + kPortableLanes <= view.height(); y += kPortableLanes) {
+        const std::uint8_t* starts[kPortableLanes];
+        for (int l = 0; l < kPortableLanes; ++l) starts[l] = base + (y + l) * view.stride();
+        hash_lines<kPortableLanes>(starts, kBytesPerPixel, hashed, &rows.hashes[y],
+                                   &rows.detail[y]);
+    }
+    for (; y < view.height(); ++y) {
+        const std::uint8_t* start = base + y * view.stride();
+        hash_lines<1>(&start, kBytesPerPixel, hashed, &rows.hashes[y], &rows.detail[y]);
+    }
+}
+
+void columns_portable(const ImageView& view, std::uint32_t from, RowHashes& columns) {
+    const std::uint32_t hashed = hashed_length(view.height());
+    const std::uint8_t* base = view.pixels().data();
+    std::uint32_t x = from;
+    for (; x + kPortableLanes <= view.width(); x += kPortableLanes) {
+        const std::uint8_t* starts[kPortableLanes];
+        for (int l = 0; l < kPortableLanes; ++l) starts[l] = base + (x + l) * kBytesPerPixel;
+        hash_lines<kPortableLanes>(starts, view.stride(), hashed, &columns.hashes[x],
+                                   &columns.detail[x]);
+    }
+    for (; x < view.width(); ++x) {
+        const std::uint8_t* start = base + x * kBytesPerPixel;
+        hash_lines<1>(&start, view.stride(), hashed, &columns.hashes[x], &columns.detail[x]);
+    }
+}
+
+std::size_t matches_portable(const std::uint64_t* a, const std::uint8_t* detail,
+                             const std::uint64_t* b, std::size_t count) {
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        matched += static_cast<std::size_t>((a[i] == b[i]) & (detail[i] != 0));
+    }
+    return matched;
+}
+
+#ifdef MV_STITCH_X86
+
+// The kernels below keep few vectors alive, so that nothing is spilled to
+// the stack: 64-bit Windows aligns the stack to 16 bytes only.
+#define MV_AVX2 __attribute__((target("avx2")))
+
+// h × (2^40 + 0x1b3) modulo 2^64 in each lane, from 32-bit multiplications.
+MV_AVX2 inline __m256i times_prime(__m256i h) {
+    const __m256i low = _mm256_set1_epi64x(0x1b3);
+    const __m256i low_part = _mm256_mul_epu32(h, low);
+    __m256i high_part = _mm256_mul_epu32(_mm256_srli_epi64(h, 32), low);
+    high_part = _mm256_add_epi64(high_part, _mm256_slli_epi64(h, 8));
+    return _mm256_add_epi64(low_part, _mm256_slli_epi64(high_part, 32));
+}
+
+MV_AVX2 inline __m256i step(__m256i hash, __m128i colours) {
+    return times_prime(_mm256_xor_si256(hash, _mm256_cvtepu32_epi64(colours)));
+}
+
+// Continues the hashes of `lanes` in portable code over pixels [from, count).
+void finish_lines(const std::uint8_t* const* starts, int lanes, std::uint64_t step_bytes,
+                  std::uint32_t from, std::uint32_t count, std::uint64_t* hashes,
+                  std::uint32_t* differs) {
+    for (int l = 0; l < lanes; ++l) {
+        const std::uint32_t first = colour(starts[l]);
+        for (std::uint32_t i = from; i < count; ++i) {
+            const std::uint32_t value = colour(starts[l] + i * step_bytes);
+            hashes[l] = (hashes[l] ^ value) * kFnvPrime;
+            differs[l] |= value ^ first;
+        }
+    }
+}
+
+// Four rows at a time: four pixels of each, turned so that each vector holds
+// one pixel of every row.
+MV_AVX2 void rows_avx2(const ImageView& view, RowHashes& rows, std::uint32_t& done) {
+    const std::uint32_t hashed = hashed_length(view.width());
+    const std::uint8_t* base = view.pixels().data();
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(kColourMask));
+    const std::uint32_t whole = hashed / 4 * 4;
+    std::uint32_t y = 0;
+    for (; y + 4 <= view.height(); y += 4) {
+        const std::uint8_t* starts[4];
+        for (int l = 0; l < 4; ++l) starts[l] = base + (y + l) * view.stride();
+        const __m128i first = _mm_and_si128(
+            _mm_setr_epi32(static_cast<int>(colour(starts[0])), static_cast<int>(colour(starts[1])),
+                           static_cast<int>(colour(starts[2])),
+                           static_cast<int>(colour(starts[3]))),
+            mask);
+        __m256i hash = _mm256_set1_epi64x(static_cast<long long>(kFnvOffsetBasis));
+        __m128i differs = _mm_setzero_si128();
+        for (std::uint32_t x = 0; x < whole; x += 4) {
+            const std::size_t at = std::size_t{x} * kBytesPerPixel;
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[0] + at));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[1] + at));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[2] + at));
+            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[3] + at));
+            const __m128i t0 = _mm_unpacklo_epi32(r0, r1);  // a0 b0 a1 b1
+            const __m128i t1 = _mm_unpacklo_epi32(r2, r3);  // c0 d0 c1 d1
+            const __m128i t2 = _mm_unpackhi_epi32(r0, r1);  // a2 b2 a3 b3
+            const __m128i t3 = _mm_unpackhi_epi32(r2, r3);  // c2 d2 c3 d3
+            const __m128i p0 = _mm_and_si128(_mm_unpacklo_epi64(t0, t1), mask);
+            const __m128i p1 = _mm_and_si128(_mm_unpackhi_epi64(t0, t1), mask);
+            const __m128i p2 = _mm_and_si128(_mm_unpacklo_epi64(t2, t3), mask);
+            const __m128i p3 = _mm_and_si128(_mm_unpackhi_epi64(t2, t3), mask);
+            differs = _mm_or_si128(
+                differs,
+                _mm_or_si128(_mm_or_si128(_mm_xor_si128(p0, first), _mm_xor_si128(p1, first)),
+                             _mm_or_si128(_mm_xor_si128(p2, first), _mm_xor_si128(p3, first))));
+            hash = step(step(step(step(hash, p0), p1), p2), p3);
+        }
+        alignas(32) std::uint64_t lanes[4];
+        alignas(16) std::uint32_t lane_differs[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), hash);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lane_differs), differs);
+        finish_lines(starts, 4, kBytesPerPixel, whole, hashed, lanes, lane_differs);
+        for (int l = 0; l < 4; ++l) {
+            rows.hashes[y + l] = lanes[l];
+            rows.detail[y + l] = lane_differs[l] != 0 ? 1 : 0;
+        }
+    }
+    done = y;
+}
+
+// Sixteen columns at a time, walking down the rows: each row gives two
+// vectors of eight neighbouring pixels.
+MV_AVX2 void columns_avx2(const ImageView& view, RowHashes& columns, std::uint32_t& done) {
+    const std::uint32_t hashed = hashed_length(view.height());
+    const std::uint8_t* base = view.pixels().data();
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(kColourMask));
+    std::uint32_t x = 0;
+    for (; x + 16 <= view.width(); x += 16) {
+        const std::uint8_t* top = base + std::size_t{x} * kBytesPerPixel;
+        const __m256i first0 =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), mask);
+        const __m256i first1 =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 32)), mask);
+        __m256i h0 = _mm256_set1_epi64x(static_cast<long long>(kFnvOffsetBasis));
+        __m256i h1 = h0, h2 = h0, h3 = h0;
+        __m256i differs0 = _mm256_setzero_si256();
+        __m256i differs1 = _mm256_setzero_si256();
+        const std::uint8_t* row = top;
+        for (std::uint32_t y = 0; y < hashed; ++y, row += view.stride()) {
+            const __m256i v0 =
+                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), mask);
+            const __m256i v1 = _mm256_and_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)), mask);
+            differs0 = _mm256_or_si256(differs0, _mm256_xor_si256(v0, first0));
+            differs1 = _mm256_or_si256(differs1, _mm256_xor_si256(v1, first1));
+            h0 = step(h0, _mm256_castsi256_si128(v0));
+            h1 = step(h1, _mm256_extracti128_si256(v0, 1));
+            h2 = step(h2, _mm256_castsi256_si128(v1));
+            h3 = step(h3, _mm256_extracti128_si256(v1, 1));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x]), h0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x + 4]), h1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x + 8]), h2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x + 12]), h3);
+        alignas(32) std::uint32_t lane_differs[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane_differs), differs0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane_differs + 8), differs1);
+        for (int l = 0; l < 16; ++l) columns.detail[x + l] = lane_differs[l] != 0 ? 1 : 0;
+    }
+    done = x;
+}
+
+MV_AVX2 std::size_t matches_avx2(const std::uint64_t* a, const std::uint8_t* detail,
+                                 const std::uint64_t* b, std::size_t count) {
+    __m256i sum = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i equal =
+            _mm256_cmpeq_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+        std::int32_t flags;
+        std::memcpy(&flags, detail + i, sizeof flags);
+        const __m256i flat =
+            _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(flags)), zero);
+        sum = _mm256_sub_epi64(sum, _mm256_andnot_si256(flat, equal));  // −1 per match
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+    return static_cast<std::size_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]) +
+           matches_portable(a + i, detail + i, b + i, count - i);
+}
+
+#endif  // MV_STITCH_X86
+
+}  // namespace
+
+Kernel fastest_kernel() {
+#ifdef MV_STITCH_X86
+    static const Kernel kernel = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? Kernel::Avx2 : Kernel::Portable;
+    }();
+    return kernel;
+#else
+    return Kernel::Portable;
+#endif
+}
+
+RowHashes hash_rows(const ImageView& view, Kernel kernel) {
+    RowHashes rows = sized(view.height());
+    std::uint32_t done = 0;
+#ifdef MV_STITCH_X86
+    if (kernel == Kernel::Avx2 && view.width() > 0) rows_avx2(view, rows, done);
+#endif
+    rows_portable(view, done, rows);
+    return rows;
+}
+
+RowHashes hash_columns(const ImageView& view, Kernel kernel) {
+    RowHashes columns = sized(view.width());
+    std::uint32_t done = 0;
+#ifdef MV_STITCH_X86
+    if (kernel == Kernel::Avx2 && view.height() > 0) columns_avx2(view, columns, done);
+#endif
+    columns_portable(view, done, columns);
+    return columns;
+}
+
+std::size_t count_matches(const std::uint64_t* a, const std::uint8_t* detail,
+                          const std::uint64_t* b, std::size_t count, Kernel kernel) {
+#ifdef MV_STITCH_X86
+    if (kernel == Kernel::Avx2) return matches_avx2(a, detail, b, count);
+#endif
+    return matches_portable(a, detail, b, count);
+}
+
+}  // namespace mv_core::stitch
