@@ -4,9 +4,10 @@
 // it arrives, the image made after the last. Prints the time per frame and
 // from the last frame to the image, for the stitcher and for the way it was
 // done before (every frame hashed again and voted on after the last one),
-// and their ratio. The frames come back to back, and then paced as the
-// capture's settle wait paces them (70 ms at least), which leaves the
-// stitcher's helper its idle time.
+// and their ratio. The frames come back to back, and then paced as a
+// capture paces them: the first 220 ms after the start (the cursor's
+// 150 ms pause and one 70 ms settle wait), then one every 70 ms at least,
+// which leaves the stitcher's helper its idle time.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,7 @@ constexpr std::uint32_t kStep = 120;
 constexpr std::uint32_t kTopBar = 60;
 constexpr std::uint32_t kBottomBar = 40;
 constexpr std::chrono::milliseconds kSettlePace{70};
+constexpr std::chrono::milliseconds kFirstFrameAfter{220};
 
 void fill_row(std::uint8_t* row, std::uint32_t width, std::uint32_t id) {
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -68,15 +70,23 @@ double ms_since(Clock::time_point start) {
 }
 
 struct Timing {
-    double mean_ms = 0;  // per frame, while the frames arrive
+    std::vector<double> frame_ms;  // per frame, while the frames arrive
+    double mean_ms = 0;
+    double median_ms = 0;
     double max_ms = 0;
     double last_ms = 0;  // from the last frame to the image
     std::optional<mv_core::stitch::StitchResult> result;
 };
 
 void add_frame_time(Timing& timing, double ms) {
+    timing.frame_ms.push_back(ms);
     timing.mean_ms += ms / kFrames;
     timing.max_ms = std::max(timing.max_ms, ms);
+    if (timing.frame_ms.size() == kFrames) {
+        std::vector<double> sorted = timing.frame_ms;
+        std::sort(sorted.begin(), sorted.end());
+        timing.median_ms = sorted[kFrames / 2];
+    }
 }
 
 // Before: each frame hashed and voted on against the one before to see that
@@ -97,10 +107,11 @@ Timing run_before(const std::vector<Image>& frames, Direction direction) {
     return timing;
 }
 
-Timing run_stitcher(const std::vector<Image>& frames, Direction direction,
-                    std::chrono::milliseconds pace) {
+Timing run_stitcher(const std::vector<Image>& frames, Direction direction, bool paced) {
     Timing timing;
-    mv_core::stitch::Stitcher stitcher(direction);
+    mv_core::stitch::Stitcher stitcher(direction, frames.front().width(), frames.front().height());
+    const auto pace = paced ? kSettlePace : std::chrono::milliseconds{};
+    if (paced) std::this_thread::sleep_for(kFirstFrameAfter);
     for (const Image& frame : frames) {
         const auto start = Clock::now();
         stitcher.look(frame.view());
@@ -120,8 +131,8 @@ bool same(const Timing& a, const Timing& b) {
 }
 
 void print(const char* label, const Timing& timing, const Timing& before) {
-    std::printf("  %-26s %6.2f ms a frame (max %6.1f), last frame to image %7.1f ms", label,
-                timing.mean_ms, timing.max_ms, timing.last_ms);
+    std::printf("  %-24s %5.2f ms a frame (median %5.2f, max %5.1f), last frame to image %6.1f ms",
+                label, timing.mean_ms, timing.median_ms, timing.max_ms, timing.last_ms);
     if (&timing == &before) {
         std::printf("\n");
     } else {
@@ -144,8 +155,8 @@ int main() {
             }
         }
         const Timing before = run_before(frames, direction);
-        const Timing back_to_back = run_stitcher(frames, direction, {});
-        const Timing paced = run_stitcher(frames, direction, kSettlePace);
+        const Timing back_to_back = run_stitcher(frames, direction, false);
+        const Timing paced = run_stitcher(frames, direction, true);
         if (!before.result) return 1;
         std::printf("%s: %u frames of %ux%u -> %ux%u %s\n",
                     direction == Direction::Vertical ? "vertical" : "horizontal", kFrames, kWidth,

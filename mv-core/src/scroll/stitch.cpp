@@ -19,6 +19,8 @@ constexpr float kScoreTolerance = 0.000001f;
 // The stitched image holds at most this many pixels.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 constexpr std::size_t kReservedFrames = 8;
+// A spare buffer takes the helper about this many frames' idle time to fill.
+constexpr std::size_t kSpareJoins = 32;
 
 // An image of a size known to be valid.
 Image make_image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
@@ -95,7 +97,25 @@ StitchMatch find_offset(const RowHashes& earlier, const std::vector<std::uint64_
                        false};
 }
 
-Stitcher::Stitcher(Direction direction) : direction_(direction) {}
+Stitcher::Stitcher(Direction direction, std::uint32_t width, std::uint32_t height)
+    : direction_(direction) {
+    if (width == 0 || height == 0) return;
+    set_size(width, height);
+    prefill_ahead(lines_ / 2);  // room for the first frame
+}
+
+void Stitcher::set_size(std::uint32_t width, std::uint32_t height) {
+    width_ = width;
+    height_ = height;
+    const bool vertical = direction_ == Direction::Vertical;
+    lines_ = vertical ? height_ : width_;
+    const std::uint32_t across = vertical ? width_ : height_;
+    line_bytes_ = std::size_t{across} * kBytesPerPixel;
+    line_limit_ = kMaxPixels / across;
+    const std::size_t frame_bytes = lines_ * line_bytes_;
+    out_.bytes.reserve(kReservedFrames * frame_bytes);
+    if (!vertical) final_.bytes.reserve(kReservedFrames * frame_bytes);
+}
 
 RowHashes Stitcher::analyse(const ImageView& frame) const {
     return analyse_lines(frame, direction_);
@@ -144,22 +164,17 @@ void Stitcher::keep() {
 }
 
 void Stitcher::begin(const ImageView& frame) {
-    width_ = frame.width();
-    height_ = frame.height();
-    const bool vertical = direction_ == Direction::Vertical;
-    lines_ = vertical ? height_ : width_;
-    const std::uint32_t across = vertical ? width_ : height_;
-    line_bytes_ = std::size_t{across} * kBytesPerPixel;
-    line_limit_ = kMaxPixels / across;
+    prefill_.stop();
+    if (frame.width() != width_ || frame.height() != height_) {
+        set_size(frame.width(), frame.height());  // the size given was not the frames'
+    }
     const std::size_t frame_bytes = lines_ * line_bytes_;
-    out_.reserve(kReservedFrames * frame_bytes);
-    if (!vertical) final_.reserve(kReservedFrames * frame_bytes);
     make_room(frame_bytes);
     const Strip whole = write_lines(frame, 0, lines_, 0);
-    if (!vertical) strips_.push_back(whole);
+    if (direction_ == Direction::Horizontal) strips_.push_back(whole);
     used_ = frame_bytes;
     written_ = lines_;
-    prefill_ahead(used_ + lines_ / 2 * line_bytes_);
+    prefill_ahead(lines_ / 2);
 }
 
 bool Stitcher::join(const ImageView& frame, const StitchMatch& match) {
@@ -203,14 +218,14 @@ bool Stitcher::join(const ImageView& frame, const StitchMatch& match) {
     used_ += fresh * line_bytes_;
     written_ += fresh;
     footer_ = write_lines(frame, body_end, lines_, used_);
-    prefill_ahead(used_ + (std::max<std::size_t>(2 * fresh, lines_ / 4) + cut_) * line_bytes_);
+    prefill_ahead(fresh);
     return true;
 }
 
 Stitcher::Strip Stitcher::write_lines(const ImageView& frame, std::uint32_t from, std::uint32_t to,
                                       std::size_t at) {
     const std::uint32_t count = to > from ? to - from : 0;
-    std::uint8_t* out = out_.data() + at;
+    std::uint8_t* out = out_.bytes.data() + at;
     const std::uint8_t* pixels = frame.pixels().data();
     if (direction_ == Direction::Vertical) {
         const std::size_t row_bytes = line_bytes_;
@@ -232,21 +247,25 @@ Stitcher::Strip Stitcher::write_lines(const ImageView& frame, std::uint32_t from
     return Strip{at, count, count};
 }
 
-void Stitcher::make_room(std::size_t bytes) {
-    if (out_.size() < bytes) out_.resize(bytes);
-}
+void Stitcher::make_room(std::size_t bytes) { lengthen(out_, bytes, used_); }
 
-void Stitcher::prefill_ahead(std::size_t bytes) {
-    std::vector<Prefill::Job> jobs{{&out_, bytes}};
-    if (direction_ == Direction::Horizontal) jobs.push_back({&final_, bytes});
+void Stitcher::prefill_ahead(std::size_t fresh) {
+    // Room for the next two joins now; once joins show their size, a spare
+    // when the capacity would last fewer than kSpareJoins more.
+    const std::size_t bytes = used_ + (2 * fresh + cut_) * line_bytes_;
+    const std::size_t horizon =
+        joined_ ? used_ + (kSpareJoins * fresh + cut_) * line_bytes_ : bytes;
+    std::vector<Prefill::Job> jobs{{&out_, bytes, horizon}};
+    if (direction_ == Direction::Horizontal) jobs.push_back({&final_, bytes, horizon});
     prefill_.start(std::move(jobs));
 }
 
 Image Stitcher::gather_columns(std::uint32_t columns) {
     const std::size_t row_bytes = std::size_t{columns} * kBytesPerPixel;
-    final_.resize(row_bytes * height_);
-    std::uint8_t* out = final_.data();
-    const std::uint8_t* in = out_.data();
+    lengthen(final_, row_bytes * height_, 0);
+    final_.bytes.resize(row_bytes * height_);
+    std::uint8_t* out = final_.bytes.data();
+    const std::uint8_t* in = out_.bytes.data();
     for (std::uint32_t y = 0; y < height_; ++y) {
         for (const Strip& strip : strips_) {
             const std::size_t run = std::size_t{strip.columns} * kBytesPerPixel;
@@ -260,7 +279,7 @@ Image Stitcher::gather_columns(std::uint32_t columns) {
         }
         out += run;
     }
-    return make_image(columns, height_, std::move(final_));
+    return make_image(columns, height_, std::move(final_.bytes));
 }
 
 std::optional<StitchResult> Stitcher::finish() {
@@ -268,9 +287,9 @@ std::optional<StitchResult> Stitcher::finish() {
     pending_.reset();
     if (kept_ == 0 || mismatched_) return std::nullopt;
     if (!joined_) {
-        out_.resize(lines_ * line_bytes_);  // the first frame, whole
+        out_.bytes.resize(lines_ * line_bytes_);  // the first frame, whole
         return StitchResult{
-            make_image(width_, height_, std::move(out_)), {}, StitchStatus::Success};
+            make_image(width_, height_, std::move(out_.bytes)), {}, StitchStatus::Success};
     }
     const auto lines = static_cast<std::uint32_t>(written_ + cut_);
     std::vector<std::uint64_t> weak = std::move(weak_);
@@ -281,8 +300,8 @@ std::optional<StitchResult> Stitcher::finish() {
     if (direction_ == Direction::Horizontal) {
         return StitchResult{gather_columns(lines), std::move(weak), status};
     }
-    out_.resize(std::size_t{lines} * line_bytes_);
-    return StitchResult{make_image(width_, lines, std::move(out_)), std::move(weak), status};
+    out_.bytes.resize(std::size_t{lines} * line_bytes_);
+    return StitchResult{make_image(width_, lines, std::move(out_.bytes)), std::move(weak), status};
 }
 
 StitchResult stitch_vertical(const std::vector<Image>& frames) {

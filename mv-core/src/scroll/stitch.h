@@ -58,7 +58,9 @@ std::optional<StitchResult> stitch(const std::vector<image::Image>& frames, Dire
 // uses it; a helper thread of its own prepares memory for the output.
 class Stitcher {
 public:
-    explicit Stitcher(Direction direction);
+    // `width` × `height`, when given, is the size the frames will have: the
+    // memory for the first one is then made ready before it comes.
+    explicit Stitcher(Direction direction, std::uint32_t width = 0, std::uint32_t height = 0);
     Stitcher(const Stitcher&) = delete;
     Stitcher& operator=(const Stitcher&) = delete;
 
@@ -94,6 +96,7 @@ private:
 
     RowHashes analyse(const image::ImageView& frame) const;
     const RowHashes& base() const { return base_is_last_ ? last_ : base_; }
+    void set_size(std::uint32_t width, std::uint32_t height);
     void begin(const image::ImageView& frame);
     // False when the frame did not fit under the line limit.
     bool join(const image::ImageView& frame, const StitchMatch& match);
@@ -101,7 +104,8 @@ private:
     Strip write_lines(const image::ImageView& frame, std::uint32_t from, std::uint32_t to,
                       std::size_t at);
     void make_room(std::size_t bytes);
-    void prefill_ahead(std::size_t bytes);
+    // Has the helper prepare room for joins of about `fresh` lines.
+    void prefill_ahead(std::size_t fresh);
     image::Image gather_columns(std::uint32_t columns);
 
     Direction direction_;
@@ -124,13 +128,12 @@ private:
     // Vertical: the result's rows. Horizontal: strips of columns, gathered
     // into final_ at the end. Past `used_` follow the footer lines of the
     // last frame joined; past those, zeros the helper added ahead.
-    std::vector<std::uint8_t> out_;
-    std::vector<std::uint8_t> final_;
+    GrowingBuffer out_;
+    GrowingBuffer final_;
     std::vector<Strip> strips_;
     Strip footer_{};
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;  // lines above the footer
-    std::size_t last_fresh_ = 0;
     std::uint32_t cut_ = 0;
     bool joined_ = false;
     bool moved_ = false;

@@ -1,11 +1,13 @@
 #pragma once
 
-// Lengthens byte buffers with zeros on a thread of its own, ahead of their
-// writer. The first write to fresh pages is most of the cost of filling a
-// large buffer (tens of microseconds a page on some virtual machines); a
-// scrolling capture waits for the screen to settle between frames, and that
-// idle time can pay for it instead. Between start() and stop() the buffers
-// belong to the helper: the owner must not touch them.
+// Byte buffers lengthened with zeros on a thread of their own, ahead of
+// their writer. The first write to fresh pages is most of the cost of
+// filling a large buffer (tens of microseconds a page on some virtual
+// machines); a scrolling capture waits for the screen to settle between
+// frames, and that idle time can pay for it instead. A buffer never grows
+// into fresh pages in one go either: when the writer expects to run out of
+// capacity, a spare half as large again is filled beside it, and the
+// content moves over when it does.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +16,23 @@
 
 namespace mv_core::stitch {
 
+struct GrowingBuffer {
+    std::vector<std::uint8_t> bytes;  // the content, then zeros
+    std::vector<std::uint8_t> spare;  // zeros: the next, larger buffer
+};
+
+// Makes `buffer.bytes` at least `length` long, keeping its first `keep`
+// bytes; moves to the spare (finishing it first) when the capacity is short.
+void lengthen(GrowingBuffer& buffer, std::size_t length, std::size_t keep);
+
+// The helper thread. Between start() and stop() the buffers belong to it:
+// the owner must not touch them.
 class Prefill {
 public:
     struct Job {
-        std::vector<std::uint8_t>* buffer;
-        std::size_t bytes;  // the length to reach; a buffer already as long is left alone
+        GrowingBuffer* buffer;
+        std::size_t bytes;    // the length the writer needs next
+        std::size_t horizon;  // the length it expects to need in a while
     };
 
     Prefill() = default;
@@ -26,12 +40,13 @@ public:
     Prefill& operator=(const Prefill&) = delete;
     ~Prefill() { stop(); }
 
-    // Lengthens each buffer to its length, doubling its capacity when it runs
-    // out. Stops a run still going first.
+    // Lengthens each buffer towards its length within its capacity, then
+    // fills its spare when the horizon lies beyond that capacity. Stops a
+    // run still going first.
     void start(std::vector<Job> jobs);
 
     // Ends the run soon (the buffers keep what was added so far, whole
-    // zeros) and waits for it. Short buffers are the owner's to lengthen.
+    // zeros) and waits for it.
     void stop() noexcept;
 
 private:

@@ -132,66 +132,74 @@ MV_AVX2 inline __m256i step(__m256i hash, __m128i colours) {
     return times_prime(_mm256_xor_si256(hash, _mm256_cvtepu32_epi64(colours)));
 }
 
-// Continues the hashes of `lanes` in portable code over pixels [from, count).
-void finish_lines(const std::uint8_t* const* starts, int lanes, std::uint64_t step_bytes,
-                  std::uint32_t from, std::uint32_t count, std::uint64_t* hashes,
-                  std::uint32_t* differs) {
-    for (int l = 0; l < lanes; ++l) {
-        const std::uint32_t first = colour(starts[l]);
-        for (std::uint32_t i = from; i < count; ++i) {
-            const std::uint32_t value = colour(starts[l] + i * step_bytes);
-            hashes[l] = (hashes[l] ^ value) * kFnvPrime;
-            differs[l] |= value ^ first;
-        }
+// Whether a row has a hashed pixel other than its first; most rows tell
+// within their first few pixels.
+MV_AVX2 bool row_has_detail(const std::uint8_t* row, std::uint32_t hashed) {
+    const std::uint32_t first = colour(row);
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(kColourMask));
+    const __m256i wanted = _mm256_set1_epi32(static_cast<int>(first));
+    std::uint32_t x = 0;
+    for (; x + 8 <= hashed; x += 8) {
+        const __m256i pixels = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t{x} * 4)), mask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(pixels, wanted)) != -1) return true;
     }
+    for (; x < hashed; ++x) {
+        if (colour(row + std::size_t{x} * 4) != first) return true;
+    }
+    return false;
 }
 
-// Four rows at a time: four pixels of each, turned so that each vector holds
-// one pixel of every row.
+// One group of four rows over four pixels: loaded row by row, turned so
+// that each vector holds one pixel of every row, then hashed in order.
+MV_AVX2 inline __m256i hash_quad(__m256i hash, const std::uint8_t* row, std::uint64_t stride,
+                                 __m128i mask) {
+    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + stride));
+    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * stride));
+    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * stride));
+    const __m128i t0 = _mm_unpacklo_epi32(r0, r1);  // a0 b0 a1 b1
+    const __m128i t1 = _mm_unpacklo_epi32(r2, r3);  // c0 d0 c1 d1
+    const __m128i t2 = _mm_unpackhi_epi32(r0, r1);  // a2 b2 a3 b3
+    const __m128i t3 = _mm_unpackhi_epi32(r2, r3);  // c2 d2 c3 d3
+    hash = step(hash, _mm_and_si128(_mm_unpacklo_epi64(t0, t1), mask));
+    hash = step(hash, _mm_and_si128(_mm_unpackhi_epi64(t0, t1), mask));
+    hash = step(hash, _mm_and_si128(_mm_unpacklo_epi64(t2, t3), mask));
+    return step(hash, _mm_and_si128(_mm_unpackhi_epi64(t2, t3), mask));
+}
+
+// Rows in groups of sixteen, four vectors of four rows each, so that the
+// multiplications of one group overlap those of the others.
 MV_AVX2 void rows_avx2(const ImageView& view, RowHashes& rows, std::uint32_t& done) {
+    constexpr std::uint32_t kRows = 16;
     const std::uint32_t hashed = hashed_length(view.width());
     const std::uint8_t* base = view.pixels().data();
+    const std::uint64_t stride = view.stride();
     const __m128i mask = _mm_set1_epi32(static_cast<int>(kColourMask));
     const std::uint32_t whole = hashed / 4 * 4;
     std::uint32_t y = 0;
-    for (; y + 4 <= view.height(); y += 4) {
-        const std::uint8_t* starts[4];
-        for (int l = 0; l < 4; ++l) starts[l] = base + (y + l) * view.stride();
-        const __m128i first = _mm_and_si128(
-            _mm_setr_epi32(static_cast<int>(colour(starts[0])), static_cast<int>(colour(starts[1])),
-                           static_cast<int>(colour(starts[2])),
-                           static_cast<int>(colour(starts[3]))),
-            mask);
-        __m256i hash = _mm256_set1_epi64x(static_cast<long long>(kFnvOffsetBasis));
-        __m128i differs = _mm_setzero_si128();
+    for (; y + kRows <= view.height(); y += kRows) {
+        const std::uint8_t* top = base + y * stride;
+        const __m256i basis = _mm256_set1_epi64x(static_cast<long long>(kFnvOffsetBasis));
+        __m256i h0 = basis, h1 = basis, h2 = basis, h3 = basis;
         for (std::uint32_t x = 0; x < whole; x += 4) {
-            const std::size_t at = std::size_t{x} * kBytesPerPixel;
-            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[0] + at));
-            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[1] + at));
-            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[2] + at));
-            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[3] + at));
-            const __m128i t0 = _mm_unpacklo_epi32(r0, r1);  // a0 b0 a1 b1
-            const __m128i t1 = _mm_unpacklo_epi32(r2, r3);  // c0 d0 c1 d1
-            const __m128i t2 = _mm_unpackhi_epi32(r0, r1);  // a2 b2 a3 b3
-            const __m128i t3 = _mm_unpackhi_epi32(r2, r3);  // c2 d2 c3 d3
-            const __m128i p0 = _mm_and_si128(_mm_unpacklo_epi64(t0, t1), mask);
-            const __m128i p1 = _mm_and_si128(_mm_unpackhi_epi64(t0, t1), mask);
-            const __m128i p2 = _mm_and_si128(_mm_unpacklo_epi64(t2, t3), mask);
-            const __m128i p3 = _mm_and_si128(_mm_unpackhi_epi64(t2, t3), mask);
-            differs = _mm_or_si128(
-                differs,
-                _mm_or_si128(_mm_or_si128(_mm_xor_si128(p0, first), _mm_xor_si128(p1, first)),
-                             _mm_or_si128(_mm_xor_si128(p2, first), _mm_xor_si128(p3, first))));
-            hash = step(step(step(step(hash, p0), p1), p2), p3);
+            const std::uint8_t* at = top + std::size_t{x} * kBytesPerPixel;
+            h0 = hash_quad(h0, at, stride, mask);
+            h1 = hash_quad(h1, at + 4 * stride, stride, mask);
+            h2 = hash_quad(h2, at + 8 * stride, stride, mask);
+            h3 = hash_quad(h3, at + 12 * stride, stride, mask);
         }
-        alignas(32) std::uint64_t lanes[4];
-        alignas(16) std::uint32_t lane_differs[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), hash);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lane_differs), differs);
-        finish_lines(starts, 4, kBytesPerPixel, whole, hashed, lanes, lane_differs);
-        for (int l = 0; l < 4; ++l) {
-            rows.hashes[y + l] = lanes[l];
-            rows.detail[y + l] = lane_differs[l] != 0 ? 1 : 0;
+        std::uint64_t* hashes = &rows.hashes[y];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hashes), h0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hashes + 4), h1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hashes + 8), h2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hashes + 12), h3);
+        for (std::uint32_t r = 0; r < kRows; ++r) {
+            const std::uint8_t* row = top + r * stride;
+            for (std::uint32_t x = whole; x < hashed; ++x) {
+                hashes[r] = (hashes[r] ^ colour(row + std::size_t{x} * 4)) * kFnvPrime;
+            }
+            rows.detail[y + r] = row_has_detail(row, hashed) ? 1 : 0;
         }
     }
     done = y;

@@ -81,7 +81,8 @@ Result<image::Image> grab_when_settled(const Rect& area, HWND bubble) {
 
 Result<std::vector<image::Image>> run_scroll_capture(const Rect& area, const Rect& bubble_monitor,
                                                      std::uint32_t bubble_dpi,
-                                                     const ScrollOptions& options) {
+                                                     const ScrollOptions& options,
+                                                     stitch::Stitcher* stitcher) {
     const CursorRestore cursor;
     // Wheel input goes to the content under the cursor.
     move_cursor(POINT{area.x + area.w / 2, area.y + area.h / 2}, kParkPauseMs);
@@ -97,9 +98,13 @@ Result<std::vector<image::Image>> run_scroll_capture(const Rect& area, const Rec
     const stitch::Direction direction =
         options.horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical;
 
+    std::optional<stitch::Stitcher> comparing;  // when the caller stitches later
+    if (!stitcher) stitcher = &comparing.emplace(direction);
+
     std::vector<image::Image> frames;
     Result<image::Image> first = grab_when_settled(area, bubble_window);
     if (!first) return std::move(first).error();
+    stitcher->add(first->view());
     frames.push_back(std::move(*first));
 
     while (plan.may_step() && !escape_down()) {
@@ -107,10 +112,11 @@ Result<std::vector<image::Image>> run_scroll_capture(const Rect& area, const Rec
         Result<image::Image> next = grab_when_settled(area, bubble_window);
         if (!next) return std::move(next).error();
         if (escape_down()) break;
-        const StepOutcome outcome =
-            plan.judge(stitch::compare_frames(frames.back().view(), next->view(), direction));
+        // The last kept frame against the new one, as compare_frames gives it.
+        const StepOutcome outcome = plan.judge(stitcher->look(next->view()));
         if (outcome == StepOutcome::Drop) continue;
         if (outcome == StepOutcome::DropAndEnd) break;
+        stitcher->keep();
         frames.push_back(std::move(*next));
         if (bubble) bubble->show_number(static_cast<std::uint32_t>(frames.size()));
         if (outcome == StepOutcome::KeepAndEnd) break;

@@ -16,6 +16,10 @@
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/image/image.h"
 
+namespace mv_core::stitch {
+class Stitcher;
+}
+
 namespace mv_core::win::scroll {
 
 struct ScrollOptions {
@@ -26,10 +30,13 @@ struct ScrollOptions {
 
 // The frames in the order taken, at least one, each of the area's size; or
 // the first grab error. `area` is in physical virtual-screen pixels; the
-// bubble stands on `bubble_monitor` at `bubble_dpi`.
+// bubble stands on `bubble_monitor` at `bubble_dpi`. `stitcher`, when
+// given, compares the frames and is handed each one kept, so that the
+// stitched image is ready when the capture ends.
 Result<std::vector<image::Image>> run_scroll_capture(const Rect& area, const Rect& bubble_monitor,
                                                      std::uint32_t bubble_dpi,
-                                                     const ScrollOptions& options);
+                                                     const ScrollOptions& options,
+                                                     stitch::Stitcher* stitcher = nullptr);
 
 // A grab of `area` once two grabs 70 ms apart agree, or after about 0.9 s.
 // `bubble` (may be null) is repainted while waiting.

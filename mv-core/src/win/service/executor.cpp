@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -119,15 +120,19 @@ Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
     const Point centre = centre_of(area);
     const MonitorInfo* monitor = screen::monitor_at(monitors, centre.x, centre.y);
     const bool horizontal = mode.variant() == V::ScrollingHorizontal;
+    // Joins each frame as it is taken: the image is ready when the last one is.
+    stitch::Stitcher stitcher(
+        horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical,
+        static_cast<std::uint32_t>(std::max(area.w, 0)),
+        static_cast<std::uint32_t>(std::max(area.h, 0)));
     auto frames =
         scroll::run_scroll_capture(area, monitor ? monitor->rect : desktop,
                                    monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
-                                   {settings.scroll_label, 80, horizontal});
+                                   {settings.scroll_label, 80, horizontal}, &stitcher);
     if (!frames) return frames.error();
     if (frames->empty()) return std::optional<CaptureOutcome>();
 
-    auto stitched = stitch::stitch(
-        *frames, horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical);
+    auto stitched = stitcher.finish();
     if (!stitched) return Error::capture("scroll frames differ in size");
     const std::size_t count = frames->size();
     frames->clear();  // the stitched copy is all that is kept
