@@ -74,13 +74,15 @@ StitchMatch find_offset(const RowHashes& earlier, const std::vector<std::uint64_
     // minimum ends the search.
     std::size_t compared = 0;
     for (std::size_t r = header + 1; r < end; ++r) compared += detail[r] != 0 ? 1 : 0;
+    std::vector<std::uint64_t> masks(n);
+    for (std::size_t r = 0; r < n; ++r) masks[r] = detail[r] != 0 ? ~std::uint64_t{0} : 0;
     const Kernel kernel = fastest_kernel();
     std::size_t best_offset = 0;
     float best_score = 0.0f;
     std::size_t best_compared = 0;
     for (std::size_t p = 1; p < span && compared >= minimum; ++p) {
-        const std::size_t matched = count_matches(&a[header + p], &detail[header + p], &b[header],
-                                                  end - header - p, kernel);
+        const std::size_t matched =
+            count_matches(&a[header + p], &masks[header + p], &b[header], end - header - p, kernel);
         const float score = static_cast<float>(matched) / static_cast<float>(compared);
         const bool better = score > best_score + kScoreTolerance;
         const bool as_good_on_more_rows =

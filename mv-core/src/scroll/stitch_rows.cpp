@@ -1,5 +1,6 @@
 #include "mv-core/src/scroll/stitch_rows.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -104,11 +105,11 @@ void columns_portable(const ImageView& view, std::uint32_t from, RowHashes& colu
     }
 }
 
-std::size_t matches_portable(const std::uint64_t* a, const std::uint8_t* detail,
+std::size_t matches_portable(const std::uint64_t* a, const std::uint64_t* masks,
                              const std::uint64_t* b, std::size_t count) {
     std::size_t matched = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        matched += static_cast<std::size_t>((a[i] == b[i]) & (detail[i] != 0));
+        matched += static_cast<std::size_t>(a[i] == b[i]) & masks[i];
     }
     return matched;
 }
@@ -205,67 +206,84 @@ MV_AVX2 void rows_avx2(const ImageView& view, RowHashes& rows, std::uint32_t& do
     done = y;
 }
 
-// Sixteen columns at a time, walking down the rows: each row gives two
-// vectors of eight neighbouring pixels.
+// Columns in panels whose running hashes stay in the first-level cache,
+// the rows read in order; sixteen columns of a row give two vectors of
+// eight pixels, and those four of four hashes.
 MV_AVX2 void columns_avx2(const ImageView& view, RowHashes& columns, std::uint32_t& done) {
+    constexpr std::uint32_t kPanel = 256;
     const std::uint32_t hashed = hashed_length(view.height());
     const std::uint8_t* base = view.pixels().data();
+    const std::uint64_t stride = view.stride();
     const __m256i mask = _mm256_set1_epi32(static_cast<int>(kColourMask));
-    std::uint32_t x = 0;
-    for (; x + 16 <= view.width(); x += 16) {
-        const std::uint8_t* top = base + std::size_t{x} * kBytesPerPixel;
-        const __m256i first0 =
-            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), mask);
-        const __m256i first1 =
-            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 32)), mask);
-        __m256i h0 = _mm256_set1_epi64x(static_cast<long long>(kFnvOffsetBasis));
-        __m256i h1 = h0, h2 = h0, h3 = h0;
-        __m256i differs0 = _mm256_setzero_si256();
-        __m256i differs1 = _mm256_setzero_si256();
-        const std::uint8_t* row = top;
-        for (std::uint32_t y = 0; y < hashed; ++y, row += view.stride()) {
-            const __m256i v0 =
-                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), mask);
-            const __m256i v1 = _mm256_and_si256(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)), mask);
-            differs0 = _mm256_or_si256(differs0, _mm256_xor_si256(v0, first0));
-            differs1 = _mm256_or_si256(differs1, _mm256_xor_si256(v1, first1));
-            h0 = step(h0, _mm256_castsi256_si128(v0));
-            h1 = step(h1, _mm256_extracti128_si256(v0, 1));
-            h2 = step(h2, _mm256_castsi256_si128(v1));
-            h3 = step(h3, _mm256_extracti128_si256(v1, 1));
+    const std::uint32_t whole = view.width() / 16 * 16;
+    // Unaligned loads and stores only: the stack of 64-bit Windows is
+    // aligned to 16 bytes.
+    std::uint64_t hash[kPanel];
+    std::uint32_t first[kPanel];
+    std::uint32_t differs[kPanel];
+    for (std::uint32_t x0 = 0; x0 < whole; x0 += kPanel) {
+        const std::uint32_t count = std::min(kPanel, whole - x0);
+        const std::uint8_t* left = base + std::size_t{x0} * kBytesPerPixel;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            hash[i] = kFnvOffsetBasis;
+            first[i] = colour(left + std::size_t{i} * kBytesPerPixel);
+            differs[i] = 0;
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x]), h0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x + 4]), h1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x + 8]), h2);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&columns.hashes[x + 12]), h3);
-        alignas(32) std::uint32_t lane_differs[16];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lane_differs), differs0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lane_differs + 8), differs1);
-        for (int l = 0; l < 16; ++l) columns.detail[x + l] = lane_differs[l] != 0 ? 1 : 0;
+        for (std::uint32_t y = 0; y < hashed; ++y) {
+            const std::uint8_t* row = left + y * stride;
+            for (std::uint32_t i = 0; i < count; i += 16) {
+                const std::uint8_t* at = row + std::size_t{i} * kBytesPerPixel;
+                const __m256i v0 = _mm256_and_si256(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), mask);
+                const __m256i v1 = _mm256_and_si256(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), mask);
+                auto* d = reinterpret_cast<__m256i*>(differs + i);
+                const auto* f = reinterpret_cast<const __m256i*>(first + i);
+                _mm256_storeu_si256(d,
+                                    _mm256_or_si256(_mm256_loadu_si256(d),
+                                                    _mm256_xor_si256(v0, _mm256_loadu_si256(f))));
+                _mm256_storeu_si256(
+                    d + 1, _mm256_or_si256(_mm256_loadu_si256(d + 1),
+                                           _mm256_xor_si256(v1, _mm256_loadu_si256(f + 1))));
+                auto* h = reinterpret_cast<__m256i*>(hash + i);
+                _mm256_storeu_si256(h, step(_mm256_loadu_si256(h), _mm256_castsi256_si128(v0)));
+                _mm256_storeu_si256(
+                    h + 1, step(_mm256_loadu_si256(h + 1), _mm256_extracti128_si256(v0, 1)));
+                _mm256_storeu_si256(h + 2,
+                                    step(_mm256_loadu_si256(h + 2), _mm256_castsi256_si128(v1)));
+                _mm256_storeu_si256(
+                    h + 3, step(_mm256_loadu_si256(h + 3), _mm256_extracti128_si256(v1, 1)));
+            }
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            columns.hashes[x0 + i] = hash[i];
+            columns.detail[x0 + i] = differs[i] != 0 ? 1 : 0;
+        }
     }
-    done = x;
+    done = whole;
 }
 
-MV_AVX2 std::size_t matches_avx2(const std::uint64_t* a, const std::uint8_t* detail,
+MV_AVX2 inline __m256i vector_at(const std::uint64_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+MV_AVX2 std::size_t matches_avx2(const std::uint64_t* a, const std::uint64_t* masks,
                                  const std::uint64_t* b, std::size_t count) {
-    __m256i sum = _mm256_setzero_si256();
-    const __m256i zero = _mm256_setzero_si256();
+    __m256i sum0 = _mm256_setzero_si256();
+    __m256i sum1 = _mm256_setzero_si256();
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m256i equal =
-            _mm256_cmpeq_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
-        std::int32_t flags;
-        std::memcpy(&flags, detail + i, sizeof flags);
-        const __m256i flat =
-            _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(flags)), zero);
-        sum = _mm256_sub_epi64(sum, _mm256_andnot_si256(flat, equal));  // −1 per match
+    for (; i + 8 <= count; i += 8) {  // −1 per match
+        sum0 = _mm256_sub_epi64(
+            sum0, _mm256_and_si256(vector_at(masks + i),
+                                   _mm256_cmpeq_epi64(vector_at(a + i), vector_at(b + i))));
+        sum1 = _mm256_sub_epi64(
+            sum1, _mm256_and_si256(vector_at(masks + i + 4),
+                                   _mm256_cmpeq_epi64(vector_at(a + i + 4), vector_at(b + i + 4))));
     }
-    alignas(32) std::uint64_t lanes[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+    std::uint64_t lanes[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(sum0, sum1));
     return static_cast<std::size_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]) +
-           matches_portable(a + i, detail + i, b + i, count - i);
+           matches_portable(a + i, masks + i, b + i, count - i);
 }
 
 #endif  // MV_STITCH_X86
@@ -304,12 +322,12 @@ RowHashes hash_columns(const ImageView& view, Kernel kernel) {
     return columns;
 }
 
-std::size_t count_matches(const std::uint64_t* a, const std::uint8_t* detail,
+std::size_t count_matches(const std::uint64_t* a, const std::uint64_t* masks,
                           const std::uint64_t* b, std::size_t count, Kernel kernel) {
 #ifdef MV_STITCH_X86
-    if (kernel == Kernel::Avx2) return matches_avx2(a, detail, b, count);
+    if (kernel == Kernel::Avx2) return matches_avx2(a, masks, b, count);
 #endif
-    return matches_portable(a, detail, b, count);
+    return matches_portable(a, masks, b, count);
 }
 
 }  // namespace mv_core::stitch

@@ -24,8 +24,9 @@ RowHashes hash_rows(const image::ImageView& view, Kernel kernel);
 // view, so the bottom margin rows take no part.
 RowHashes hash_columns(const image::ImageView& view, Kernel kernel);
 
-// How many of `count` positions i have detail[i] set and a[i] == b[i].
-std::size_t count_matches(const std::uint64_t* a, const std::uint8_t* detail,
+// How many of `count` positions i have a[i] == b[i] where masks[i] is all
+// ones (a row with detail) rather than 0.
+std::size_t count_matches(const std::uint64_t* a, const std::uint64_t* masks,
                           const std::uint64_t* b, std::size_t count, Kernel kernel);
 
 }  // namespace mv_core::stitch

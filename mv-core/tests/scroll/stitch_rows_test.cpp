@@ -94,19 +94,18 @@ TEST(StitchRows, CountsMatchesOnRowsWithDetail) {
     std::mt19937 random(11);
     for (std::size_t count = 0; count < 70; ++count) {
         std::vector<std::uint64_t> a(count), b(count);
-        std::vector<std::uint8_t> detail(count);
+        std::vector<std::uint64_t> masks(count);
         std::size_t expected = 0;
         for (std::size_t i = 0; i < count; ++i) {
             a[i] = random() % 3;
             // Equal in the low half only, or only in the high half, must not count.
             b[i] = random() % 4 == 0 ? a[i] ^ (std::uint64_t{1} << (random() % 2 ? 63 : 1))
                                      : random() % 3;
-            const std::uint8_t flags[] = {0, 1, 2, 255};
-            detail[i] = flags[random() % 4];
-            if (detail[i] != 0 && a[i] == b[i]) ++expected;
+            masks[i] = random() % 3 == 0 ? 0 : ~std::uint64_t{0};
+            if (masks[i] != 0 && a[i] == b[i]) ++expected;
         }
         for (Kernel kernel : {Kernel::Portable, fastest_kernel()}) {
-            EXPECT_EQ(count_matches(a.data(), detail.data(), b.data(), count, kernel), expected)
+            EXPECT_EQ(count_matches(a.data(), masks.data(), b.data(), count, kernel), expected)
                 << count << " positions, kernel " << static_cast<int>(kernel);
         }
     }
