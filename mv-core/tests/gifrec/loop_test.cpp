@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -38,6 +40,12 @@ public:
     void update_bubble(std::uint32_t seconds) override { bubble.push_back(seconds); }
     void pump_bubble() override {}
     void hide_bubble() override { bubble_hidden = true; }
+    std::function<void()> encoder_thread_namer() override {
+        return [this] {
+            std::lock_guard lock(named_mutex);
+            named_on.push_back(std::this_thread::get_id());
+        };
+    }
 
     Clock::time_point time{};
     std::chrono::microseconds grab_cost{1000};
@@ -51,6 +59,8 @@ public:
     std::vector<std::uint32_t> bubble;
     bool bubble_hidden = false;
     std::mt19937 random{9};
+    std::mutex named_mutex;
+    std::vector<std::thread::id> named_on;
 
 private:
     Rect area_;
@@ -191,6 +201,15 @@ TEST(GifRecordLoop, ASlowEncoderDropsFramesButCountsEveryGrab) {
     // than the time between two grabs.
     for (const auto& frame : mv_media::gif::testing::walk_frames(result->gif))
         EXPECT_GE(frame.delay, 3u);
+}
+
+TEST(GifRecordLoop, TheEncoderThreadNamesItselfOnce) {
+    FakeWorld world({0, 0, 4, 4});
+    world.stop_after_grabs = 3;
+    ASSERT_TRUE(record_loop({0, 0, 4, 4}, options(10, 10), world));
+    std::lock_guard lock(world.named_mutex);
+    ASSERT_EQ(world.named_on.size(), 1u);
+    EXPECT_NE(world.named_on[0], std::this_thread::get_id());
 }
 
 }  // namespace
