@@ -522,7 +522,7 @@ TEST_F(ProgramTest, PrintScreenAndADragGiveAFileOfExactlyTheDraggedPixels) {
     fs::remove_all(shots, ignored);
 }
 
-TEST_F(ProgramTest, TheGifHotKeyTwiceSavesARecordingAndPutsTheFileOnTheClipboard) {
+TEST_F(ProgramTest, TheGifHotKeyTwiceSavesARecordingPutsTheFileOnTheClipboardAndOpensItsCard) {
     const fs::path shots = fs::temp_directory_path() / "mv-program-gifs";
     std::error_code ignored;
     fs::remove_all(shots, ignored);
@@ -536,6 +536,10 @@ TEST_F(ProgramTest, TheGifHotKeyTwiceSavesARecordingAndPutsTheFileOnTheClipboard
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_has("hotkey Gif: Registered"));
     mv_core::test::pump_messages_for(300);
+    // The preview card is the one shadowed frame; previews are off, so only
+    // the recording can bring it.
+    const auto card = [&] { return window_of(program.pid(), L"MirvaneFrameShadow", false); };
+    EXPECT_FALSE(card());
 
     ASSERT_TRUE(mv_core::test::press_key("ctrl+alt+shift+Print"));
     ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
@@ -550,6 +554,7 @@ TEST_F(ProgramTest, TheGifHotKeyTwiceSavesARecordingAndPutsTheFileOnTheClipboard
     ASSERT_TRUE(fs::exists(file)) << read_file(log_file());
     EXPECT_EQ(read_file(file).substr(0, 6), "GIF89a");
     EXPECT_EQ(clipboard_files(), std::vector<std::string>{mv_core::win::to_utf8(file.wstring())});
+    EXPECT_TRUE(eventually(card)) << read_file(log_file());
 
     ASSERT_TRUE(choose(kExitEntry));
     EXPECT_EQ(program.exit_code(15s), 0u);
