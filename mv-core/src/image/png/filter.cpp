@@ -119,7 +119,7 @@ RowFilter::RowFilter(std::uint32_t width, FilterPath path)
       length_(std::size_t{width} * kBpp),
       current_(kFront + length_ + kBack),
       previous_(kFront + length_ + kBack),
-      candidates_(4 * (length_ + kBack)) {}
+      candidates_(4 * length_) {}
 
 void RowFilter::set_previous(std::span<const std::uint8_t> bgrx_row) {
     kernels_->to_rgb(bgrx_row.data(), previous(), length_ / kBpp);
@@ -136,7 +136,9 @@ void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out
         return;
     }
     std::uint8_t* candidates[5] = {nullptr};
-    for (int t = 1; t < 5; ++t) candidates[t] = candidates_.data() + (t - 1) * (length_ + kBack);
+    for (int t = 1; t < 5; ++t) {
+        candidates[t] = t == int(last_type_) ? out + 1 : candidates_.data() + (t - 1) * length_;
+    }
     std::uint64_t sums[5];
     kernels_->score(current(), previous(), length_, candidates, sums);
     int best = 0;
@@ -144,7 +146,9 @@ void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out
         if (sums[t] < sums[best]) best = t;
     }
     out[0] = std::uint8_t(best);
-    std::memcpy(out + 1, best == 0 ? current() : candidates[best], length_);
+    const std::uint8_t* chosen = best == 0 ? current() : candidates[best];
+    if (chosen != out + 1) std::memcpy(out + 1, chosen, length_);
+    last_type_ = Filter(best);
     current_.swap(previous_);
 }
 

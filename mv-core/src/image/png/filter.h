@@ -57,8 +57,11 @@ private:
     std::vector<std::uint8_t> current_;
     std::vector<std::uint8_t> previous_;
     // The Sub, Up, Average and Paeth outputs of the current row, so the chosen
-    // one is copied rather than computed again.
+    // one is copied rather than computed again. The type chosen for the row
+    // before is filtered straight into the output: neighbouring rows mostly
+    // take the same type, and then nothing is copied.
     std::vector<std::uint8_t> candidates_;
+    Filter last_type_ = Filter::Up;
 };
 
 // The filtered bytes of `type` for one row, in plain scalar code: the

@@ -5,6 +5,8 @@
 // it returns, so legacy SSE code after it runs at full speed.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "mv-core/src/image/png/filter_kernels.h"
 
 #ifdef MV_PNG_FILTER_X86
@@ -90,56 +92,92 @@ RowCompare compare(const std::uint8_t* row, const std::uint8_t* above, std::size
     return {equal, none};
 }
 
+// The five sums, two of them per register: a block adds at most 32 × 128 /
+// 4 = 1024 to each 32-bit half, so the halves hold 4M blocks, and the rows
+// are summed in chunks of fewer.
 struct Sums {
-    __m256i none, sub, up, average, paeth;
+    __m256i none;
+    __m256i sub_up;  // Sub in the low halves, Up in the high ones
+    __m256i average_paeth;
+};
+constexpr std::size_t kChunk = std::size_t{1} << 26;  // bytes, 2M blocks
+
+inline __m256i pair(__m256i low, __m256i high) {
+    return _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+}
+
+// Where one block's four filtered outputs go.
+struct Outputs {
+    std::uint8_t* sub;
+    std::uint8_t* up;
+    std::uint8_t* average;
+    std::uint8_t* paeth;
 };
 
-// One block of 32 bytes at offset i; `valid` masks out the bytes past the
-// row's end from the sums.
-inline void score_block(const std::uint8_t* row, const std::uint8_t* above, std::size_t i,
-                        std::uint8_t* const candidates[5], Sums& sums, __m256i valid) {
-    const __m256i x = load(row + i);
-    const __m256i a = load(row + i - kBpp);
-    const __m256i b = load(above + i);
-    const __m256i c = load(above + i - kBpp);
+// One block of 32 bytes; `valid` masks out the bytes past the row's end
+// from the sums.
+[[gnu::always_inline]] inline void score_block(const std::uint8_t* row, const std::uint8_t* above,
+                                               Outputs out, Sums& sums, __m256i valid) {
+    const __m256i x = load(row);
+    const __m256i a = load(row - kBpp);
+    const __m256i b = load(above);
+    const __m256i c = load(above - kBpp);
     const __m256i sub = _mm256_sub_epi8(x, a);
     const __m256i up = _mm256_sub_epi8(x, b);
+    store(out.sub, sub);
+    store(out.up, up);
+    sums.none = _mm256_add_epi64(sums.none, magnitude_sum(_mm256_and_si256(x, valid)));
+    sums.sub_up = _mm256_add_epi64(sums.sub_up, pair(magnitude_sum(_mm256_and_si256(sub, valid)),
+                                                     magnitude_sum(_mm256_and_si256(up, valid))));
     // avg_epu8 rounds up; the filter wants the floor.
     const __m256i odd = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1));
     const __m256i average = _mm256_sub_epi8(x, _mm256_sub_epi8(_mm256_avg_epu8(a, b), odd));
     const __m256i paeth = _mm256_sub_epi8(x, paeth_predict(a, b, c));
-    store(candidates[1] + i, sub);
-    store(candidates[2] + i, up);
-    store(candidates[3] + i, average);
-    store(candidates[4] + i, paeth);
-    sums.none = _mm256_add_epi64(sums.none, magnitude_sum(_mm256_and_si256(x, valid)));
-    sums.sub = _mm256_add_epi64(sums.sub, magnitude_sum(_mm256_and_si256(sub, valid)));
-    sums.up = _mm256_add_epi64(sums.up, magnitude_sum(_mm256_and_si256(up, valid)));
-    sums.average = _mm256_add_epi64(sums.average, magnitude_sum(_mm256_and_si256(average, valid)));
-    sums.paeth = _mm256_add_epi64(sums.paeth, magnitude_sum(_mm256_and_si256(paeth, valid)));
+    store(out.average, average);
+    store(out.paeth, paeth);
+    sums.average_paeth =
+        _mm256_add_epi64(sums.average_paeth, pair(magnitude_sum(_mm256_and_si256(average, valid)),
+                                                  magnitude_sum(_mm256_and_si256(paeth, valid))));
+}
+
+void add_totals(const Sums& sums, std::uint64_t totals[5]) {
+    const __m256i low = _mm256_set1_epi64x(0xffffffff);
+    totals[0] += total(sums.none);
+    totals[1] += total(_mm256_and_si256(sums.sub_up, low));
+    totals[2] += total(_mm256_srli_epi64(sums.sub_up, 32));
+    totals[3] += total(_mm256_and_si256(sums.average_paeth, low));
+    totals[4] += total(_mm256_srli_epi64(sums.average_paeth, 32));
 }
 
 void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
            std::uint8_t* const candidates[5], std::uint64_t totals[5]) {
+    const Outputs out = {candidates[1], candidates[2], candidates[3], candidates[4]};
+    for (int t = 0; t < 5; ++t) totals[t] = 0;
     const __m256i zero = _mm256_setzero_si256();
-    Sums sums = {zero, zero, zero, zero, zero};
     std::size_t i = 0;
-    for (; i + 32 <= length; i += 32) {
-        score_block(row, above, i, candidates, sums, _mm256_set1_epi8(-1));
+    while (i + 32 <= length) {
+        Sums sums = {zero, zero, zero};
+        const std::size_t chunk_end = length - i > kChunk ? i + kChunk : length;
+        for (; i + 32 <= chunk_end; i += 32) {
+            score_block(row + i, above + i,
+                        {out.sub + i, out.up + i, out.average + i, out.paeth + i}, sums,
+                        _mm256_set1_epi8(-1));
+        }
+        add_totals(sums, totals);
     }
     if (i < length) {
-        // Byte k is valid when k < length - i.
+        // The last, partial block, through a buffer so nothing is written
+        // past the row: byte k counts when k < length - i.
         const __m256i index =
             _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                              20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
         const __m256i valid = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(length - i)), index);
-        score_block(row, above, i, candidates, sums, valid);
+        alignas(32) std::uint8_t tail[4][32];
+        Sums sums = {zero, zero, zero};
+        score_block(row + i, above + i, {tail[0], tail[1], tail[2], tail[3]}, sums, valid);
+        add_totals(sums, totals);
+        for (int t = 1; t < 5; ++t) std::memcpy(candidates[t] + i, tail[t - 1], length - i);
     }
-    totals[0] = total(sums.none);
-    totals[1] = total(sums.sub);
-    totals[2] = total(sums.up);
-    totals[3] = total(sums.average);
-    totals[4] = total(sums.paeth);
     _mm256_zeroupper();
 }
 

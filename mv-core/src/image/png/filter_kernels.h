@@ -9,8 +9,8 @@ namespace mv_core::image::png::detail {
 
 constexpr std::size_t kBpp = 3;  // bytes per pixel of the PNG rows
 
-// How far past the end of a row the kernels may read and write (within
-// buffers the caller owns; the image rows themselves are never over-read).
+// How far past the end of a row to_rgb may write, and score read (within
+// buffers RowFilter owns; the image rows themselves are never over-read).
 constexpr std::size_t kKernelSlack = 32;
 
 struct RowCompare {
@@ -23,11 +23,10 @@ struct FilterKernels {
     // kKernelSlack bytes past them.
     void (*to_rgb)(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels);
     RowCompare (*compare)(const std::uint8_t* row, const std::uint8_t* above, std::size_t length);
-    // Writes the Sub, Up, Average and Paeth outputs of the row to
-    // candidates[1..4] (None is the row itself) and the sum of each type's
-    // output as signed magnitudes to sums[0..4]. The rows need three zero
-    // bytes before them and kKernelSlack readable bytes after; the
-    // candidates room for kKernelSlack bytes more than `length`.
+    // Writes the Sub, Up, Average and Paeth outputs of the row, `length`
+    // bytes each, to candidates[1..4] (None is the row itself) and the sum
+    // of each type's output as signed magnitudes to sums[0..4]. The rows need
+    // three zero bytes before them and kKernelSlack readable bytes after.
     void (*score)(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
                   std::uint8_t* const candidates[5], std::uint64_t sums[5]);
 };

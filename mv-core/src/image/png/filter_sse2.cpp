@@ -6,6 +6,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace mv_core::image::png::detail {
 namespace {
 
@@ -26,7 +28,7 @@ __m128i at_most(__m128i x, __m128i y) {
 // pc = |(b - c) + (a - c)|, which is pa + pb when the two differences have
 // the same sign and |pa - pb| otherwise. pa + pb saturates at 255, which
 // keeps every comparison with pa and pb as it is.
-__m128i paeth_predict(__m128i a, __m128i b, __m128i c) {
+[[gnu::always_inline]] inline __m128i paeth_predict(__m128i a, __m128i b, __m128i c) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i c_minus_b = _mm_subs_epu8(c, b);
     const __m128i c_minus_a = _mm_subs_epu8(c, a);
@@ -101,24 +103,32 @@ struct Sums {
     __m128i none, sub, up, average, paeth;
 };
 
-// One block of 16 bytes at offset i; `valid` masks out the bytes past the
-// row's end from the sums.
-inline void score_block(const std::uint8_t* row, const std::uint8_t* above, std::size_t i,
-                        std::uint8_t* const candidates[5], Sums& sums, __m128i valid) {
-    const __m128i x = load(row + i);
-    const __m128i a = load(row + i - kBpp);
-    const __m128i b = load(above + i);
-    const __m128i c = load(above + i - kBpp);
+// Where one block's four filtered outputs go.
+struct Outputs {
+    std::uint8_t* sub;
+    std::uint8_t* up;
+    std::uint8_t* average;
+    std::uint8_t* paeth;
+};
+
+// One block of 16 bytes; `valid` masks out the bytes past the row's end
+// from the sums.
+[[gnu::always_inline]] inline void score_block(const std::uint8_t* row, const std::uint8_t* above,
+                                               Outputs out, Sums& sums, __m128i valid) {
+    const __m128i x = load(row);
+    const __m128i a = load(row - kBpp);
+    const __m128i b = load(above);
+    const __m128i c = load(above - kBpp);
     const __m128i sub = _mm_sub_epi8(x, a);
     const __m128i up = _mm_sub_epi8(x, b);
     // avg_epu8 rounds up; the filter wants the floor.
     const __m128i odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
     const __m128i average = _mm_sub_epi8(x, _mm_sub_epi8(_mm_avg_epu8(a, b), odd));
     const __m128i paeth = _mm_sub_epi8(x, paeth_predict(a, b, c));
-    store(candidates[1] + i, sub);
-    store(candidates[2] + i, up);
-    store(candidates[3] + i, average);
-    store(candidates[4] + i, paeth);
+    store(out.sub, sub);
+    store(out.up, up);
+    store(out.average, average);
+    store(out.paeth, paeth);
     sums.none = _mm_add_epi64(sums.none, magnitude_sum(_mm_and_si128(x, valid)));
     sums.sub = _mm_add_epi64(sums.sub, magnitude_sum(_mm_and_si128(sub, valid)));
     sums.up = _mm_add_epi64(sums.up, magnitude_sum(_mm_and_si128(up, valid)));
@@ -128,17 +138,23 @@ inline void score_block(const std::uint8_t* row, const std::uint8_t* above, std:
 
 void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
            std::uint8_t* const candidates[5], std::uint64_t totals[5]) {
+    const Outputs out = {candidates[1], candidates[2], candidates[3], candidates[4]};
     const __m128i zero = _mm_setzero_si128();
     Sums sums = {zero, zero, zero, zero, zero};
     std::size_t i = 0;
     for (; i + 16 <= length; i += 16) {
-        score_block(row, above, i, candidates, sums, _mm_set1_epi8(-1));
+        score_block(row + i, above + i, {out.sub + i, out.up + i, out.average + i, out.paeth + i},
+                    sums, _mm_set1_epi8(-1));
     }
     if (i < length) {
+        // The last, partial block, through a buffer so nothing is written
+        // past the row.
         alignas(16) std::uint8_t mask[16] = {};
         for (std::size_t k = 0; k < length - i; ++k) mask[k] = 0xff;
-        score_block(row, above, i, candidates, sums,
+        alignas(16) std::uint8_t tail[4][16];
+        score_block(row + i, above + i, {tail[0], tail[1], tail[2], tail[3]}, sums,
                     _mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+        for (int t = 1; t < 5; ++t) std::memcpy(candidates[t] + i, tail[t - 1], length - i);
     }
     totals[0] = total(sums.none);
     totals[1] = total(sums.sub);

@@ -271,7 +271,8 @@ TEST(PngFilterPaths, EveryPathWritesTheReferenceRows) {
 
 // The vector kernels against the scalar ones, byte for byte, including the
 // four candidates that were not chosen, with garbage past the rows' ends
-// (which must not count) and canaries past the room they may write.
+// (which must not count) and canaries past the room they may write (a few
+// bytes for the row, none for the candidates).
 TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
     constexpr std::size_t kFront = 32;
     constexpr std::size_t kCanary = 16;
@@ -312,8 +313,8 @@ TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
                 std::uint8_t* outs[5] = {nullptr};
                 std::uint8_t* expected_outs[5] = {nullptr};
                 for (int t = 1; t < 5; ++t) {
-                    candidates[t].assign(room + kCanary, 0xa5);
-                    expected[t].assign(room, 0);
+                    candidates[t].assign(length + kCanary, 0xa5);
+                    expected[t].assign(length, 0);
                     outs[t] = candidates[t].data();
                     expected_outs[t] = expected[t].data();
                 }
@@ -327,7 +328,7 @@ TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
                     if (t == 0) continue;
                     EXPECT_TRUE(std::equal(candidates[t].begin(), candidates[t].begin() + length,
                                            expected[t].begin()));
-                    EXPECT_TRUE(std::all_of(candidates[t].begin() + room, candidates[t].end(),
+                    EXPECT_TRUE(std::all_of(candidates[t].begin() + length, candidates[t].end(),
                                             [](std::uint8_t b) { return b == 0xa5; }));
                 }
             }
