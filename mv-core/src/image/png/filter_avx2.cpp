@@ -172,7 +172,7 @@ void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t lengt
             _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                              20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
         const __m256i valid = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(length - i)), index);
-        alignas(32) std::uint8_t tail[4][32];
+        std::uint8_t tail[4][32];  // stored unaligned: Win64 stacks keep only 16
         Sums sums = {zero, zero, zero};
         score_block(row + i, above + i, {tail[0], tail[1], tail[2], tail[3]}, sums, valid);
         add_totals(sums, totals);
