@@ -66,6 +66,7 @@ void score_scalar(const std::uint8_t* row, const std::uint8_t* above, std::size_
 }
 
 const detail::FilterKernels& kernels_for(FilterPath path) {
+    if (!filter_path_supported(path)) path = best_filter_path();
 #ifdef MV_PNG_FILTER_X86
     if (path == FilterPath::Avx2) return detail::kAvx2Kernels;
     if (path == FilterPath::Sse2) return detail::kSse2Kernels;

@@ -25,15 +25,15 @@ struct FilterKernels;
 // green, blue, and filters each with the type whose output has the smallest
 // sum of absolute values (as signed bytes), the usual adaptive heuristic; on
 // a tie the lower type wins. A row whose colours equal the row above is
-// written as Up (all zeros) without scoring, which is the type the heuristic
-// picks for it anyway.
+// written without scoring as the heuristic would write it: Up (all zeros),
+// or None for a row of zeros.
 // The rows of one image are fed top to bottom; a band may start at any row
 // when it is given the row above. One RowFilter per thread.
 class RowFilter {
 public:
     explicit RowFilter(std::uint32_t width);
-    // Runs on `path`, which must be supported (tests and benchmarks compare
-    // the paths).
+    // Runs on `path` (tests and benchmarks compare the paths); on the best
+    // one when the processor lacks it.
     RowFilter(std::uint32_t width, FilterPath path);
 
     // Sets the row above the next one (absent for the first row of the image).
