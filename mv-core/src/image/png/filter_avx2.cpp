@@ -3,13 +3,13 @@
 // no shared inline code is), and RowFilter calls them only when the
 // processor has AVX2. Each function clears the upper register halves before
 // it returns, so legacy SSE code after it runs at full speed.
-#include <immintrin.h>
-
-#include <cstring>
-
 #include "mv-core/src/image/png/filter_kernels.h"
 
 #ifdef MV_PNG_FILTER_X86
+
+#include <immintrin.h>
+
+#include <cstring>
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
