@@ -120,7 +120,7 @@ RowFilter::RowFilter(std::uint32_t width, FilterPath path)
       length_(std::size_t{width} * kBpp),
       current_(kFront + length_ + kBack),
       previous_(kFront + length_ + kBack),
-      candidates_(4 * length_) {}
+      candidates_(std::make_unique_for_overwrite<std::uint8_t[]>(4 * length_)) {}
 
 void RowFilter::set_previous(std::span<const std::uint8_t> bgrx_row) {
     kernels_->to_rgb(bgrx_row.data(), previous(), length_ / kBpp);
@@ -138,7 +138,7 @@ void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out
     }
     std::uint8_t* candidates[5] = {nullptr};
     for (int t = 1; t < 5; ++t) {
-        candidates[t] = t == int(last_type_) ? out + 1 : candidates_.data() + (t - 1) * length_;
+        candidates[t] = t == int(last_type_) ? out + 1 : candidates_.get() + (t - 1) * length_;
     }
     std::uint64_t sums[5];
     kernels_->score(current(), previous(), length_, candidates, sums);

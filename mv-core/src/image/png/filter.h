@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -59,8 +60,9 @@ private:
     // The Sub, Up, Average and Paeth outputs of the current row, so the chosen
     // one is copied rather than computed again. The type chosen for the row
     // before is filtered straight into the output: neighbouring rows mostly
-    // take the same type, and then nothing is copied.
-    std::vector<std::uint8_t> candidates_;
+    // take the same type, and then nothing is copied. Always written before
+    // read, so left uninitialised (a filter may be made per band).
+    std::unique_ptr<std::uint8_t[]> candidates_;
     Filter last_type_ = Filter::Up;
 };
 
