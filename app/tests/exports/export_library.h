@@ -33,6 +33,13 @@ struct CaptureFacts {
     std::uint32_t height = 3;
 };
 
+// The usual facts of a capture made at `created_ms`.
+inline CaptureFacts made_at(std::int64_t created_ms) {
+    CaptureFacts facts;
+    facts.created_ms = created_ms;
+    return facts;
+}
+
 class ExportLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
