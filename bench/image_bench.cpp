@@ -122,17 +122,27 @@ void encode_figures(const char* name, const Image& image, unsigned cores) {
 #endif
 }
 
-void decode_figures(const char* name, const Image& image) {
-    const Bytes file = ours(image, 1);
+// One file decoded by ours and, in the same run, by libpng into the same
+// blue-green-red-alpha layout.
+void decode_file(const char* name, const char* writer, const Bytes& file) {
     const double ours_ms = best_ms([&] {
         auto decoded = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
         if (!decoded) std::abort();
     });
-    std::printf("%-11s decode, ours       %8.1f ms\n", name, ours_ms);
 #ifdef MV_BENCH_LIBPNG
     const double libpng_ms = best_ms([&] { libpng_decode(file); });
-    std::printf("%-11s decode, libpng     %8.1f ms  (libpng / ours %.2f)\n", name, libpng_ms,
-                libpng_ms / ours_ms);
+    std::printf("%-11s decode, %-7s file %10zu bytes: ours %7.1f ms, libpng %7.1f ms (%.2fx)\n",
+                name, writer, file.size(), ours_ms, libpng_ms, libpng_ms / ours_ms);
+#else
+    std::printf("%-11s decode, %-7s file %10zu bytes: ours %7.1f ms\n", name, writer, file.size(),
+                ours_ms);
+#endif
+}
+
+void decode_figures(const char* name, const Image& image) {
+    decode_file(name, "ours", ours(image, 1));
+#ifdef MV_BENCH_LIBPNG
+    decode_file(name, "libpng", libpng_encode(image));
 #endif
 }
 

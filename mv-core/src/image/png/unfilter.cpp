@@ -24,28 +24,39 @@ std::uint8_t paeth_predictor(int a, int b, int c) {
 #if defined(__SSE2__)
 
 // One pixel at a time for the filters whose every pixel needs the restored
-// one to its left. Four bytes are loaded even for three-byte pixels (the
-// fourth lane is never stored), and each row byte is loaded before anything
-// is stored over it.
+// one to its left. Four bytes are loaded and stored even for three-byte
+// pixels: each pixel's bytes are loaded before the pixel to its left is
+// stored over their first byte, and the byte after the row is put back.
 __m128i load_pixel(const std::uint8_t* p) {
     std::int32_t v;
     std::memcpy(&v, p, 4);
     return _mm_cvtsi32_si128(v);
 }
 
-template <unsigned kPixelBytes>
 void store_pixel(std::uint8_t* p, __m128i pixel) {
     const std::int32_t v = _mm_cvtsi128_si32(pixel);
-    std::memcpy(p, &v, kPixelBytes);
+    std::memcpy(p, &v, 4);
+}
+
+// Runs `restore(raw, i)` over the pixels of a row, `raw` the filtered pixel
+// at byte i; it returns the restored pixel.
+template <unsigned kPixelBytes, typename Restore>
+void each_pixel(std::uint8_t* row, std::size_t length, Restore restore) {
+    const std::uint8_t after = row[length];
+    __m128i raw = load_pixel(row);
+    for (std::size_t i = 0; i < length; i += kPixelBytes) {
+        const __m128i next = load_pixel(row + i + kPixelBytes);
+        store_pixel(row + i, restore(raw, i));
+        raw = next;
+    }
+    row[length] = after;
 }
 
 template <unsigned kPixelBytes>
 void sub_row(std::uint8_t* row, std::size_t length) {
     __m128i left = _mm_setzero_si128();
-    for (std::size_t i = 0; i < length; i += kPixelBytes) {
-        left = _mm_add_epi8(load_pixel(row + i), left);
-        store_pixel<kPixelBytes>(row + i, left);
-    }
+    each_pixel<kPixelBytes>(
+        row, length, [&](__m128i raw, std::size_t) { return left = _mm_add_epi8(raw, left); });
 }
 
 void up_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
@@ -63,14 +74,13 @@ template <unsigned kPixelBytes>
 void average_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
     const __m128i one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
-    for (std::size_t i = 0; i < length; i += kPixelBytes) {
+    each_pixel<kPixelBytes>(row, length, [&](__m128i raw, std::size_t i) {
         const __m128i above = load_pixel(prior + i);
         // The rounded-up average less the dropped half: (a + b) / 2 rounded down.
         const __m128i mean =
             _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
-        left = _mm_add_epi8(load_pixel(row + i), mean);
-        store_pixel<kPixelBytes>(row + i, left);
-    }
+        return left = _mm_add_epi8(raw, mean);
+    });
 }
 
 template <unsigned kPixelBytes>
@@ -80,9 +90,9 @@ void paeth_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length)
     const __m128i low_byte = _mm_set1_epi16(0xFF);
     __m128i a = zero;  // left
     __m128i c = zero;  // above left
-    for (std::size_t i = 0; i < length; i += kPixelBytes) {
+    each_pixel<kPixelBytes>(row, length, [&](__m128i raw_bytes, std::size_t i) {
         const __m128i b = _mm_unpacklo_epi8(load_pixel(prior + i), zero);
-        const __m128i raw = _mm_unpacklo_epi8(load_pixel(row + i), zero);
+        const __m128i raw = _mm_unpacklo_epi8(raw_bytes, zero);
         const __m128i b_c = _mm_sub_epi16(b, c);
         const __m128i a_c = _mm_sub_epi16(a, c);
         const __m128i sum = _mm_add_epi16(b_c, a_c);
@@ -96,8 +106,8 @@ void paeth_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length)
             _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
         a = _mm_and_si128(_mm_add_epi16(raw, predicted), low_byte);
         c = b;
-        store_pixel<kPixelBytes>(row + i, _mm_packus_epi16(a, a));
-    }
+        return _mm_packus_epi16(a, a);
+    });
 }
 
 template <unsigned kPixelBytes>

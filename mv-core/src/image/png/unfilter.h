@@ -9,10 +9,11 @@ namespace mv_core::image::png {
 
 // Restores one filtered row in place. `row` holds `length` filtered bytes
 // (without the filter-type byte), `prior` the restored bytes of the row
-// above (zeros for the first row). `pixel_bytes` is 3 or 4. Up to 3 bytes
-// past the end of `row` and of `prior` are read (never written), so both
-// must be followed by readable memory. False for a filter type above 4,
-// with the row left as it was.
+// above (zeros for the first row). `pixel_bytes` is 3 or 4. Up to 4 bytes
+// past the end of `row` and 3 past `prior` are read, so both must be
+// followed by readable memory; the byte after `row` may be written over
+// for a moment but is put back. False for a filter type above 4, with the
+// row left as it was.
 bool unfilter_row(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                   std::size_t length, unsigned pixel_bytes);
 
