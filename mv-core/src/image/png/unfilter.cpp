@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <smmintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -110,9 +111,44 @@ void paeth_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length)
     });
 }
 
+// The same with the absolute values and selects of SSSE3 and SSE4.1, one
+// instruction each, which shortens the chain from one pixel to the next.
+template <unsigned kPixelBytes>
+__attribute__((target("sse4.1"))) void paeth_row_sse41(std::uint8_t* row, const std::uint8_t* prior,
+                                                       std::size_t length) {
+    const std::uint8_t after = row[length];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_byte = _mm_set1_epi16(0xFF);
+    __m128i a = zero;
+    __m128i c = zero;
+    __m128i raw_bytes = load_pixel(row);
+    for (std::size_t i = 0; i < length; i += kPixelBytes) {
+        const __m128i next = load_pixel(row + i + kPixelBytes);
+        const __m128i b = _mm_cvtepu8_epi16(load_pixel(prior + i));
+        const __m128i raw = _mm_cvtepu8_epi16(raw_bytes);
+        const __m128i b_c = _mm_sub_epi16(b, c);
+        const __m128i a_c = _mm_sub_epi16(a, c);
+        const __m128i pa = _mm_abs_epi16(b_c);
+        const __m128i pb = _mm_abs_epi16(a_c);
+        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(b_c, a_c));
+        const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i b_or_c = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+        a = _mm_and_si128(_mm_add_epi16(raw, _mm_blendv_epi8(a, b_or_c, not_a)), low_byte);
+        c = b;
+        store_pixel(row + i, _mm_packus_epi16(a, a));
+        raw_bytes = next;
+    }
+    row[length] = after;
+}
+
+bool has_sse41() {
+    static const bool supported = __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+
 template <unsigned kPixelBytes>
 bool unfilter_fixed(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
-                    std::size_t length) {
+                    std::size_t length, bool sse41) {
     switch (filter) {
         case kNone:
             return true;
@@ -126,7 +162,11 @@ bool unfilter_fixed(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* 
             average_row<kPixelBytes>(row, prior, length);
             return true;
         case kPaeth:
-            paeth_row<kPixelBytes>(row, prior, length);
+            if (sse41) {
+                paeth_row_sse41<kPixelBytes>(row, prior, length);
+            } else {
+                paeth_row<kPixelBytes>(row, prior, length);
+            }
             return true;
         default:
             return false;
@@ -210,8 +250,17 @@ bool unfilter_row_bytewise(std::uint8_t filter, std::uint8_t* row, const std::ui
 bool unfilter_row(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                   std::size_t length, unsigned pixel_bytes) {
 #if defined(__SSE2__)
-    if (pixel_bytes == 3) return unfilter_fixed<3>(filter, row, prior, length);
-    if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length);
+    if (pixel_bytes == 3) return unfilter_fixed<3>(filter, row, prior, length, has_sse41());
+    if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length, has_sse41());
+#endif
+    return unfilter_row_bytewise(filter, row, prior, length, pixel_bytes);
+}
+
+bool unfilter_row_sse2(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
+                       std::size_t length, unsigned pixel_bytes) {
+#if defined(__SSE2__)
+    if (pixel_bytes == 3) return unfilter_fixed<3>(filter, row, prior, length, false);
+    if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length, false);
 #endif
     return unfilter_row_bytewise(filter, row, prior, length, pixel_bytes);
 }

@@ -17,6 +17,10 @@ namespace mv_core::image::png {
 bool unfilter_row(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                   std::size_t length, unsigned pixel_bytes);
 
+// The same without SSE4.1, as processors that lack it run it.
+bool unfilter_row_sse2(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
+                       std::size_t length, unsigned pixel_bytes);
+
 // The same one byte at a time: the reference the tests hold the fast one to.
 bool unfilter_row_bytewise(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                            std::size_t length, unsigned pixel_bytes);

@@ -57,8 +57,12 @@ TEST(Unfilter, VectorRowsMatchTheBytewiseOnes) {
                 Bytes expected = row;
                 ASSERT_TRUE(
                     png::unfilter_row_bytewise(filter, expected.data(), prior.data(), length, bpp));
+                Bytes sse2_row = row;
                 ASSERT_TRUE(png::unfilter_row(filter, row.data(), prior.data(), length, bpp));
-                EXPECT_EQ(row, expected);  // the slack bytes included: never written
+                EXPECT_EQ(row, expected);  // the slack bytes included: left as they were
+                ASSERT_TRUE(
+                    png::unfilter_row_sse2(filter, sse2_row.data(), prior.data(), length, bpp));
+                EXPECT_EQ(sse2_row, expected);
                 // And the restored row is the one the forward filter started from.
                 Bytes original(expected.begin(), expected.begin() + length);
                 Bytes above(prior.begin(), prior.begin() + length);
