@@ -73,14 +73,15 @@ void up_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
 
 template <unsigned kPixelBytes>
 void average_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i left = _mm_setzero_si128();
+    // Kept inverted: for bytes, ~x = 255 - x, and the rounded-up average of
+    // ~a and ~b is 255 - (a + b) / 2 rounded down, so the next inverted
+    // pixel is avg(~a, ~b) - raw, two instructions from the one before.
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i inverted_left = ones;
     each_pixel<kPixelBytes>(row, length, [&](__m128i raw, std::size_t i) {
-        const __m128i above = load_pixel(prior + i);
-        // The rounded-up average less the dropped half: (a + b) / 2 rounded down.
-        const __m128i mean =
-            _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
-        return left = _mm_add_epi8(raw, mean);
+        const __m128i inverted_above = _mm_xor_si128(load_pixel(prior + i), ones);
+        inverted_left = _mm_sub_epi8(_mm_avg_epu8(inverted_left, inverted_above), raw);
+        return _mm_xor_si128(inverted_left, ones);
     });
 }
 
