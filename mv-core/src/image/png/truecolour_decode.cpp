@@ -119,11 +119,11 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
     const std::size_t scanlines = (row_bytes + 1) * height;
     if (!image_data_can_fill(layout->image_data_bytes, scanlines)) return std::nullopt;
 
-    // One allocation, the frame: the scanlines are inflated into its end, so
-    // that every image row, written after the scanline below it has been
-    // restored, lands only on bytes already used up (a row of three-byte
-    // pixels shrinks by one byte a pixel less than it grows; a row of
-    // four-byte ones by its filter byte). The frame is then cut to size.
+    // One allocation, the frame. The scanlines are inflated into its end and
+    // restored there; image row y - 1 is written once scanline y has been
+    // restored, and as the frame is at least as long as the scanlines, that
+    // row ends where scanline y begins at the latest (and within the row the
+    // writes never overtake the reads). The frame is then cut to size.
     const std::size_t frame_bytes = static_cast<std::size_t>(pixels) * kBytesPerPixel;
     const std::size_t used = std::max(frame_bytes, scanlines);
     std::vector<std::uint8_t> frame(used + kReadSlack);
@@ -134,8 +134,9 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
     std::span<const std::uint8_t> stream = layout->image_data.front();
     if (layout->image_data.size() > 1) {
         joined.reserve(static_cast<std::size_t>(layout->image_data_bytes));
-        for (auto piece : layout->image_data)
+        for (auto piece : layout->image_data) {
             joined.insert(joined.end(), piece.begin(), piece.end());
+        }
         stream = joined;
     }
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
