@@ -136,8 +136,12 @@ void print(const char* label, const Timing& timing, const Timing& before) {
     if (&timing == &before) {
         std::printf("\n");
     } else {
-        std::printf("  (%.1fx, %.1fx faster)%s\n", before.mean_ms / timing.mean_ms,
-                    before.last_ms / timing.last_ms, same(timing, before) ? "" : "  DIFFERS");
+        // Below the clock's resolution, the ratio says "at least".
+        constexpr double kFloorMs = 0.1;
+        std::printf("  (%.1fx a frame, %s%.0fx to the image)%s\n", before.mean_ms / timing.mean_ms,
+                    timing.last_ms < kFloorMs ? "at least " : "",
+                    before.last_ms / std::max(timing.last_ms, kFloorMs),
+                    same(timing, before) ? "" : "  DIFFERS");
     }
 }
 
