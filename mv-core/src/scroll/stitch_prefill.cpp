@@ -15,9 +15,10 @@ std::size_t next_capacity(const std::vector<std::uint8_t>& bytes, std::size_t le
 }
 
 // Zeros up to `length`, within the capacity, a chunk at a time.
-void fill(std::vector<std::uint8_t>& bytes, std::size_t length, const std::stop_token& stop) {
+template <typename Cancelled>
+void fill(std::vector<std::uint8_t>& bytes, std::size_t length, const Cancelled& cancelled) {
     length = std::min(length, bytes.capacity());
-    while (bytes.size() < length && !stop.stop_requested()) {
+    while (bytes.size() < length && !cancelled()) {
         bytes.resize(std::min(length, bytes.size() + kChunkBytes));
     }
 }
@@ -44,27 +45,49 @@ void lengthen(GrowingBuffer& buffer, std::size_t length, std::size_t keep) {
 
 void Prefill::start(std::vector<Job> jobs) {
     stop();
-    worker_ = std::jthread([jobs = std::move(jobs)](std::stop_token stop) noexcept {
+    if (!worker_.joinable()) {
+        worker_ = std::jthread([this](std::stop_token stop) { serve(stop); });
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_ = std::move(jobs);
+        cancel_ = false;
+        busy_ = true;
+    }
+    changed_.notify_all();
+}
+
+void Prefill::stop() noexcept {
+    std::unique_lock lock(mutex_);
+    if (!busy_) return;
+    cancel_ = true;
+    changed_.wait(lock, [this] { return !busy_; });
+}
+
+void Prefill::serve(const std::stop_token& stop) noexcept {
+    const auto cancelled = [&] { return cancel_.load() || stop.stop_requested(); };
+    std::unique_lock lock(mutex_);
+    while (changed_.wait(lock, stop, [this] { return busy_; })) {
+        const std::vector<Job> jobs = std::move(jobs_);
+        jobs_.clear();
+        lock.unlock();
         try {
-            for (const Job& job : jobs) fill(job.buffer->bytes, job.bytes, stop);
+            for (const Job& job : jobs) fill(job.buffer->bytes, job.bytes, cancelled);
             for (const Job& job : jobs) {
                 std::vector<std::uint8_t>& bytes = job.buffer->bytes;
                 if (job.horizon <= bytes.capacity()) continue;
                 std::vector<std::uint8_t>& spare = job.buffer->spare;
                 if (spare.capacity() == 0) spare.reserve(next_capacity(bytes, job.horizon));
-                fill(spare, spare.capacity(), stop);
+                fill(spare, spare.capacity(), cancelled);
             }
         } catch (...) {
             // Out of memory: the owner lengthens the buffer itself, and a
             // failure there is reported where it happens.
         }
-    });
-}
-
-void Prefill::stop() noexcept {
-    if (!worker_.joinable()) return;
-    worker_.request_stop();
-    worker_.join();
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
 }
 
 }  // namespace mv_core::stitch

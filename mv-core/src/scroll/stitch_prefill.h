@@ -9,8 +9,11 @@
 // capacity, a spare half as large again is filled beside it, and the
 // content moves over when it does.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,8 +28,9 @@ struct GrowingBuffer {
 // bytes; moves to the spare (finishing it first) when the capacity is short.
 void lengthen(GrowingBuffer& buffer, std::size_t length, std::size_t keep);
 
-// The helper thread. Between start() and stop() the buffers belong to it:
-// the owner must not touch them.
+// The helper thread, started with the first run and kept for the next
+// ones (starting a thread is slow under Wine). Between start() and stop()
+// the buffers belong to it: the owner must not touch them.
 class Prefill {
 public:
     struct Job {
@@ -50,7 +54,14 @@ public:
     void stop() noexcept;
 
 private:
-    std::jthread worker_;
+    void serve(const std::stop_token& stop) noexcept;
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<Job> jobs_;
+    bool busy_ = false;  // a run is wanted or going
+    std::atomic<bool> cancel_{false};
+    std::jthread worker_;  // last: stopped and joined first
 };
 
 }  // namespace mv_core::stitch

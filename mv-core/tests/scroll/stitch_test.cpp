@@ -243,6 +243,9 @@ std::vector<std::pair<const char*, std::vector<Image>>> sequences() {
     all.push_back({"narrow frames", scrolled_frames(40, 3, 4, 0, 0, 26)});
     all.push_back({"wide frames", scrolled_frames(48, 11, 5, 5, 5, 300)});
     all.push_back({"bars at the cap", scrolled_frames(100, 5, 4, 40, 10, 61)});
+    // Far more rows than the room reserved for eight frames: the output
+    // moves to larger buffers while the helper fills them.
+    all.push_back({"past the reserved room", scrolled_frames(40, 30, 40, 0, 0, 33)});
     {
         // Steps of every size, with frames that add nothing in between.
         std::vector<Image> frames;
