@@ -82,6 +82,17 @@ void report(const char* what, const std::vector<double>& ms) {
                 percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 0.0));
 }
 
+// Hiding a screen-sized window makes everything under it repaint, in this
+// process and others; the next overlay would queue behind that. Opening
+// overlays back to back is not what users do: let the screen settle first.
+void settle() {
+    for (int i = 0; i < 40; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+}
+
 RECT to_rect(const Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
 
 // Per move: the model's relayout alone, painting the damaged areas into a
@@ -112,7 +123,7 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
     } modes[] = {{"hover", false}, {"drag", true}};
     for (const auto& mode : modes) {
         if (mode.press) state.model().on_press({150, 150});
-        std::vector<double> relayout_ms, box_ms, parts_ms, window_ms;
+        std::vector<double> relayout_ms, box_ms, parts_ms, region_ms, window_ms;
         for (int i = 0; i < moves; ++i) {
             // A sweep over both monitors, a few pixels per move.
             const Point at{150 + (i * 7) % (kWidth - 300), 150 + (i * 3) % (kHeight - 300)};
@@ -135,6 +146,14 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
             start = Clock::now();
             for (const Rect& r : damage) state.paint(target.get(), to_rect(r));
             parts_ms.push_back(ms_since(start));
+            start = Clock::now();
+            win::UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+            for (const Rect& r : damage) {
+                win::UniqueRegion part(CreateRectRgn(r.x, r.y, r.x + r.w, r.y + r.h));
+                CombineRgn(region.get(), region.get(), part.get(), RGN_OR);
+            }
+            state.paint(target.get(), box, region.get());
+            region_ms.push_back(ms_since(start));
 
             start = Clock::now();
             state.on_move({at.x + 1, at.y + 1});
@@ -145,6 +164,7 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
         report((name + ": relayout").c_str(), relayout_ms);
         report((name + ": paint damage as one bounding box").c_str(), box_ms);
         report((name + ": paint damage rectangle by rectangle").c_str(), parts_ms);
+        report((name + ": paint damage as its region").c_str(), region_ms);
         report((name + ": move through the window (relayout + WM_PAINT)").c_str(), window_ms);
     }
     std::vector<double> full_ms;
@@ -161,8 +181,9 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
 // each timed: where the way to the first paint goes.
 void bench_phases(const Dib& bright, int runs) {
     win::overlay::register_class();
-    std::vector<double> dib_ms, dim_ms, state_ms, create_ms, place_ms, show_ms, paint_ms;
+    std::vector<double> dib_ms, dim_ms, state_ms, create_ms, place_ms, show_ms, back_ms, paint_ms;
     for (int i = 0; i < runs; ++i) {
+        settle();
         auto start = Clock::now();
         auto dimmed = win::screen::create_dib(kWidth, kHeight);
         if (!dimmed) return;
@@ -189,6 +210,16 @@ void bench_phases(const Dib& bright, int runs) {
         SetForegroundWindow(hwnd);
         SetFocus(hwnd);
         show_ms.push_back(ms_since(start));
+        {
+            // The back buffer's share: made and written once, off screen.
+            win::WindowDc screen(nullptr);
+            win::UniqueMemoryDc off(CreateCompatibleDC(screen.get()));
+            win::UniqueBitmap off_bitmap(CreateCompatibleBitmap(screen.get(), 16, 16));
+            win::SelectionScope select(off.get(), off_bitmap.get());
+            start = Clock::now();
+            state.paint(off.get(), {0, 0, kWidth, kHeight});
+            back_ms.push_back(ms_since(start));
+        }
         start = Clock::now();
         UpdateWindow(hwnd);
         paint_ms.push_back(ms_since(start));
@@ -200,7 +231,8 @@ void bench_phases(const Dib& bright, int runs) {
     report("steps: CreateWindowExW", create_ms);
     report("steps: SetWindowPos + relayout", place_ms);
     report("steps: ShowWindow + foreground + focus", show_ms);
-    report("steps: UpdateWindow (the first paint)", paint_ms);
+    report("steps: the back buffer made and painted once, off screen", back_ms);
+    report("steps: UpdateWindow (the first paint, into the window)", paint_ms);
 }
 
 // The dimming of the whole screen into a destination already in use, set
@@ -235,6 +267,7 @@ void bench_first_paint(const Dib& bright, int runs) {
     std::copy(bright.bytes().begin(), bright.bytes().end(), grab->pixels().begin());
     std::vector<double> show_ms;
     for (int i = 0; i < runs; ++i) {
+        settle();
         std::atomic<bool> done = false;
         std::jthread closer([&] {
             while (!done) {
