@@ -38,9 +38,9 @@ std::vector<std::uint8_t> dimmed_by_formula(const std::uint8_t* source, std::siz
 TEST(DimForOverlay, EverySizeAndPlacementGivesTheFormulasBytes) {
     const struct {
         std::size_t width, height, extra;  // extra: trailing bytes after the pixels
-    } sizes[] = {{1, 1, 0},      {1, 1, 3},      {3, 5, 0},      {17, 1, 1},
-                 {63, 3, 2},     {1023, 7, 0},   {4097, 3, 3},   {1025, 129, 0},
-                 {512, 1024, 0}, {513, 1025, 1}, {3840, 2160, 0}};
+    } sizes[] = {{1, 1, 0},      {1, 1, 3},      {3, 5, 0},       {17, 1, 1},     {63, 3, 2},
+                 {1023, 7, 0},   {4097, 3, 3},   {333, 257, 3},   {1023, 257, 3}, {1025, 129, 0},
+                 {512, 1024, 0}, {513, 1025, 1}, {3840, 2160, 0}, {3841, 2161, 3}};
     const std::size_t offsets[][2] = {{0, 0}, {0, 4}, {1, 0}, {4, 1}, {15, 7}, {8, 12}};
     for (const auto& size : sizes) {
         const std::size_t length = size.width * size.height * 4 + size.extra;
