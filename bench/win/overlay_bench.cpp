@@ -152,7 +152,9 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
                 win::UniqueRegion part(CreateRectRgn(r.x, r.y, r.x + r.w, r.y + r.h));
                 CombineRgn(region.get(), region.get(), part.get(), RGN_OR);
             }
+            SelectClipRgn(target.get(), region.get());  // as BeginPaint's DC is
             state.paint(target.get(), box, region.get());
+            SelectClipRgn(target.get(), nullptr);
             region_ms.push_back(ms_since(start));
 
             start = Clock::now();

@@ -64,10 +64,7 @@ void OverlayState::paint(HDC target, const RECT& update, HRGN region) {
     BitBlt(back, update.left, update.top, w, h, dimmed_dc_.get(), update.left, update.top, SRCCOPY);
     paint_parts(back, {update.left, update.top, w, h});
     SelectClipRgn(back, nullptr);
-    const int saved = region ? SaveDC(target) : 0;
-    if (saved) SelectClipRgn(target, region);
     BitBlt(target, update.left, update.top, w, h, back, update.left, update.top, SRCCOPY);
-    if (saved) RestoreDC(target, saved);
 }
 
 void OverlayState::paint_parts(HDC dc, const Rect& area) {

@@ -48,8 +48,9 @@ public:
     void relayout() { model_.relayout(); }
     // Paints the update area (client coordinates) through the back buffer.
     // With a `region` (client coordinates) only its part of the area is
-    // drawn and copied: the damage of a move is a few thin lines and boxes
-    // whose bounding box may be most of the screen.
+    // drawn: the damage of a move is a few thin lines and boxes whose
+    // bounding box may be most of the screen. The target must then be
+    // clipped to the region already, as BeginPaint's DC is.
     void paint(HDC target, const RECT& update, HRGN region = nullptr);
 
     HFONT font(std::uint32_t dpi, mv_core::overlay::FontWeight weight) {
