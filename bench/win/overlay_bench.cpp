@@ -254,6 +254,15 @@ void bench_dim(const Dib& bright, int runs) {
         image::dim_for_overlay(source, target);
         dim_ms.push_back(ms_since(start));
     }
+    for (const unsigned processors : {1u, 2u, 4u}) {
+        std::vector<double> split_ms;
+        for (int i = 0; i < runs; ++i) {
+            const auto start = Clock::now();
+            image::dim_on_processors(source, target, processors);
+            split_ms.push_back(ms_since(start));
+        }
+        report(("dimming on " + std::to_string(processors) + " thread(s)").c_str(), split_ms);
+    }
     report("memcpy of the 3840 x 2160 screen (33 MB)", copy_ms);
     report("dimming of the same bytes into the same memory", dim_ms);
     std::printf("dimming / memcpy (medians): %.2fx\n",
