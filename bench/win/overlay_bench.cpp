@@ -3,6 +3,9 @@
 // against a memcpy of the same bytes, and the work of one mouse move
 // (relayout, invalidation and the synchronous repaint of the damaged areas).
 //   mv-overlay-bench [moves]
+// On a 4K desktop under Wine, from build/win64:
+//   MV_SCREEN=3840x2160 MV_WINEPREFIX=$HOME/.cache/mirvane/wine-4k \
+//       ../../scripts/wine-run.sh bench/mv-overlay-bench.exe 300
 #include <windows.h>
 
 #include <algorithm>
