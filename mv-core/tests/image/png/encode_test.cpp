@@ -1,9 +1,13 @@
 #include "mv-core/src/image/png/encode.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <thread>
 
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/tests/image/png/fixture.h"
+#include "mv-core/tests/image/png/random_images.h"
 #include "mv-core/tests/image/test_images.h"
 
 namespace mv_core::image {
@@ -75,6 +79,91 @@ TEST(EncodePng, EncodesOnlyThePixelsOfAViewWithALargerStride) {
         auto back = decode_png(*png, kDecodeLimitPixels);
         ASSERT_TRUE(back);
         EXPECT_TRUE(*back == opaque(*big.view().crop(part)));
+    }
+}
+
+// The image data inflated by zlib, which checks the stream's end and its
+// Adler-32 on its own; empty when zlib refuses it.
+std::vector<std::uint8_t> inflate_image_data(const std::vector<std::uint8_t>& png,
+                                             std::size_t expected) {
+    std::vector<std::uint8_t> stream;
+    for (const auto& chunk : read_chunks(png)) {
+        if (chunk.type == "IDAT") stream.insert(stream.end(), chunk.data.begin(), chunk.data.end());
+    }
+    std::vector<std::uint8_t> out(expected + 1);
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, stream.data(), stream.size()) != Z_OK) return {};
+    out.resize(size);
+    return out;
+}
+
+// Random images of every shape the bands meet: a single pixel, rows that
+// each make a band of their own, the widest image the size limit allows at
+// two rows' height, images of many bands, rows at odd addresses. Every
+// thread count writes the same bytes, which decode to the pixels exactly.
+TEST(EncodePng, RandomImagesRoundTripAndEveryThreadCountWritesTheSameFile) {
+    using testing::Content;
+    const struct {
+        std::uint32_t w, h, padding;
+    } shapes[] = {{1, 1, 0},       {1, 1, 3},       {2, 1, 1},      {1, 7, 5},
+                  {5, 3, 2},       {16384, 40, 0},  {16384, 7, 1},  {180000, 3, 3},
+                  {1920, 1080, 0}, {1920, 1080, 7}, {333, 4000, 1}, {4001, 333, 64}};
+    std::uint32_t seed = 1;
+    for (const auto& shape : shapes) {
+        for (Content content : {Content::Noise, Content::Screen}) {
+            const auto image =
+                testing::random_image(shape.w, shape.h, shape.padding, content, seed++);
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " +" +
+                         std::to_string(shape.padding) +
+                         (content == Content::Noise ? " noise" : " screen"));
+            const Image expected = image.decoded();
+            std::vector<std::uint8_t> first;
+            for (unsigned threads : {1u, 2u, 3u, 8u}) {
+                SCOPED_TRACE(threads);
+                auto png = encode_png(image.view(), threads);
+                ASSERT_TRUE(png) << png.error();
+                if (first.empty()) {
+                    first = *png;
+                    auto back = decode_png(*png, kDecodeLimitPixels);
+                    ASSERT_TRUE(back) << back.error();
+                    EXPECT_TRUE(*back == expected);
+                    const auto raw =
+                        inflate_image_data(*png, (std::size_t{shape.w} * 3 + 1) * shape.h);
+                    EXPECT_EQ(raw.size(), (std::size_t{shape.w} * 3 + 1) * shape.h);
+                } else {
+                    EXPECT_TRUE(*png == first);
+                }
+            }
+        }
+    }
+}
+
+// Encodes from many threads at once share the worker pool and its buffers.
+TEST(EncodePng, ConcurrentEncodesEachGetTheirOwnFile) {
+    std::vector<testing::RandomImage> images;
+    std::vector<std::vector<std::uint8_t>> alone;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        images.push_back(testing::random_image(
+            700 + 61 * i, 500 + 97 * i, i,
+            i % 2 ? testing::Content::Noise : testing::Content::Screen, 100 + i));
+        alone.push_back(*encode_png(images.back().view(), 1));
+    }
+    std::vector<std::vector<std::uint8_t>> together(images.size());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            threads.emplace_back([&, i] {
+                for (int round = 0; round < 5; ++round) {
+                    auto png = encode_png(images[i].view(), 8);
+                    if (!png || (round > 0 && *png != together[i])) return together[i].clear();
+                    together[i] = std::move(*png);
+                }
+            });
+        }
+    }
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(together[i] == alone[i]);
     }
 }
 
