@@ -132,7 +132,7 @@ Image read_png(const char* path) {
     std::ifstream in(path, std::ios::binary);
     const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto image = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
-    if (!in.eof() || !image) {
+    if (!in.is_open() || !image) {
         std::fprintf(stderr, "cannot read %s\n", path);
         std::exit(1);
     }

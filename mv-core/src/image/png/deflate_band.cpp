@@ -9,21 +9,28 @@
 namespace mv_core::image::png {
 namespace {
 
-// igzip's levels 0..3 trade speed for size; 1 builds a Huffman code per
-// block from an 8 KiB hash of matches. Chosen by the image benchmark:
-// level 0's fixed code makes screenshots larger than libpng's fastest,
-// 2 and 3 cost more time than they save bytes.
-constexpr std::uint32_t kLevel = 1;
-constexpr std::uint32_t kLevelBufferSize = ISAL_DEF_LVL1_DEFAULT;
+// igzip's levels 0..3 trade speed for size. Measured on 4K screenshots
+// and photos: level 0's fixed Huffman code makes screenshots a third
+// larger than libpng's fastest level; 1 and 2 run at the same speed
+// (about 4 GB/s of filtered rows), 2 writes photos 2% smaller; 3 takes
+// three times as long.
+constexpr std::uint32_t kLevel = 2;
+constexpr std::uint32_t kLevelBufferSize = ISAL_DEF_LVL2_DEFAULT;
 
 // igzip's assembly leaves the upper halves of the vector registers in use
 // on some paths; SSE code after it would then pay a state-transition
 // penalty on every instruction. Cleared when the processor has AVX.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx"))) void clear_upper_vector_state() noexcept { _mm256_zeroupper(); }
-const bool kHasAvx = __builtin_cpu_supports("avx");
+bool has_avx() noexcept {
+    static const bool avx = [] {
+        __builtin_cpu_init();  // needed when first called from a static initialiser
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return avx;
+}
 void after_assembly() noexcept {
-    if (kHasAvx) clear_upper_vector_state();
+    if (has_avx()) clear_upper_vector_state();
 }
 #else
 void after_assembly() noexcept {}

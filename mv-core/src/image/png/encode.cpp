@@ -21,13 +21,15 @@ namespace {
 
 // Filtered bytes per band, at least one row. Bands depend on the image
 // alone, never on the thread count, so every count writes the same file.
-// Each band is compressed on its own (a full flush between bands), which
-// costs little at this size and keeps a band's rows in the cache from
-// filtering to deflating.
-constexpr std::uint64_t kBandBytes = 512 * 1024;
-// Working memory kept between calls up to this size per participant; a
-// larger image's share is freed after it.
-constexpr std::size_t kKeptOutputBytes = 48 << 20;
+// Each band is compressed on its own (a full flush between bands) and
+// keeps its rows in the cache from filtering to deflating. Files hardly
+// change from 256 KiB to 2 MiB bands (the smaller ones give each part of
+// a screen a Huffman code of its own); a 4K screen makes about 100 bands,
+// which share out evenly over the threads.
+constexpr std::uint64_t kBandBytes = 256 * 1024;
+// Each buffer of a workspace is kept between calls up to this size; the
+// share of a larger image is freed after it.
+constexpr std::size_t kKeptBytes = 48 << 20;
 
 // A growable buffer whose bytes are not zeroed first: the filters and the
 // compressor write all they use. Kept warm between calls: touching fresh
@@ -81,7 +83,9 @@ public:
     }
     void give_back(std::unique_ptr<Workspace> workspace) {
         workspace->output_used = 0;
-        if (workspace->output.capacity() > kKeptOutputBytes) workspace->output.release();
+        for (Buffer* buffer : {&workspace->filtered, &workspace->output}) {
+            if (buffer->capacity() > kKeptBytes) buffer->release();
+        }
         std::lock_guard lock(mutex_);
         free_.push_back(std::move(workspace));
     }
