@@ -21,12 +21,12 @@ namespace {
 
 // Filtered bytes per band, at least one row. Bands depend on the image
 // alone, never on the thread count, so every count writes the same file.
-// Each band is compressed on its own (a full flush between bands) and
-// keeps its rows in the cache from filtering to deflating. Files hardly
-// change from 256 KiB to 2 MiB bands (the smaller ones give each part of
-// a screen a Huffman code of its own); a 4K screen makes about 100 bands,
-// which share out evenly over the threads.
-constexpr std::uint64_t kBandBytes = 256 * 1024;
+// Each band is compressed on its own (a full flush between bands), with
+// a Huffman code of its own, and keeps its rows in the cache from
+// filtering to deflating. Measured on 4K screenshots, files shrink from
+// 2 MiB bands down to 128 KiB (by 1-2%) and grow again below; a 4K
+// screen makes about 200 bands, which share out evenly over the threads.
+constexpr std::uint64_t kBandBytes = 128 * 1024;
 // Each buffer of a workspace is kept between calls up to this size; the
 // share of a larger image is freed after it.
 constexpr std::size_t kKeptBytes = 48 << 20;
@@ -81,13 +81,17 @@ public:
         }
         return std::make_unique<Workspace>();
     }
-    void give_back(std::unique_ptr<Workspace> workspace) {
+    void give_back(std::unique_ptr<Workspace> workspace) noexcept {
         workspace->output_used = 0;
         for (Buffer* buffer : {&workspace->filtered, &workspace->output}) {
             if (buffer->capacity() > kKeptBytes) buffer->release();
         }
         std::lock_guard lock(mutex_);
-        free_.push_back(std::move(workspace));
+        try {
+            free_.push_back(std::move(workspace));
+        } catch (const std::bad_alloc&) {
+            // Not kept: the next call makes a new one.
+        }
     }
     static Workspaces& shared() {
         static Workspaces workspaces;
@@ -171,7 +175,9 @@ Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned t
     // go back only after the bands are joined: they hold the output.
     std::atomic<std::uint32_t> next{0};
     std::mutex taken_mutex;
+    const unsigned helpers = std::min(std::max(1u, threads), count) - 1;
     std::vector<std::unique_ptr<Workspace>> taken;
+    taken.reserve(helpers + 1);  // no allocation inside the participants
     const std::function<void()> participant = [&]() noexcept {
         std::unique_ptr<Workspace> work;
         try {
@@ -191,7 +197,6 @@ Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned t
         std::lock_guard lock(taken_mutex);
         taken.push_back(std::move(work));
     };
-    const unsigned helpers = std::min(std::max(1u, threads), count) - 1;
     png::WorkerPool::shared().run(helpers, participant);
     struct GiveBack {
         std::vector<std::unique_ptr<Workspace>>& taken;

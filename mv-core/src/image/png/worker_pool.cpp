@@ -10,17 +10,28 @@ WorkerPool& WorkerPool::shared() {
     return pool;
 }
 
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    // threads_ is joined as it is destroyed, before the members it uses.
+}
+
 void WorkerPool::run(unsigned helpers, const std::function<void()>& participant) {
     helpers = std::min(helpers, capacity_);
     Job job;
     job.participant = &participant;
+    bool queued = false;
     if (helpers > 0) {
         std::lock_guard lock(mutex_);
         start_threads(helpers);
         job.wanted = std::min<unsigned>(helpers, unsigned(threads_.size()));
-        if (job.wanted > 0) queue_.push_back(&job);
+        queued = job.wanted > 0;
+        if (queued) queue_.push_back(&job);
     }
-    if (job.wanted > 0) wake_.notify_all();
+    if (queued) wake_.notify_all();
     participant();
 
     std::unique_lock lock(mutex_);
@@ -32,17 +43,18 @@ void WorkerPool::run(unsigned helpers, const std::function<void()>& participant)
 void WorkerPool::start_threads(unsigned count) {
     while (threads_.size() < count) {
         try {
-            threads_.emplace_back([this](std::stop_token stop) { serve(stop); });
+            threads_.emplace_back([this] { serve(); });
         } catch (const std::system_error&) {
             return;  // fewer helpers: the caller does their share
         }
     }
 }
 
-void WorkerPool::serve(const std::stop_token& stop) noexcept {
+void WorkerPool::serve() noexcept {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
         Job* job = queue_.front();
         if (--job->wanted == 0) queue_.pop_front();
         ++job->active;

@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -21,6 +20,7 @@ namespace mv_core::image::png {
 class WorkerPool {
 public:
     explicit WorkerPool(unsigned capacity) : capacity_(capacity) {}
+    ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -35,15 +35,18 @@ private:
         const std::function<void()>* participant = nullptr;
         unsigned wanted = 0;  // helpers still to join
         unsigned active = 0;  // helpers inside the participant
-        std::condition_variable_any done;
+        std::condition_variable done;
     };
 
     void start_threads(unsigned count);
-    void serve(const std::stop_token& stop) noexcept;
+    void serve() noexcept;
 
     const unsigned capacity_;
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    // A plain condition variable and flag: the stop-token wait of MinGW's
+    // library sometimes missed its wake-up under Wine.
+    std::condition_variable wake_;
+    bool stopping_ = false;
     std::deque<Job*> queue_;             // jobs that want more helpers
     std::vector<std::jthread> threads_;  // last: joined before the rest dies
 };
