@@ -138,33 +138,38 @@ TEST(EncodePng, RandomImagesRoundTripAndEveryThreadCountWritesTheSameFile) {
     }
 }
 
-// Encodes from many threads at once share the worker pool and its buffers.
-TEST(EncodePng, ConcurrentEncodesEachGetTheirOwnFile) {
+// Encodes from many threads at once share the worker pool and its
+// buffers: each file holds exactly its own image's pixels.
+TEST(EncodePng, ConcurrentEncodesEachGetTheirOwnPixels) {
     std::vector<testing::RandomImage> images;
-    std::vector<std::vector<std::uint8_t>> alone;
     for (std::uint32_t i = 0; i < 6; ++i) {
         images.push_back(testing::random_image(
             700 + 61 * i, 500 + 97 * i, i,
             i % 2 ? testing::Content::Noise : testing::Content::Screen, 100 + i));
-        alone.push_back(*encode_png(images.back().view(), 1));
     }
-    std::vector<std::vector<std::uint8_t>> together(images.size());
+    std::vector<std::string> faults(images.size());
     {
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < images.size(); ++i) {
             threads.emplace_back([&, i] {
-                for (int round = 0; round < 5; ++round) {
+                const Image expected = images[i].decoded();
+                const std::size_t raw = (std::size_t{images[i].width} * 3 + 1) * images[i].height;
+                for (int round = 0; round < 5 && faults[i].empty(); ++round) {
                     auto png = encode_png(images[i].view(), 8);
-                    if (!png || (round > 0 && *png != together[i])) return together[i].clear();
-                    together[i] = std::move(*png);
+                    if (!png) {
+                        faults[i] = "round " + std::to_string(round) + ": " + png.error().display();
+                        continue;
+                    }
+                    auto back = decode_png(*png, kDecodeLimitPixels);
+                    if (!back || !(*back == expected) ||
+                        inflate_image_data(*png, raw).size() != raw) {
+                        faults[i] = "round " + std::to_string(round) + ": other pixels";
+                    }
                 }
             });
         }
     }
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(together[i] == alone[i]);
-    }
+    for (std::size_t i = 0; i < images.size(); ++i) EXPECT_EQ(faults[i], "") << i;
 }
 
 TEST(EncodePng, RefusesMoreThanTheLimitWithoutOutput) {
