@@ -5,6 +5,8 @@
 // Each figure is the best of `runs` (default 5) runs: wall time, and the
 // processor time of the whole process (all its threads; on POSIX, where
 // std::clock counts it), which a busy machine distorts less.
+#include <spng.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -139,17 +141,46 @@ Image read_png(const char* path) {
     return std::move(*image);
 }
 
-void decode_figures(const char* name, const Image& image) {
-    const Bytes file = ours(image, 1);
+// The decoder as it was: libspng's rows of red, green, blue and alpha into
+// a frame, red and blue swapped after.
+Bytes libspng_decode(const Bytes& file) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    std::size_t size = 0;
+    Bytes frame;
+    if (spng_set_png_buffer(ctx, file.data(), file.size()) != 0 ||
+        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) != 0) {
+        std::abort();
+    }
+    frame.resize(size);
+    if (spng_decode_image(ctx, frame.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) {
+        std::abort();
+    }
+    spng_ctx_free(ctx);
+    for (std::size_t i = 0; i < size; i += 4) std::swap(frame[i], frame[i + 2]);
+    return frame;
+}
+
+// One file decoded by ours, by the libspng way it replaced and by libpng
+// into the same blue-green-red-alpha layout, in the same run.
+void decode_file(const char* name, const char* writer, const Bytes& file) {
     const double ours_ms = best_ms([&] {
         auto decoded = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
         if (!decoded) std::abort();
     });
-    std::printf("%-11s decode, ours       %8.1f ms\n", name, ours_ms);
+    const double spng_ms = best_ms([&] { libspng_decode(file); });
+    std::printf("%-11s decode, %-7s file %10zu bytes: ours %6.1f ms, libspng %6.1f ms (%.2fx)",
+                name, writer, file.size(), ours_ms, spng_ms, spng_ms / ours_ms);
 #ifdef MV_BENCH_LIBPNG
     const double libpng_ms = best_ms([&] { libpng_decode(file); });
-    std::printf("%-11s decode, libpng     %8.1f ms  (libpng / ours %.2f)\n", name, libpng_ms,
-                libpng_ms / ours_ms);
+    std::printf(", libpng %6.1f ms (%.2fx)", libpng_ms, libpng_ms / ours_ms);
+#endif
+    std::printf("\n");
+}
+
+void decode_figures(const char* name, const Image& image) {
+    decode_file(name, "ours", ours(image, 1));
+#ifdef MV_BENCH_LIBPNG
+    decode_file(name, "libpng", libpng_encode(image));
 #endif
 }
 

@@ -84,8 +84,16 @@ for path in glob.glob(sys.argv[1] + "/*.xml"):
     reports[os.path.basename(path)[:-4]] = bad
     total += int(root.get("tests", 0)) - int(root.get("disabled", 0))
     failed += bad
-for name in re.findall(r"^\s+\d+ - (\S+) \(", open(sys.argv[2]).read(), re.M):
+log = open(sys.argv[2]).read()
+# A failed binary whose report shows no failure (it crashed), and a test
+# binary that ended "passed" without writing its report (it stopped part-way),
+# each count as one failed case.
+for name in re.findall(r"^\s+\d+ - (\S+) \(", log, re.M):
     if reports.get(name, 0) == 0:
+        failed += 1
+        total += 1
+for name in re.findall(r"Test +#\d+: (\S+-tests) \.+ +Passed", log):
+    if name not in reports:
         failed += 1
         total += 1
 print(failed, total)

@@ -6,6 +6,9 @@
 #   MV_WINEPREFIX   Wine prefix to use (created once, then reused)
 #   MV_WINE_TIMEOUT seconds before the run is killed (default 600)
 #   DISPLAY         X display; when unset, a private Xvfb is started and ended
+#   MV_SCREEN       size of that display and of the desktop (default 1920x1080);
+#                   the desktop's size is set when the prefix is made, so give
+#                   another size a prefix of its own
 set -u
 
 prefix=${MV_WINEPREFIX:-$HOME/.cache/mirvane/wine}
@@ -38,7 +41,7 @@ mkdir -p "$(dirname "$prefix")"
     if [ ! -f "$prefix/.mirvane-ready" ]; then
         wine wineboot -i >/dev/null 2>&1
         wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d "$desktop" /f >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$desktop" /d 1920x1080 /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$desktop" /d "${MV_SCREEN:-1920x1080}" /f >/dev/null 2>&1
         wineserver -w
         touch "$prefix/.mirvane-ready"
     fi

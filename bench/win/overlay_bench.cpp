@@ -1,7 +1,11 @@
-// Overlay timings over a 3840 × 2160 frozen screen: the work of one mouse
-// move (relayout, invalidation and the synchronous repaint of the damaged
-// areas), and the time from asking for the overlay to its first paint.
+// Overlay timings over a 3840 × 2160 frozen screen: the time from asking for
+// the overlay to its first paint (and the steps of that way), the dimming
+// against a memcpy of the same bytes, and the work of one mouse move
+// (relayout, invalidation and the synchronous repaint of the damaged areas).
 //   mv-overlay-bench [moves]
+// On a 4K desktop under Wine, from build/win64:
+//   MV_SCREEN=3840x2160 MV_WINEPREFIX=$HOME/.cache/mirvane/wine-4k \
+//       ../../scripts/wine-run.sh bench/mv-overlay-bench.exe 300
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +85,17 @@ void report(const char* what, const std::vector<double>& ms) {
                 percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 0.0));
 }
 
+// Hiding a screen-sized window makes everything under it repaint, in this
+// process and others; the next overlay would queue behind that. Opening
+// overlays back to back is not what users do: let the screen settle first.
+void settle() {
+    for (int i = 0; i < 40; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+}
+
 RECT to_rect(const Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
 
 // Per move: the model's relayout alone, painting the damaged areas into a
@@ -110,7 +126,7 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
     } modes[] = {{"hover", false}, {"drag", true}};
     for (const auto& mode : modes) {
         if (mode.press) state.model().on_press({150, 150});
-        std::vector<double> relayout_ms, box_ms, parts_ms, window_ms;
+        std::vector<double> relayout_ms, box_ms, parts_ms, region_ms, window_ms;
         for (int i = 0; i < moves; ++i) {
             // A sweep over both monitors, a few pixels per move.
             const Point at{150 + (i * 7) % (kWidth - 300), 150 + (i * 3) % (kHeight - 300)};
@@ -133,6 +149,16 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
             start = Clock::now();
             for (const Rect& r : damage) state.paint(target.get(), to_rect(r));
             parts_ms.push_back(ms_since(start));
+            start = Clock::now();
+            win::UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+            for (const Rect& r : damage) {
+                win::UniqueRegion part(CreateRectRgn(r.x, r.y, r.x + r.w, r.y + r.h));
+                CombineRgn(region.get(), region.get(), part.get(), RGN_OR);
+            }
+            SelectClipRgn(target.get(), region.get());  // as BeginPaint's DC is
+            state.paint(target.get(), box, region.get());
+            SelectClipRgn(target.get(), nullptr);
+            region_ms.push_back(ms_since(start));
 
             start = Clock::now();
             state.on_move({at.x + 1, at.y + 1});
@@ -143,6 +169,7 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
         report((name + ": relayout").c_str(), relayout_ms);
         report((name + ": paint damage as one bounding box").c_str(), box_ms);
         report((name + ": paint damage rectangle by rectangle").c_str(), parts_ms);
+        report((name + ": paint damage as its region").c_str(), region_ms);
         report((name + ": move through the window (relayout + WM_PAINT)").c_str(), window_ms);
     }
     std::vector<double> full_ms;
@@ -155,14 +182,106 @@ void bench_moves(const Dib& bright, const Dib& dimmed, int moves) {
     DestroyWindow(hwnd);
 }
 
-// From the call of run_overlay (which dims the frozen screen into a new
-// bitmap) until its first paint is done, as show_ms reports it.
+// The steps of showing the overlay, one by one as show_overlay takes them,
+// each timed: where the way to the first paint goes.
+void bench_phases(const Dib& bright, int runs) {
+    win::overlay::register_class();
+    std::vector<double> dib_ms, dim_ms, state_ms, create_ms, place_ms, show_ms, back_ms, paint_ms;
+    for (int i = 0; i < runs; ++i) {
+        settle();
+        auto start = Clock::now();
+        auto dimmed = win::screen::create_dib(kWidth, kHeight);
+        if (!dimmed) return;
+        dib_ms.push_back(ms_since(start));
+        start = Clock::now();
+        image::dim_for_overlay(bright.bytes(), dimmed->pixels());
+        dim_ms.push_back(ms_since(start));
+        start = Clock::now();
+        OverlayState state(make_input(bright), bright.bitmap.get(), dimmed->bitmap(), nullptr);
+        state_ms.push_back(ms_since(start));
+        start = Clock::now();
+        win::UniqueWindow window(CreateWindowExW(
+            WS_EX_TOOLWINDOW | WS_EX_TOPMOST, win::overlay::kClassName, L"Mirvane", WS_POPUP, 0, 0,
+            kWidth, kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), &state));
+        const HWND hwnd = window.get();
+        if (!hwnd) return;
+        create_ms.push_back(ms_since(start));
+        start = Clock::now();
+        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, kWidth, kHeight, SWP_NOACTIVATE);
+        state.relayout();
+        place_ms.push_back(ms_since(start));
+        start = Clock::now();
+        ShowWindow(hwnd, SW_SHOW);
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+        show_ms.push_back(ms_since(start));
+        {
+            // The back buffer's share: made and written once, off screen.
+            win::WindowDc screen(nullptr);
+            win::UniqueMemoryDc off(CreateCompatibleDC(screen.get()));
+            win::UniqueBitmap off_bitmap(CreateCompatibleBitmap(screen.get(), 16, 16));
+            win::SelectionScope select(off.get(), off_bitmap.get());
+            start = Clock::now();
+            state.paint(off.get(), {0, 0, kWidth, kHeight});
+            back_ms.push_back(ms_since(start));
+        }
+        start = Clock::now();
+        UpdateWindow(hwnd);
+        paint_ms.push_back(ms_since(start));
+        ShowWindow(hwnd, SW_HIDE);
+    }
+    report("steps: a new 3840 x 2160 bitmap section", dib_ms);
+    report("steps: dimming into that new section", dim_ms);
+    report("steps: state (memory DCs, model)", state_ms);
+    report("steps: CreateWindowExW", create_ms);
+    report("steps: SetWindowPos + relayout", place_ms);
+    report("steps: ShowWindow + foreground + focus", show_ms);
+    report("steps: the back buffer made and painted once, off screen", back_ms);
+    report("steps: UpdateWindow (the first paint, into the window)", paint_ms);
+}
+
+// The dimming of the whole screen into a destination already in use, set
+// against a plain copy of the same bytes into the same destination.
+void bench_dim(const Dib& bright, int runs) {
+    auto dimmed = win::screen::create_dib(kWidth, kHeight);
+    if (!dimmed) return;
+    const std::span<const std::uint8_t> source = bright.bytes();
+    const std::span<std::uint8_t> target = dimmed->pixels();
+    std::memset(target.data(), 0, target.size());  // no first touches below
+    std::vector<double> dim_ms, copy_ms;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        std::memcpy(target.data(), source.data(), source.size());
+        copy_ms.push_back(ms_since(start));
+        start = Clock::now();
+        image::dim_for_overlay(source, target);
+        dim_ms.push_back(ms_since(start));
+    }
+    for (const unsigned processors : {1u, 2u, 4u}) {
+        std::vector<double> split_ms;
+        for (int i = 0; i < runs; ++i) {
+            const auto start = Clock::now();
+            image::dim_on_processors(source, target, processors);
+            split_ms.push_back(ms_since(start));
+        }
+        report(("dimming on " + std::to_string(processors) + " thread(s)").c_str(), split_ms);
+    }
+    report("memcpy of the 3840 x 2160 screen (33 MB)", copy_ms);
+    report("dimming of the same bytes into the same memory", dim_ms);
+    std::printf("dimming / memcpy (medians): %.2fx\n",
+                percentile(dim_ms, 0.5) / percentile(copy_ms, 0.5));
+}
+
+// From the call of run_overlay until its first paint is done, as show_ms
+// reports it. The first call of the process is shown on its own: it is the
+// one that finds nothing prepared.
 void bench_first_paint(const Dib& bright, int runs) {
     auto grab = win::screen::create_dib(kWidth, kHeight);
     if (!grab) return;
     std::copy(bright.bytes().begin(), bright.bytes().end(), grab->pixels().begin());
-    std::vector<double> show_ms, dim_ms;
+    std::vector<double> show_ms;
     for (int i = 0; i < runs; ++i) {
+        settle();
         std::atomic<bool> done = false;
         std::jthread closer([&] {
             while (!done) {
@@ -179,16 +298,14 @@ void bench_first_paint(const Dib& bright, int runs) {
                                                   std::nullopt});
         done = true;
         if (!outcome) return;
-        show_ms.push_back(outcome->show_ms);
-        // The dimming alone, for its share.
-        auto dimmed = win::screen::create_dib(kWidth, kHeight);
-        if (!dimmed) return;
-        const auto start = Clock::now();
-        image::dim_for_overlay(grab->pixels(), dimmed->pixels());
-        dim_ms.push_back(ms_since(start));
+        if (i == 0) {
+            std::printf("%-58s %7.3f ms\n", "run_overlay to first paint, first call",
+                        outcome->show_ms);
+        } else {
+            show_ms.push_back(outcome->show_ms);
+        }
     }
-    report("run_overlay to first paint (show_ms)", show_ms);
-    report("of which dimming 3840 x 2160", dim_ms);
+    report("run_overlay to first paint (show_ms), later calls", show_ms);
 }
 
 }  // namespace
@@ -199,7 +316,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < bright.bytes().size(); ++i)
         bright.bits[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
     image::dim_for_overlay(bright.bytes(), dimmed.bytes());
+    bench_first_paint(bright, 11);
+    bench_dim(bright, 20);
     bench_moves(bright, dimmed, moves);
-    bench_first_paint(bright, 10);
+    bench_phases(bright, 5);
     return 0;
 }

@@ -17,43 +17,8 @@ namespace mirvane_lib::exports {
 namespace {
 
 using mv_core::json::OrderedTree;
-using mv_core::json::Read;
-using mv_core::json::Source;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
-
-Read<std::vector<std::int64_t>> read_ids(Source& source) {
-    auto shape = source.begin("a sequence", false, true);
-    if (!shape) return std::move(shape).error();
-    std::vector<std::int64_t> ids;
-    while (true) {
-        auto more = source.next_element();
-        if (!more) return std::move(more).error();
-        if (!*more) break;
-        auto id = mv_core::json::read_i64(source);
-        if (!id) return std::move(id).error();
-        ids.push_back(*id);
-    }
-    if (auto end = source.end_array(); !end) return std::move(end).error();
-    return ids;
-}
-
-mv_core::Result<std::vector<std::int64_t>, std::string> ids_arg(const CommandCall& call) {
-    return read_command_arg<std::vector<std::int64_t>>(call.args, call.name, "ids", read_ids);
-}
-
-// A text argument (a result cannot carry a text both as value and as error).
-struct Text {
-    std::string value;
-};
-
-mv_core::Result<Text, std::string> text_arg(const CommandCall& call, std::string_view key) {
-    return read_command_arg<Text>(call.args, call.name, key, [](Source& source) -> Read<Text> {
-        auto text = source.read_string();
-        if (!text) return std::move(text).error();
-        return Text{std::move(text).value()};
-    });
-}
 
 template <typename T>
 CommandAnswer answer_of(mv_core::Result<T, std::string> result) {
@@ -86,27 +51,26 @@ void add_export_commands(commands::Services& services, state::AppState& state,
     state::AppState* app = &state;
 
     services.bodies["history_copy_files"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call);
+        auto ids = ids_arg(call, "ids");
         if (!ids) return CommandAnswer(std::move(ids).error());
         return answer_of(copy_files(*app, *ids, *shared));
     });
     services.bodies["history_export_folder"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call);
+        auto ids = ids_arg(call, "ids");
         if (!ids) return CommandAnswer(std::move(ids).error());
         auto dir = text_arg(call, "dir");
         if (!dir) return CommandAnswer(std::move(dir).error());
         return answer_of(export_folder(*app, *ids, dir->value, *shared));
     });
     services.bodies["history_export_pdf"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call);
+        auto ids = ids_arg(call, "ids");
         if (!ids) return CommandAnswer(std::move(ids).error());
         auto path = text_arg(call, "path");
         if (!path) return CommandAnswer(std::move(path).error());
         return answer_of(export_pdf(*app, *ids, path->value, *shared));
     });
     services.bodies["collection_export"] = guarded([app, shared](const CommandCall& call) {
-        auto id = read_command_arg<std::int64_t>(
-            call.args, call.name, "id", [](Source& s) { return mv_core::json::read_i64(s); });
+        auto id = i64_arg(call, "id");
         if (!id) return CommandAnswer(std::move(id).error());
         auto format = text_arg(call, "format");
         if (!format) return CommandAnswer(std::move(format).error());
@@ -115,7 +79,7 @@ void add_export_commands(commands::Services& services, state::AppState& state,
         return answer_of(export_collection(*app, *id, format->value, path->value, *shared));
     });
     services.bodies["history_bug_report"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call);
+        auto ids = ids_arg(call, "ids");
         if (!ids) return CommandAnswer(std::move(ids).error());
         auto path = text_arg(call, "path");
         if (!path) return CommandAnswer(std::move(path).error());

@@ -21,30 +21,11 @@ namespace mirvane_lib::gif {
 namespace {
 
 using mv_core::json::OrderedTree;
-using mv_core::json::Source;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
 
 constexpr const char* kUnknown = "error.unknown";
 constexpr const char* kSave = "error.save";
-
-struct Text {
-    std::string value;
-};
-
-mv_core::Result<std::uint64_t, std::string> id_arg(const CommandCall& call) {
-    return read_command_arg<std::uint64_t>(
-        call.args, call.name, "id", [](Source& source) { return mv_core::json::read_u64(source); });
-}
-
-mv_core::Result<Text, std::string> path_arg(const CommandCall& call) {
-    return read_command_arg<Text>(call.args, call.name, "path",
-                                  [](Source& source) -> mv_core::json::Read<Text> {
-                                      auto text = source.read_string();
-                                      if (!text) return std::move(text).error();
-                                      return Text{std::move(text).value()};
-                                  });
-}
 
 CommandAnswer view_of(const GifRecord& record) { return gif_result(record).serialize(); }
 
@@ -109,7 +90,7 @@ struct Commands {
 template <typename Step>
 commands::CommandBody with_id(std::shared_ptr<const Commands> commands, Step step) {
     return [commands = std::move(commands), step](const CommandCall& call) -> CommandAnswer {
-        auto id = id_arg(call);
+        auto id = u64_arg(call, "id");
         if (!id) return std::move(id).error();
         return ((*commands).*step)(*id);
     };
@@ -141,9 +122,9 @@ void add_gif_commands(commands::Services& services, state::AppState& state, GifS
     services.bodies["gif_delete"] = with_id(commands, &Commands::remove);
     services.bodies["gif_reveal"] = with_id(commands, &Commands::reveal);
     services.bodies["gif_save_as"] = [commands](const CommandCall& call) -> CommandAnswer {
-        auto id = id_arg(call);
+        auto id = u64_arg(call, "id");
         if (!id) return std::move(id).error();
-        auto path = path_arg(call);
+        auto path = text_arg(call, "path");
         if (!path) return std::move(path).error();
         return commands->save_as(*id, path->value);
     };

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/src/capture/recent_captures.h"
-#include "app/src/history/args.h"
+#include "app/src/command_args.h"
 #include "app/src/history/context.h"
 #include "app/src/state/history_access.h"
 
@@ -23,6 +23,7 @@ using mv_history::store::HistoryCollection;
 using mv_history::store::HistoryResult;
 using mv_history::store::HistoryStore;
 using mv_history::store::kMaxItemIds;
+using shell::host::CommandCall;
 
 // The library row of a recent capture: its own, else the earlier row with
 // the same pixels; none when it was not stored.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/src/history/args.h"
+#include "app/src/command_args.h"
 #include "app/src/history/context.h"
 #include "app/src/state/history_access.h"
 
@@ -21,6 +21,7 @@ using mv_history::store::HistoryResult;
 using mv_history::store::HistoryStatus;
 using mv_history::store::HistoryStore;
 using mv_history::store::kMaxItemIds;
+using shell::host::CommandCall;
 
 CommandAnswer history_edit_state(const Context& context, const CommandCall& call) {
     auto id = i64_arg(call, "id");

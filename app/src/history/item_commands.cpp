@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/src/history/args.h"
+#include "app/src/command_args.h"
 #include "app/src/history/context.h"
 #include "app/src/history/save_copy.h"
 #include "app/src/state/history_access.h"
@@ -16,6 +16,7 @@
 namespace mirvane_lib::history {
 namespace {
 
+using shell::host::CommandCall;
 namespace fs = std::filesystem;
 using mv_history::store::ClearScope;
 using mv_history::store::HistoryError;
@@ -75,16 +76,16 @@ CommandAnswer history_reveal(const Context& context, const CommandCall& call) {
     auto id = i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto target =
-        state::with_history(context.state, [&](HistoryStore& store) -> HistoryResult<Text> {
+        state::with_history(context.state, [&](HistoryStore& store) -> HistoryResult<TextArg> {
             auto item = store.get_item(*id);
             if (!item) return std::move(item).error();
             if (item->saved_path && !item->saved_path->empty() &&
                 mv_core::file_system::entry_exists(*item->saved_path)) {
-                return Text{*item->saved_path};
+                return TextArg{*item->saved_path};
             }
             auto own = store.item_file_path(*item);
             if (!own) return HistoryError::not_found();
-            return Text{mv_core::files::path_text(*own)};
+            return TextArg{mv_core::files::path_text(*own)};
         });
     if (!target) return std::move(target).error();
     auto shown = context.reveal_in_explorer(target->value);

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/src/history/args.h"
+#include "app/src/command_args.h"
 #include "app/src/history/context.h"
 #include "app/src/history/load_image.h"
 #include "app/src/history/pin_place.h"
@@ -17,6 +17,7 @@ namespace {
 
 using mv_history::store::Counter;
 using mv_history::store::HistoryStore;
+using shell::host::CommandCall;
 
 // The shown pin or filled clipboard is the answer: a failed count is only
 // logged by the frame.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/src/command_args.h"
-#include "app/src/history/args.h"
 #include "app/src/history/context.h"
 #include "app/src/history/view_query.h"
 #include "app/src/state/history_access.h"
@@ -23,6 +22,7 @@ using mv_history::store::HistoryQuery;
 using mv_history::store::HistoryResult;
 using mv_history::store::HistoryStats;
 using mv_history::store::HistoryStore;
+using shell::host::CommandCall;
 
 struct Page {
     std::vector<HistoryItem> items;

@@ -17,35 +17,8 @@ namespace mirvane_lib::ocr {
 namespace {
 
 using mv_core::json::OrderedTree;
-using mv_core::json::Source;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
-
-// A text argument (a result cannot carry a text both as value and as error).
-struct Text {
-    std::string value;
-};
-
-mv_core::Result<Text, std::string> text_arg(const CommandCall& call, std::string_view key) {
-    return read_command_arg<Text>(call.args, call.name, key,
-                                  [](Source& source) -> mv_core::json::Read<Text> {
-                                      auto text = source.read_string();
-                                      if (!text) return std::move(text).error();
-                                      return Text{std::move(text).value()};
-                                  });
-}
-
-// A boolean that may be left out or sent as null, both meaning false.
-mv_core::Result<bool, std::string> optional_flag(const CommandCall& call, std::string_view key) {
-    if (!call.args.is_object() || !call.args.contains(key)) return false;
-    return read_command_arg<bool>(call.args, call.name, key,
-                                  [](Source& source) -> mv_core::json::Read<bool> {
-                                      auto null = source.take_null();
-                                      if (!null) return std::move(null).error();
-                                      if (*null) return false;
-                                      return source.read_bool();
-                                  });
-}
 
 CommandAnswer result_answer(const OcrResult& result) {
     return OrderedTree::parse(mv_ocr::recognition::to_json(result));
@@ -59,8 +32,7 @@ CommandAnswer ocr_languages(state::AppState& state) {
 }
 
 CommandAnswer ocr_history(state::AppState& state, const CommandCall& call) {
-    auto id = read_command_arg<std::int64_t>(
-        call.args, call.name, "id", [](Source& source) { return mv_core::json::read_i64(source); });
+    auto id = i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto force = optional_flag(call, "force");
     if (!force) return std::move(force).error();
@@ -70,8 +42,7 @@ CommandAnswer ocr_history(state::AppState& state, const CommandCall& call) {
 }
 
 CommandAnswer ocr_capture(state::AppState& state, const CommandCall& call) {
-    auto id = read_command_arg<std::uint64_t>(
-        call.args, call.name, "id", [](Source& source) { return mv_core::json::read_u64(source); });
+    auto id = u64_arg(call, "id");
     if (!id) return std::move(id).error();
     std::shared_ptr<capture::CaptureRecord> record = capture::find_capture(state, *id);
     if (!record) return std::string("error.unknown");

@@ -18,37 +18,11 @@ namespace mirvane_lib::steps {
 namespace {
 
 using mv_core::json::OrderedTree;
-using mv_core::json::Source;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
 using Context = std::shared_ptr<const StepsContext>;
 
 constexpr char kNoSteps[] = "steps.none";
-
-// A text argument; a result cannot hold a text both as value and as error.
-struct Text {
-    std::string value;
-};
-
-mv_core::Result<Text, std::string> text_arg(const CommandCall& call, std::string_view key) {
-    return read_command_arg<Text>(call.args, call.name, key,
-                                  [](Source& source) -> mv_core::json::Read<Text> {
-                                      auto text = source.read_string();
-                                      if (!text) return std::move(text).error();
-                                      return Text{std::move(text).value()};
-                                  });
-}
-
-mv_core::Result<std::uint64_t, std::string> uid_arg(const CommandCall& call) {
-    return read_command_arg<std::uint64_t>(call.args, call.name, "uid", [](Source& source) {
-        return mv_core::json::read_u64(source);
-    });
-}
-
-mv_core::Result<bool, std::string> bool_arg(const CommandCall& call, std::string_view key) {
-    return read_command_arg<bool>(call.args, call.name, key,
-                                  [](Source& source) { return source.read_bool(); });
-}
 
 CommandAnswer null_answer() { return OrderedTree(); }
 
@@ -90,7 +64,7 @@ CommandAnswer steps_state(const StepsContext& context) {
 }
 
 CommandAnswer steps_move(const StepsContext& context, const CommandCall& call) {
-    auto uid = uid_arg(call);
+    auto uid = u64_arg(call, "uid");
     if (!uid) return std::move(uid).error();
     auto up = bool_arg(call, "up");
     if (!up) return std::move(up).error();
@@ -100,7 +74,7 @@ CommandAnswer steps_move(const StepsContext& context, const CommandCall& call) {
 }
 
 CommandAnswer steps_delete(const StepsContext& context, const CommandCall& call) {
-    auto uid = uid_arg(call);
+    auto uid = u64_arg(call, "uid");
     if (!uid) return std::move(uid).error();
     return edit_session(context, [&](StepsSession& session) { delete_step(session, *uid); });
 }
@@ -113,7 +87,7 @@ CommandAnswer steps_set_title(const StepsContext& context, const CommandCall& ca
 }
 
 CommandAnswer steps_set_text(const StepsContext& context, const CommandCall& call) {
-    auto uid = uid_arg(call);
+    auto uid = u64_arg(call, "uid");
     if (!uid) return std::move(uid).error();
     auto text = text_arg(call, "text");
     if (!text) return std::move(text).error();

@@ -38,7 +38,7 @@ protected:
     // Twelve captures, ids in creation order.
     std::vector<std::int64_t> add_twelve() {
         std::vector<std::int64_t> ids;
-        for (int i = 0; i < 12; ++i) ids.push_back(add({1000 + i}));
+        for (int i = 0; i < 12; ++i) ids.push_back(add(testing::made_at(1000 + i)));
         return ids;
     }
 
@@ -94,7 +94,7 @@ TEST_F(BugReport, FailuresWriteNoArchive) {
 }
 
 TEST_F(BugReport, RunningOutOfMemoryAnswersTooLarge) {
-    const std::int64_t id = add({1000});
+    const std::int64_t id = add(testing::made_at(1000));
     system_.recognise_text = [](std::int64_t) -> std::optional<std::string> {
         throw std::bad_alloc();
     };

@@ -66,7 +66,7 @@ TEST_F(CollectionExport, PdfPagesFollowTheCollectionOrderAndCarryItsName) {
 }
 
 TEST_F(CollectionExport, RefusalsAndEmptyCollectionsWriteNothing) {
-    const std::int64_t one = add({1000});
+    const std::int64_t one = add(testing::made_at(1000));
     const std::int64_t full = collection("Full", {one});
     const std::int64_t empty = collection("Nothing yet", {});
     const struct {

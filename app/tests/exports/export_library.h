@@ -20,6 +20,7 @@
 #include "app/src/state/history_access.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/image/png/encode.h"
+#include "mv-core/tests/temp_dir.h"
 
 namespace mirvane_lib::exports::testing {
 
@@ -32,14 +33,16 @@ struct CaptureFacts {
     std::uint32_t height = 3;
 };
 
+// The usual facts of a capture made at `created_ms`.
+inline CaptureFacts made_at(std::int64_t created_ms) {
+    CaptureFacts facts;
+    facts.created_ms = created_ms;
+    return facts;
+}
+
 class ExportLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                ("mv-exports-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
         state_.library_dir = root_ / "library";
         system_.claim_file = [](std::string_view path) {
             return std::optional<std::string>(std::string(path));
@@ -49,8 +52,6 @@ protected:
     void TearDown() override {
         // Windows keeps an open database from being removed.
         state_.history.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     // `name` under the test's folder, as a page would send it: a Windows
@@ -102,7 +103,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path root_;
+    mv_core::test::TempDir temp_;
+    const std::filesystem::path& root_ = temp_.path();
     state::AppState state_;
     ExportSystem system_;
     std::uint8_t next_shade_ = 10;

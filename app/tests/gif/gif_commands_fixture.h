@@ -22,17 +22,13 @@
 #include "app/src/state/app_state.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/json/tree.h"
+#include "mv-core/tests/temp_dir.h"
 
 namespace mirvane_lib::testing {
 
 class GifCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                ("mv-gif-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
         system_.claim_file = [this](std::string_view path) -> std::optional<std::string> {
             std::lock_guard lock(mutex_);
             const auto grant = granted_.find(std::string(path));
@@ -54,11 +50,6 @@ protected:
             return {};
         };
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-
     // Registers the commands once the test has set up the system.
     void register_commands() { gif::add_gif_commands(services_, state_, system_); }
 
@@ -119,7 +110,8 @@ protected:
             std::distance(std::filesystem::directory_iterator(root_), {}));
     }
 
-    std::filesystem::path root_;
+    mv_core::test::TempDir temp_;
+    const std::filesystem::path& root_ = temp_.path();
     state::AppState state_;
     commands::Services services_;
     gif::GifSystem system_;

@@ -7,6 +7,7 @@
 
 #include "mv-core/src/gifrec/loop.h"
 #include "mv-core/src/win/countdown.h"
+#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
 
 namespace mv_core::win::gifrec {
@@ -50,6 +51,9 @@ public:
         if (bubble_) countdown::dispatch_paint(bubble_->window());
     }
     void hide_bubble() override { bubble_.reset(); }
+    std::function<void()> encoder_thread_namer() override {
+        return [] { message_thread::name_current_thread(L"mv-gif-encoder"); };
+    }
 
 private:
     Rect area_;

@@ -6,10 +6,8 @@
 
 namespace mv_core::win::message_thread {
 
-namespace {
-
 // SetThreadDescription is looked up at run time: older systems lack it.
-void name_current_thread(const wchar_t* name) {
+void name_current_thread(const wchar_t* name) noexcept {
     using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     const FARPROC proc = kernel ? GetProcAddress(kernel, "SetThreadDescription") : nullptr;
@@ -17,8 +15,6 @@ void name_current_thread(const wchar_t* name) {
     // Through void(*)() so the compiler accepts the change of signature.
     reinterpret_cast<SetDescription>(reinterpret_cast<void (*)()>(proc))(GetCurrentThread(), name);
 }
-
-}  // namespace
 
 std::uint32_t prepare_current_thread(const wchar_t* name) noexcept {
     name_current_thread(name);

@@ -32,6 +32,8 @@ namespace message_thread {
 // Names the calling thread for debuggers, makes it per-monitor DPI aware
 // and creates its message queue; answers its id.
 std::uint32_t prepare_current_thread(const wchar_t* name) noexcept;
+// Names the calling thread for debuggers, where the system can.
+void name_current_thread(const wchar_t* name) noexcept;
 std::uint32_t current_thread_id() noexcept;
 // PostThreadMessageW(thread, message, 0, 0); false when the post failed,
 // with the system's error code in `error`.

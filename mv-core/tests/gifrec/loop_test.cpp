@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -38,6 +41,18 @@ public:
     void update_bubble(std::uint32_t seconds) override { bubble.push_back(seconds); }
     void pump_bubble() override {}
     void hide_bubble() override { bubble_hidden = true; }
+    // The encoder thread may outlive a failed recording: the namer keeps
+    // what it writes to alive itself.
+    struct Names {
+        std::mutex mutex;
+        std::vector<std::thread::id> threads;
+    };
+    std::function<void()> encoder_thread_namer() override {
+        return [names = names] {
+            std::lock_guard lock(names->mutex);
+            names->threads.push_back(std::this_thread::get_id());
+        };
+    }
 
     Clock::time_point time{};
     std::chrono::microseconds grab_cost{1000};
@@ -51,6 +66,7 @@ public:
     std::vector<std::uint32_t> bubble;
     bool bubble_hidden = false;
     std::mt19937 random{9};
+    std::shared_ptr<Names> names = std::make_shared<Names>();
 
 private:
     Rect area_;
@@ -191,6 +207,15 @@ TEST(GifRecordLoop, ASlowEncoderDropsFramesButCountsEveryGrab) {
     // than the time between two grabs.
     for (const auto& frame : mv_media::gif::testing::walk_frames(result->gif))
         EXPECT_GE(frame.delay, 3u);
+}
+
+TEST(GifRecordLoop, TheEncoderThreadNamesItselfOnce) {
+    FakeWorld world({0, 0, 4, 4});
+    world.stop_after_grabs = 3;
+    ASSERT_TRUE(record_loop({0, 0, 4, 4}, options(10, 10), world));
+    std::lock_guard lock(world.names->mutex);
+    ASSERT_EQ(world.names->threads.size(), 1u);
+    EXPECT_NE(world.names->threads[0], std::this_thread::get_id());
 }
 
 }  // namespace

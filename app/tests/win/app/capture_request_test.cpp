@@ -16,6 +16,7 @@
 #include "app/src/win/app/shutdown.h"
 #include "app/src/win/hotkeys/registration.h"
 #include "app/tests/shell/recording_shell.h"
+#include "app/tests/win/app_loop.h"
 #include "mv-core/src/win/service/service.h"
 
 namespace mirvane_lib::app {
@@ -25,15 +26,7 @@ namespace sh = mirvane_lib::shell;
 using namespace std::chrono_literals;
 using Variant = mv_core::CaptureMode::Variant;
 
-template <typename Check>
-bool eventually(Check check, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (check()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return check();
-}
+using test::eventually;
 
 // An application with a state, a running capture service and a recording
 // page view; `drive` runs on a thread of its own while the loop runs, and
@@ -41,9 +34,7 @@ bool eventually(Check check, std::chrono::milliseconds limit) {
 class RunningApp {
 public:
     RunningApp() {
-        sh::ShellIdentity identity;
-        identity.identifier = "mirvane-app-test-" + std::to_string(GetCurrentProcessId());
-        app_->set_shell(std::make_unique<win::shell::Application>(identity, view_));
+        test::give_shell(app_, "mirvane-app-test", view_);
         auto state = std::make_unique<state::AppState>();
         state->locale = mv_core::locale::Locale::load("en");
         // No hot keys of its own: the test's registrations must not clash
@@ -81,7 +72,7 @@ public:
 
     // Starts the service and runs the loop until `drive` returns and quits.
     std::optional<int> run(std::function<void()> drive) {
-        auto ran = app_->shell().run([&]() -> mv_core::Status<> {
+        const auto start = [this]() -> mv_core::Status<> {
             auto service = mv_core::win::service::start(
                 app_->state().service_settings(), [app = app_](mv_core::service::ServiceEvent e) {
                     on_service_event(app, std::move(e));
@@ -89,14 +80,9 @@ public:
             if (!service) return std::move(service).error();
             app_->state().service =
                 std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
-            std::thread([this, drive = std::move(drive)] {
-                drive();
-                app_->shell().run_on_main([this] { quit(app_); });
-            }).detach();
             return {};
-        });
-        if (!ran) return std::nullopt;
-        return *ran;
+        };
+        return test::run_driven(app_, start, std::move(drive));
     }
 
     template <typename T>

@@ -329,6 +329,16 @@ protected:
     }
     void TearDown() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Mirvane"); }
 
+    // The path as the inside of a JSON string.
+    static std::string json_path(const fs::path& path) {
+        std::string escaped;
+        for (const char c : mv_core::win::to_utf8(path.wstring())) {
+            if (c == '\\') escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    }
+
     static void write_config(const std::string& json) {
         fs::create_directories(data_dir());
         std::ofstream(data_dir() / "config.json", std::ios::binary) << json;
@@ -463,15 +473,9 @@ TEST_F(ProgramTest, PrintScreenAndADragGiveAFileOfExactlyTheDraggedPixels) {
     const fs::path shots = fs::temp_directory_path() / "mv-program-shots";
     std::error_code ignored;
     fs::remove_all(shots, ignored);
-    std::string folder = mv_core::win::to_utf8(shots.wstring());
-    std::string escaped;
-    for (const char c : folder) {
-        if (c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    write_config(R"({"output": {"autoSave": true, "clipboard": "both", "saveDir": ")" + escaped +
-                 R"(", "filePattern": "Shot_{w}x{h}"}, "capture": {"showPreview": false},
-                     "state": {"firstRunDone": true}})");
+    write_config(R"({"output": {"autoSave": true, "clipboard": "both", "saveDir": ")" +
+                 json_path(shots) + R"(", "filePattern": "Shot_{w}x{h}"},
+                     "capture": {"showPreview": false}, "state": {"firstRunDone": true}})");
     PatternWindow pattern(60, 40, 640, 440);
     ASSERT_TRUE(pattern.shown());
     Program program(L"--tray");
@@ -515,6 +519,45 @@ TEST_F(ProgramTest, PrintScreenAndADragGiveAFileOfExactlyTheDraggedPixels) {
     EXPECT_EQ(program.exit_code(15s), 0u);
     const std::string settings = read_file(data_dir() / "config.json");
     EXPECT_NE(settings.find("\"captured\": true"), std::string::npos) << settings;
+    fs::remove_all(shots, ignored);
+}
+
+TEST_F(ProgramTest, TheGifHotKeyTwiceSavesARecordingPutsTheFileOnTheClipboardAndOpensItsCard) {
+    const fs::path shots = fs::temp_directory_path() / "mv-program-gifs";
+    std::error_code ignored;
+    fs::remove_all(shots, ignored);
+    write_config(R"({"output": {"autoSave": true, "clipboard": "both", "saveDir": ")" +
+                 json_path(shots) + R"(", "filePattern": "Rec_{w}x{h}"},
+                     "capture": {"showPreview": false, "gifFps": 10},
+                     "state": {"firstRunDone": true}})");
+    PatternWindow pattern(60, 40, 640, 440);
+    ASSERT_TRUE(pattern.shown());
+    Program program(L"--tray");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_has("hotkey Gif: Registered"));
+    mv_core::test::pump_messages_for(300);
+    // The preview card is the one shadowed frame; previews are off, so only
+    // the recording can bring it.
+    const auto card = [&] { return window_of(program.pid(), L"MirvaneFrameShadow", false); };
+    EXPECT_FALSE(card());
+
+    ASSERT_TRUE(mv_core::test::press_key("ctrl+alt+shift+Print"));
+    ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
+    Sleep(300);
+    ASSERT_TRUE(mv_core::test::drag(120, 80, 519, 379));
+    Sleep(1500);
+    ASSERT_TRUE(mv_core::test::press_key("ctrl+alt+shift+Print"));
+
+    const fs::path file = shots / "Rec_400x300.gif";
+    ASSERT_TRUE(eventually([&] { return log_has("gif saved: Some("); }, 20s))
+        << read_file(log_file());
+    ASSERT_TRUE(fs::exists(file)) << read_file(log_file());
+    EXPECT_EQ(read_file(file).substr(0, 6), "GIF89a");
+    EXPECT_EQ(clipboard_files(), std::vector<std::string>{mv_core::win::to_utf8(file.wstring())});
+    EXPECT_TRUE(eventually(card)) << read_file(log_file());
+
+    ASSERT_TRUE(choose(kExitEntry));
+    EXPECT_EQ(program.exit_code(15s), 0u);
     fs::remove_all(shots, ignored);
 }
 

@@ -23,6 +23,7 @@
 #include "app/src/win/hotkeys/registration.h"
 #include "app/src/win/tray/tray.h"
 #include "app/tests/shell/recording_shell.h"
+#include "app/tests/win/app_loop.h"
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/temp_dir.h"
@@ -35,24 +36,14 @@ namespace sh = mirvane_lib::shell;
 using namespace std::chrono_literals;
 using mv_core::service::ServiceEvent;
 
-template <typename Check>
-bool eventually(Check check, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (check()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return check();
-}
+using test::eventually;
 
 // The program with its state over a temporary settings file, a capture
 // service whose finished captures are counted, and the tray icon.
 class SettingsProgram {
 public:
     SettingsProgram() {
-        sh::ShellIdentity identity;
-        identity.identifier = "mirvane-settings-test-" + std::to_string(GetCurrentProcessId());
-        app_->set_shell(std::make_unique<win::shell::Application>(identity, view_));
+        test::give_shell(app_, "mirvane-settings-test", view_);
         auto state = std::make_unique<state::AppState>();
         state->config_path = temp_ / "config.json";
         state->library_dir = temp_ / "library";
@@ -68,7 +59,7 @@ public:
     AppHandle& app() { return app_; }
 
     std::optional<int> run(std::function<void()> drive) {
-        auto ran = app_->shell().run([&]() -> mv_core::Status<> {
+        const auto start = [this]() -> mv_core::Status<> {
             auto service = mv_core::win::service::start(
                 app_->state().service_settings(), [this](ServiceEvent event) {
                     if (std::holds_alternative<ServiceEvent::Captured>(event.value)) ++captures_;
@@ -77,15 +68,9 @@ public:
             app_->state().service =
                 std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
             (void)register_hotkeys(app_);
-            if (auto tray = tray::create_tray_icon(app_); !tray) return tray;
-            std::thread([this, drive = std::move(drive)] {
-                drive();
-                app_->shell().run_on_main([this] { quit(app_); });
-            }).detach();
-            return {};
-        });
-        if (!ran) return std::nullopt;
-        return *ran;
+            return tray::create_tray_icon(app_);
+        };
+        return test::run_driven(app_, start, std::move(drive));
     }
 
     // A command as the pages send it, on the calling thread.

@@ -9,6 +9,7 @@
 
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/image/png/essential_chunks.h"
+#include "mv-core/src/image/png/truecolour_decode.h"
 
 namespace mv_core::image {
 namespace {
@@ -23,6 +24,7 @@ Error codec_error(int code) { return Error::decode(spng_strerror(code)); }
 
 Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
     if (bytes.empty()) return Error::decode("no data");
+    if (auto quick = png::decode_truecolour(bytes, max_pixels)) return std::move(*quick);
     // Only the chunks that make the picture reach the decoder: a compressed
     // text chunk or colour profile could otherwise inflate to gigabytes.
     const png::EssentialChunks png = png::essential_chunks(bytes);

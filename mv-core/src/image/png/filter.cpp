@@ -1,16 +1,14 @@
 #include "mv-core/src/image/png/filter.h"
 
-#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "mv-core/src/image/png/filter_kernels.h"
 
 namespace mv_core::image::png {
 namespace {
 
-constexpr std::size_t kBpp = 3;  // bytes per pixel of the PNG rows
+using detail::kBpp;
 
 std::uint8_t paeth(int a, int b, int c) {
     const int pa = std::abs(b - c);
@@ -37,154 +35,121 @@ std::uint8_t filter_byte(Filter type, std::uint8_t x, std::uint8_t a, std::uint8
     return x;
 }
 
-unsigned magnitude(std::uint8_t v) { return v < 128 ? v : 256 - v; }
-
-#ifdef __SSE2__
-struct Block {
-    __m128i filtered[5];
-};
-
-__m128i paeth_predict(__m128i a, __m128i b, __m128i c) {
-    const __m128i zero = _mm_setzero_si128();
-    auto half = [&](__m128i av, __m128i bv, __m128i cv) {
-        const __m128i bc = _mm_sub_epi16(bv, cv);
-        const __m128i ac = _mm_sub_epi16(av, cv);
-        const __m128i abc = _mm_add_epi16(bc, ac);
-        const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
-        const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
-        const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
-        // a when pa <= pb and pa <= pc, else b when pb <= pc, else c.
-        const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-        const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
-        const __m128i b_or_c = _mm_or_si128(_mm_andnot_si128(not_b, bv), _mm_and_si128(not_b, cv));
-        return _mm_or_si128(_mm_andnot_si128(not_a, av), _mm_and_si128(not_a, b_or_c));
-    };
-    const __m128i lo =
-        half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
-    const __m128i hi =
-        half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
-    return _mm_packus_epi16(lo, hi);
+std::uint64_t magnitude_sum(const std::uint8_t* bytes, std::size_t length) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < length; ++i) sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+    return sum;
 }
 
-Block filter_block(const std::uint8_t* row, const std::uint8_t* above) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row - kBpp));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above - kBpp));
-    // avg_epu8 rounds up; the filter wants the floor.
-    const __m128i avg =
-        _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
-    return {{x, _mm_sub_epi8(x, a), _mm_sub_epi8(x, b), _mm_sub_epi8(x, avg),
-             _mm_sub_epi8(x, paeth_predict(a, b, c))}};
+void to_rgb_scalar(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x, bgrx += 4, rgb += 3) {
+        rgb[0] = bgrx[2];
+        rgb[1] = bgrx[1];
+        rgb[2] = bgrx[0];
+    }
 }
 
-// Sum over 16 bytes of |v| read as signed bytes, in two 64-bit lanes.
-__m128i magnitude_sum(__m128i v) {
-    const __m128i m = _mm_min_epu8(v, _mm_sub_epi8(_mm_setzero_si128(), v));
-    return _mm_sad_epu8(m, _mm_setzero_si128());
+detail::RowCompare compare_scalar(const std::uint8_t* row, const std::uint8_t* above,
+                                  std::size_t length) {
+    std::uint8_t any = 0;
+    for (std::size_t i = 0; i < length; ++i) any |= row[i];
+    return {std::memcmp(row, above, length) == 0, any == 0};
 }
+
+void score_scalar(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
+                  std::uint8_t* const candidates[5], std::uint64_t sums[5]) {
+    sums[0] = magnitude_sum(row, length);
+    for (int t = 1; t < 5; ++t) {
+        apply_filter(Filter(t), row, above, length, candidates[t]);
+        sums[t] = magnitude_sum(candidates[t], length);
+    }
+}
+
+const detail::FilterKernels& kernels_for(FilterPath path) {
+    if (!filter_path_supported(path)) path = best_filter_path();
+#ifdef MV_PNG_FILTER_X86
+    if (path == FilterPath::Avx2) return detail::kAvx2Kernels;
+    if (path == FilterPath::Sse2) return detail::kSse2Kernels;
 #endif
-
-Filter choose_filter(const std::uint8_t* row, const std::uint8_t* above, std::size_t length) {
-    std::uint64_t sums[5] = {0, 0, 0, 0, 0};
-    std::size_t i = 0;
-#ifdef __SSE2__
-    __m128i acc[5];
-    for (auto& v : acc) v = _mm_setzero_si128();
-    for (; i + 16 <= length; i += 16) {
-        const Block block = filter_block(row + i, above + i);
-        for (int t = 0; t < 5; ++t)
-            acc[t] = _mm_add_epi64(acc[t], magnitude_sum(block.filtered[t]));
-    }
-    for (int t = 0; t < 5; ++t) {
-        alignas(16) std::uint64_t lanes[2];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc[t]);
-        sums[t] = lanes[0] + lanes[1];
-    }
-#endif
-    for (; i < length; ++i) {
-        for (int t = 0; t < 5; ++t) {
-            sums[t] += magnitude(
-                filter_byte(Filter(t), row[i], *(row + i - kBpp), above[i], *(above + i - kBpp)));
-        }
-    }
-    return Filter(std::min_element(sums, sums + 5) - sums);
+    (void)path;
+    return detail::kScalarKernels;
 }
 
 }  // namespace
 
+namespace detail {
+const FilterKernels kScalarKernels = {to_rgb_scalar, compare_scalar, score_scalar};
+}
+
+bool filter_path_supported(FilterPath path) noexcept {
+    switch (path) {
+        case FilterPath::Scalar:
+            return true;
+#ifdef MV_PNG_FILTER_X86
+        case FilterPath::Sse2:
+            return true;  // part of every x86-64 processor
+        case FilterPath::Avx2:
+            // Also checks that the system saves the wide registers.
+            return __builtin_cpu_supports("avx2");
+#endif
+        default:
+            return false;
+    }
+}
+
+FilterPath best_filter_path() noexcept {
+    static const FilterPath best = filter_path_supported(FilterPath::Avx2)   ? FilterPath::Avx2
+                                   : filter_path_supported(FilterPath::Sse2) ? FilterPath::Sse2
+                                                                             : FilterPath::Scalar;
+    return best;
+}
+
 void apply_filter(Filter type, const std::uint8_t* row, const std::uint8_t* above,
                   std::size_t length, std::uint8_t* out) {
-    std::size_t i = 0;
-#ifdef __SSE2__
-    // Only the chosen filter, each in its own loop.
-    auto each_block = [&](auto filtered) {
-        for (; i + 16 <= length; i += 16) {
-            auto load = [](const std::uint8_t* p) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            };
-            const __m128i v = filtered(load(row + i), load(row + i - kBpp), load(above + i),
-                                       load(above + i - kBpp));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-        }
-    };
-    switch (type) {
-        case Filter::None:
-            each_block([](__m128i x, __m128i, __m128i, __m128i) { return x; });
-            break;
-        case Filter::Sub:
-            each_block([](__m128i x, __m128i a, __m128i, __m128i) { return _mm_sub_epi8(x, a); });
-            break;
-        case Filter::Up:
-            each_block([](__m128i x, __m128i, __m128i b, __m128i) { return _mm_sub_epi8(x, b); });
-            break;
-        case Filter::Average:
-            each_block([](__m128i x, __m128i a, __m128i b, __m128i) {
-                const __m128i odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
-                return _mm_sub_epi8(x, _mm_sub_epi8(_mm_avg_epu8(a, b), odd));
-            });
-            break;
-        case Filter::Paeth:
-            each_block([](__m128i x, __m128i a, __m128i b, __m128i c) {
-                return _mm_sub_epi8(x, paeth_predict(a, b, c));
-            });
-            break;
-    }
-#endif
-    for (; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         // The left neighbours of the first pixel are the zero padding before
         // the row: reach them by pointer, since i - kBpp would wrap below 3.
         out[i] = filter_byte(type, row[i], *(row + i - kBpp), above[i], *(above + i - kBpp));
     }
 }
 
-RowFilter::RowFilter(std::uint32_t width)
-    : length_(std::size_t{width} * kBpp),
-      current_(kPad + length_ + kPad),
-      previous_(kPad + length_ + kPad) {}
+RowFilter::RowFilter(std::uint32_t width) : RowFilter(width, best_filter_path()) {}
 
-namespace {
-
-void to_rgb(std::span<const std::uint8_t> bgrx, std::uint8_t* rgb, std::size_t pixels) {
-    const std::uint8_t* src = bgrx.data();
-    for (std::size_t x = 0; x < pixels; ++x, src += 4, rgb += 3) {
-        rgb[0] = src[2];
-        rgb[1] = src[1];
-        rgb[2] = src[0];
-    }
-}
-
-}  // namespace
+RowFilter::RowFilter(std::uint32_t width, FilterPath path)
+    : kernels_(&kernels_for(path)),
+      length_(std::size_t{width} * kBpp),
+      current_(kFront + length_ + kBack),
+      previous_(kFront + length_ + kBack),
+      candidates_(std::make_unique_for_overwrite<std::uint8_t[]>(4 * length_)) {}
 
 void RowFilter::set_previous(std::span<const std::uint8_t> bgrx_row) {
-    to_rgb(bgrx_row, previous(), length_ / kBpp);
+    kernels_->to_rgb(bgrx_row.data(), previous(), length_ / kBpp);
 }
 
 void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out) {
-    to_rgb(bgrx_row, current(), length_ / kBpp);
-    const Filter type = choose_filter(current(), previous(), length_);
-    out[0] = std::uint8_t(type);
-    apply_filter(type, current(), previous(), length_, out + 1);
+    kernels_->to_rgb(bgrx_row.data(), current(), length_ / kBpp);
+    const detail::RowCompare same = kernels_->compare(current(), previous(), length_);
+    if (same.equal) {
+        // Up leaves zeros, the smallest sum; only a row of zeros ties, with
+        // None first, whose output is the same zeros. The row above stays.
+        out[0] = std::uint8_t(same.zero ? Filter::None : Filter::Up);
+        std::memset(out + 1, 0, length_);
+        return;
+    }
+    std::uint8_t* candidates[5] = {nullptr};
+    for (int t = 1; t < 5; ++t) {
+        candidates[t] = t == int(last_type_) ? out + 1 : candidates_.get() + (t - 1) * length_;
+    }
+    std::uint64_t sums[5];
+    kernels_->score(current(), previous(), length_, candidates, sums);
+    int best = 0;
+    for (int t = 1; t < 5; ++t) {
+        if (sums[t] < sums[best]) best = t;
+    }
+    out[0] = std::uint8_t(best);
+    const std::uint8_t* chosen = best == 0 ? current() : candidates[best];
+    if (chosen != out + 1) std::memcpy(out + 1, chosen, length_);
+    last_type_ = Filter(best);
     current_.swap(previous_);
 }
 

@@ -7,11 +7,21 @@
 
 namespace mv_core::win::overlay {
 
+namespace {
+
+// The DC's own brush takes a colour without a brush object being made and
+// deleted for every fill: a move repaints dozens of small fills.
+HBRUSH dc_brush(HDC dc, std::uint32_t colour) {
+    SetDCBrushColor(dc, colour);
+    return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+}
+
+}  // namespace
+
 void fill(HDC dc, const Rect& rect, std::uint32_t colour) {
     if (rect.w <= 0 || rect.h <= 0) return;
     const RECT area{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
-    UniqueBrush brush(CreateSolidBrush(colour));
-    if (brush) FillRect(dc, &area, brush.get());
+    FillRect(dc, &area, dc_brush(dc, colour));
 }
 
 void draw_frame(HDC dc, const Rect& r, std::int32_t a, std::uint32_t colour) {
@@ -22,9 +32,8 @@ void draw_frame(HDC dc, const Rect& r, std::int32_t a, std::uint32_t colour) {
 }
 
 void draw_box(HDC dc, const Rect& r, std::uint32_t dpi, HFONT font, const std::string& text) {
-    UniqueBrush brush(CreateSolidBrush(palette::kBoxBackground));
     {
-        SelectionScope select_brush(dc, brush.get());
+        SelectionScope select_brush(dc, dc_brush(dc, palette::kBoxBackground));
         SelectionScope select_pen(dc, GetStockObject(NULL_PEN));
         const int corner = geometry::scale_px(dpi, 8);
         RoundRect(dc, r.x, r.y, r.x + r.w + 1, r.y + r.h + 1, corner, corner);

@@ -9,8 +9,8 @@
 
 namespace mv_core::win::overlay {
 
-// Fills a rectangle with a solid colour (COLORREF); the brush lives for
-// this fill only.
+// Fills a rectangle with a solid colour (COLORREF) through the DC's own
+// brush, whose colour it leaves changed.
 void fill(HDC dc, const Rect& rect, std::uint32_t colour);
 
 // A frame of `thickness` inside `rect`: top, bottom, left and right bands.

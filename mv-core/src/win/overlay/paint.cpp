@@ -38,20 +38,33 @@ void text_out(HDC dc, std::int32_t x, std::int32_t y, const Rect& clip, const st
 
 }  // namespace
 
-void OverlayState::paint(HDC target, const RECT& update) {
+HDC OverlayState::back_buffer(HDC target) {
+    if (back_selection_) return back_dc_.get();
+    const Rect& screen = model_.virtual_rect();
+    back_dc_.reset(CreateCompatibleDC(target));
+    back_bitmap_.reset(CreateCompatibleBitmap(target, screen.w, screen.h));
+    if (!back_dc_ || !back_bitmap_) {
+        back_dc_.reset();
+        back_bitmap_.reset();
+        return nullptr;
+    }
+    back_selection_.emplace(back_dc_.get(), back_bitmap_.get());
+    return back_dc_.get();
+}
+
+void OverlayState::paint(HDC target, const RECT& update, HRGN region) {
     if (IsRectEmpty(&update)) return;
+    const HDC back = back_buffer(target);
+    if (!back) return;
     const int w = update.right - update.left;
     const int h = update.bottom - update.top;
-    UniqueMemoryDc memory(CreateCompatibleDC(target));
-    UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
-    if (!memory || !bitmap) return;
-    SelectionScope select(memory.get(), bitmap.get());
-    // Client coordinates from here on.
-    SetViewportOrgEx(memory.get(), -update.left, -update.top, nullptr);
-    BitBlt(memory.get(), update.left, update.top, w, h, dimmed_dc_.get(), update.left, update.top,
-           SRCCOPY);
-    paint_parts(memory.get(), {update.left, update.top, w, h});
-    BitBlt(target, update.left, update.top, w, h, memory.get(), update.left, update.top, SRCCOPY);
+    // Client coordinates throughout; the clip keeps every step to the area.
+    SelectClipRgn(back, region);
+    IntersectClipRect(back, update.left, update.top, update.right, update.bottom);
+    BitBlt(back, update.left, update.top, w, h, dimmed_dc_.get(), update.left, update.top, SRCCOPY);
+    paint_parts(back, {update.left, update.top, w, h});
+    SelectClipRgn(back, nullptr);
+    BitBlt(target, update.left, update.top, w, h, back, update.left, update.top, SRCCOPY);
 }
 
 void OverlayState::paint_parts(HDC dc, const Rect& area) {

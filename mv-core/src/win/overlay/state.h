@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "mv-core/src/overlay/host.h"
@@ -45,8 +46,12 @@ public:
     void on_move(Point at) { model_.on_move(at); }
     void on_click(Point at) { model_.on_click(at); }
     void relayout() { model_.relayout(); }
-    // Paints the update area (client coordinates) through a bitmap of its size.
-    void paint(HDC target, const RECT& update);
+    // Paints the update area (client coordinates) through the back buffer.
+    // With a `region` (client coordinates) only its part of the area is
+    // drawn: the damage of a move is a few thin lines and boxes whose
+    // bounding box may be most of the screen. The target must then be
+    // clipped to the region already, as BeginPaint's DC is.
+    void paint(HDC target, const RECT& update, HRGN region = nullptr);
 
     HFONT font(std::uint32_t dpi, mv_core::overlay::FontWeight weight) {
         return fonts_.font(dpi, weight);
@@ -63,6 +68,9 @@ public:
     Rect to_client(const Rect& r) const;
 
 private:
+    // The back buffer, of the client's size, made on the first paint; null
+    // when it cannot be made.
+    HDC back_buffer(HDC target);
     void paint_parts(HDC dc, const Rect& area);
     void paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, std::uint32_t dpi);
 
@@ -82,9 +90,13 @@ private:
     UniqueMemoryDc bright_dc_;
     UniqueMemoryDc dimmed_dc_;
     UniqueMemoryDc measure_dc_;
-    // Declared after their DCs: the kept bitmaps go back before a DC dies.
+    UniqueMemoryDc back_dc_;
+    UniqueBitmap back_bitmap_;
+    // Declared after their DCs and bitmaps: the kept bitmaps go back before
+    // a DC or a selected bitmap dies.
     SelectionScope bright_selection_;
     SelectionScope dimmed_selection_;
+    std::optional<SelectionScope> back_selection_;
 };
 
 }  // namespace mv_core::win::overlay

@@ -31,8 +31,11 @@ LRESULT handle(OverlayState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
             if (LOWORD(wparam) == WA_INACTIVE) model.cancel();
             return 0;
         case WM_PAINT: {
+            // The update region must be read before BeginPaint empties it.
+            UniqueRegion damaged(CreateRectRgn(0, 0, 0, 0));
+            if (damaged && GetUpdateRgn(hwnd, damaged.get(), FALSE) == ERROR) damaged.reset();
             PaintScope painting(hwnd);
-            if (painting.dc()) state.paint(painting.dc(), painting.area());
+            if (painting.dc()) state.paint(painting.dc(), painting.area(), damaged.get());
             return 0;
         }
         case WM_ERASEBKGND:

@@ -145,6 +145,20 @@ protected:
         return outcome ? *outcome : OverlayOutcome{};
     }
 
+    // The desktop as it is now; false when the overlay was not shown all along.
+    bool shoot(Dib& shot) const {
+        WindowDc desktop(nullptr);
+        UniqueMemoryDc memory(CreateCompatibleDC(desktop.get()));
+        const bool before = overlay_window() != nullptr;
+        {
+            SelectionScope select(memory.get(), shot.bitmap.get());
+            BitBlt(memory.get(), 0, 0, screen_.w, screen_.h, desktop.get(), screen_.x, screen_.y,
+                   SRCCOPY);
+        }
+        GdiFlush();
+        return before && overlay_window() != nullptr;
+    }
+
     Rect screen_;
     Dib bright_;
     Dib dimmed_;
@@ -252,16 +266,7 @@ TEST_F(OverlayWindowTest, ScreenShowsDimmedScreenFrameLabelAndMagnifier) {
         run([&] {
             test::move_mouse(kRedPixel.x, kRedPixel.y);
             Sleep(400);
-            WindowDc desktop(nullptr);
-            UniqueMemoryDc memory(CreateCompatibleDC(desktop.get()));
-            const bool before = overlay_window() != nullptr;
-            {
-                SelectionScope select(memory.get(), shot.bitmap.get());
-                BitBlt(memory.get(), 0, 0, screen_.w, screen_.h, desktop.get(), screen_.x,
-                       screen_.y, SRCCOPY);
-            }
-            GdiFlush();
-            shown = before && overlay_window() != nullptr;
+            shown = shoot(shot);
             test::press_key("Escape");
         });
     }
@@ -288,6 +293,52 @@ TEST_F(OverlayWindowTest, ScreenShowsDimmedScreenFrameLabelAndMagnifier) {
     EXPECT_EQ(rgb(zoom_x + 2, zoom_y + 120 + 30), 0x18181Bu);  // info strip
     // The size label above the window: a dark box.
     EXPECT_EQ(rgb(410, 300 - 6 - 3), 0x18181Bu);
+}
+
+// Moves repaint only their damage: after a few moves the crosshair and the
+// magnifier stand at the new place only, and where they were is dimmed
+// screen again, without leftovers from the old layout.
+TEST_F(OverlayWindowTest, MovesLeaveNothingBehindWhereThePartsWere) {
+    input_.settings.show_crosshair = true;
+    input_.settings.detect_windows = false;
+    Dib shot(screen_.w, screen_.h);
+    const Point from{300, 200}, to{700, 500};
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        run([&] {
+            test::move_mouse(from.x, from.y);
+            Sleep(300);
+            for (int step = 1; step <= 4; ++step) {
+                test::move_mouse(from.x + (to.x - from.x) * step / 4,
+                                 from.y + (to.y - from.y) * step / 4);
+                Sleep(100);
+            }
+            Sleep(300);
+            shown = shoot(shot);
+            test::press_key("Escape");
+        });
+    }
+    ASSERT_TRUE(shown);
+    const auto rgb = [&](int x, int y) { return shot.at(x - screen_.x, y - screen_.y) & 0xFFFFFF; };
+    const auto dimmed = [&](int x, int y) {
+        return dimmed_.at(x - screen_.x, y - screen_.y) & 0xFFFFFF;
+    };
+    constexpr std::uint32_t kCrosshairRgb = 0x93C5FD;
+    // The crosshair through the cursor, far from it too.
+    EXPECT_EQ(rgb(screen_.x + 5, to.y), kCrosshairRgb);
+    EXPECT_EQ(rgb(to.x, screen_.y + screen_.h - 5), kCrosshairRgb);
+    // The old lines and the old magnifier are gone.
+    for (const int x : {screen_.x + 5, from.x + 40, to.x + 300}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(rgb(x, from.y), dimmed(x, from.y));
+    }
+    for (const int y : {screen_.y + 5, from.y + 100, screen_.y + screen_.h - 5}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(rgb(from.x, y), dimmed(from.x, y));
+    }
+    EXPECT_EQ(rgb(from.x + 60, from.y + 60), dimmed(from.x + 60, from.y + 60));
+    // The new magnifier's info strip.
+    EXPECT_EQ(rgb(to.x + 24 + 2, to.y + 24 + 120 + 30), 0x18181Bu);
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+#include "mv-core/src/image/png/truecolour_decode.h"
+
+#include <libdeflate.h>
+#include <spng.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "mv-core/src/image/png/chunks.h"
+#include "mv-core/src/image/png/decode.h"
+#include "mv-core/src/image/png/essential_chunks.h"
+#include "mv-core/src/image/png/unfilter.h"
+
+namespace mv_core::image::png {
+namespace {
+
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+constexpr std::uint32_t kMaxDimension = 0x7FFFFFFF;
+// The unfilter loads four bytes for a three-byte pixel.
+constexpr std::size_t kReadSlack = 16;
+
+std::uint32_t read_u32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+bool is(const std::uint8_t* type, const char (&name)[5]) { return std::memcmp(type, name, 4) == 0; }
+
+struct Header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    unsigned pixel_bytes = 0;
+};
+
+// IHDR of 8-bit truecolour, with or without alpha, and no interlacing.
+std::optional<Header> truecolour_header(std::span<const std::uint8_t> data) {
+    if (data.size() != 13) return std::nullopt;
+    Header header{read_u32(data.data()), read_u32(data.data() + 4), 0};
+    const std::uint8_t depth = data[8], colour = data[9];
+    if (header.width == 0 || header.height == 0 || header.width > kMaxDimension ||
+        header.height > kMaxDimension || depth != 8 || (colour != 2 && colour != 6) ||
+        data[10] != 0 || data[11] != 0 || data[12] != 0) {
+        return std::nullopt;
+    }
+    header.pixel_bytes = colour == 6 ? 4 : 3;
+    return header;
+}
+
+struct Layout {
+    Header header;
+    std::vector<std::span<const std::uint8_t>> image_data;  // the IDAT payloads
+    std::uint64_t image_data_bytes = 0;
+};
+
+// Walks the chunks as essential_chunks does; only the plain sequence IHDR,
+// IDAT..., IEND with intact CRCs is taken.
+std::optional<Layout> plain_layout(std::span<const std::uint8_t> png) {
+    if (png.size() < sizeof kSignature ||
+        std::memcmp(png.data(), kSignature, sizeof kSignature) != 0) {
+        return std::nullopt;
+    }
+    Layout layout;
+    bool have_header = false;
+    std::size_t at = sizeof kSignature;
+    while (png.size() - at >= 12) {
+        const std::uint32_t length = read_u32(png.data() + at);
+        if (length > kMaxChunkLength || length > png.size() - at - 12) return std::nullopt;
+        const std::uint8_t* type = png.data() + at + 4;
+        const std::span<const std::uint8_t> data = png.subspan(at + 8, length);
+        at += std::size_t{length} + 12;
+        const bool known = is(type, "IHDR") || is(type, "IDAT") || is(type, "IEND");
+        if (!known) {
+            if (is(type, "PLTE") || is(type, "tRNS")) return std::nullopt;
+            continue;  // ancillary or unknown: never read
+        }
+        if (libdeflate_crc32(0, type, 4 + std::size_t{length}) != read_u32(data.data() + length)) {
+            return std::nullopt;
+        }
+        if (is(type, "IHDR")) {
+            if (have_header) return std::nullopt;
+            auto header = truecolour_header(data);
+            if (!header) return std::nullopt;
+            layout.header = *header;
+            have_header = true;
+        } else if (!have_header) {
+            return std::nullopt;
+        } else if (is(type, "IDAT")) {
+            layout.image_data.push_back(data);
+            layout.image_data_bytes += length;
+        } else {  // IEND
+            if (length != 0 || layout.image_data.empty()) return std::nullopt;
+            return layout;
+        }
+    }
+    // Without IEND, image data that runs to the end of the file is taken as
+    // the general decoder takes it; a chunk cut short is left to it.
+    if (at != png.size() || layout.image_data.empty()) return std::nullopt;
+    return layout;
+}
+
+// The general decoder's words for the same faults.
+Error codec_error(int code) { return Error::decode(spng_strerror(code)); }
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
+};
+
+}  // namespace
+
+std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> bytes,
+                                               std::uint64_t max_pixels) {
+    const std::optional<Layout> layout = plain_layout(bytes);
+    if (!layout) return std::nullopt;
+    const auto [width, height, pixel_bytes] = layout->header;
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (pixels > std::min(max_pixels, kDecodeLimitPixels)) return std::nullopt;
+    const std::size_t row_bytes = std::size_t{width} * pixel_bytes;
+    const std::size_t scanlines = (row_bytes + 1) * height;
+    if (!image_data_can_fill(layout->image_data_bytes, scanlines)) return std::nullopt;
+
+    // One allocation, the frame. The scanlines are inflated into its end and
+    // restored there; image row y - 1 is written once scanline y has been
+    // restored, and as the frame is at least as long as the scanlines, that
+    // row ends where scanline y begins at the latest (and within the row the
+    // writes never overtake the reads). The frame is then cut to size.
+    const std::size_t frame_bytes = static_cast<std::size_t>(pixels) * kBytesPerPixel;
+    const std::size_t used = std::max(frame_bytes, scanlines);
+    std::vector<std::uint8_t> frame(used + kReadSlack);
+    std::uint8_t* const base = frame.data();
+    std::uint8_t* const lines = base + (used - scanlines);
+
+    std::vector<std::uint8_t> joined;
+    std::span<const std::uint8_t> stream = layout->image_data.front();
+    if (layout->image_data.size() > 1) {
+        joined.reserve(static_cast<std::size_t>(layout->image_data_bytes));
+        for (auto piece : layout->image_data) {
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        }
+        stream = joined;
+    }
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater) return Error::decode("out of memory");
+    // Without an out-size argument anything but exactly `scanlines` bytes is
+    // a failure. A stream that would go on is refused too: the Adler-32 at
+    // its end, the one check of the image data, would never be read.
+    switch (libdeflate_zlib_decompress(inflater.get(), stream.data(), stream.size(), lines,
+                                       scanlines, nullptr)) {
+        case LIBDEFLATE_SUCCESS:
+            break;
+        case LIBDEFLATE_SHORT_OUTPUT:
+            return codec_error(SPNG_EIDAT_TOO_SHORT);
+        default:
+            return codec_error(SPNG_EIDAT_STREAM);
+    }
+
+    const std::vector<std::uint8_t> zero_row(row_bytes + kReadSlack);
+    const std::uint8_t* prior = zero_row.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* line = lines + std::size_t{y} * (row_bytes + 1);
+        if (!unfilter_row(line[0], line + 1, prior, row_bytes, pixel_bytes)) {
+            return codec_error(SPNG_EFILTER);
+        }
+        if (y > 0) {
+            rows_to_image_layout(prior, base + std::size_t{y - 1} * width * kBytesPerPixel, width,
+                                 pixel_bytes);
+        }
+        prior = line + 1;
+    }
+    rows_to_image_layout(prior, base + std::size_t{height - 1} * width * kBytesPerPixel, width,
+                         pixel_bytes);
+    frame.resize(frame_bytes);
+    return Image::from_raw(width, height, std::move(frame));
+}
+
+}  // namespace mv_core::image::png

@@ -1,0 +1,287 @@
+#include "mv-core/src/image/png/unfilter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <smmintrin.h>
+#include <tmmintrin.h>
+#endif
+
+namespace mv_core::image::png {
+namespace {
+
+enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
+
+std::uint8_t paeth_predictor(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+#if defined(__SSE2__)
+
+// One pixel at a time for the filters whose every pixel needs the restored
+// one to its left. Four bytes are loaded and stored even for three-byte
+// pixels: each pixel's bytes are loaded before the pixel to its left is
+// stored over their first byte, and the byte after the row is put back.
+__m128i load_pixel(const std::uint8_t* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+void store_pixel(std::uint8_t* p, __m128i pixel) {
+    const std::int32_t v = _mm_cvtsi128_si32(pixel);
+    std::memcpy(p, &v, 4);
+}
+
+// Runs `restore(raw, i)` over the pixels of a row, `raw` the filtered pixel
+// at byte i; it returns the restored pixel.
+template <unsigned kPixelBytes, typename Restore>
+void each_pixel(std::uint8_t* row, std::size_t length, Restore restore) {
+    const std::uint8_t after = row[length];
+    __m128i raw = load_pixel(row);
+    for (std::size_t i = 0; i < length; i += kPixelBytes) {
+        const __m128i next = load_pixel(row + i + kPixelBytes);
+        store_pixel(row + i, restore(raw, i));
+        raw = next;
+    }
+    row[length] = after;
+}
+
+template <unsigned kPixelBytes>
+void sub_row(std::uint8_t* row, std::size_t length) {
+    __m128i left = _mm_setzero_si128();
+    each_pixel<kPixelBytes>(
+        row, length, [&](__m128i raw, std::size_t) { return left = _mm_add_epi8(raw, left); });
+}
+
+void up_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
+    std::size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i sum =
+            _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+    }
+    for (; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+}
+
+template <unsigned kPixelBytes>
+void average_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
+    // Kept inverted: for bytes, ~x = 255 - x, and the rounded-up average of
+    // ~a and ~b is 255 - (a + b) / 2 rounded down, so the next inverted
+    // pixel is avg(~a, ~b) - raw, two instructions from the one before.
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i inverted_left = ones;
+    each_pixel<kPixelBytes>(row, length, [&](__m128i raw, std::size_t i) {
+        const __m128i inverted_above = _mm_xor_si128(load_pixel(prior + i), ones);
+        inverted_left = _mm_sub_epi8(_mm_avg_epu8(inverted_left, inverted_above), raw);
+        return _mm_xor_si128(inverted_left, ones);
+    });
+}
+
+template <unsigned kPixelBytes>
+void paeth_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
+    // Sixteen-bit lanes: the distances need nine bits.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_byte = _mm_set1_epi16(0xFF);
+    __m128i a = zero;  // left
+    __m128i c = zero;  // above left
+    each_pixel<kPixelBytes>(row, length, [&](__m128i raw_bytes, std::size_t i) {
+        const __m128i b = _mm_unpacklo_epi8(load_pixel(prior + i), zero);
+        const __m128i raw = _mm_unpacklo_epi8(raw_bytes, zero);
+        const __m128i b_c = _mm_sub_epi16(b, c);
+        const __m128i a_c = _mm_sub_epi16(a, c);
+        const __m128i sum = _mm_add_epi16(b_c, a_c);
+        const __m128i pa = _mm_max_epi16(b_c, _mm_sub_epi16(zero, b_c));
+        const __m128i pb = _mm_max_epi16(a_c, _mm_sub_epi16(zero, a_c));
+        const __m128i pc = _mm_max_epi16(sum, _mm_sub_epi16(zero, sum));
+        const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i take_c = _mm_cmpgt_epi16(pb, pc);
+        const __m128i b_or_c = _mm_or_si128(_mm_and_si128(take_c, c), _mm_andnot_si128(take_c, b));
+        const __m128i predicted =
+            _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+        a = _mm_and_si128(_mm_add_epi16(raw, predicted), low_byte);
+        c = b;
+        return _mm_packus_epi16(a, a);
+    });
+}
+
+// The same with the absolute values and selects of SSSE3 and SSE4.1, one
+// instruction each, which shortens the chain from one pixel to the next.
+template <unsigned kPixelBytes>
+__attribute__((target("sse4.1"))) void paeth_row_sse41(std::uint8_t* row, const std::uint8_t* prior,
+                                                       std::size_t length) {
+    const std::uint8_t after = row[length];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_byte = _mm_set1_epi16(0xFF);
+    __m128i a = zero;
+    __m128i c = zero;
+    __m128i raw_bytes = load_pixel(row);
+    for (std::size_t i = 0; i < length; i += kPixelBytes) {
+        const __m128i next = load_pixel(row + i + kPixelBytes);
+        const __m128i b = _mm_cvtepu8_epi16(load_pixel(prior + i));
+        const __m128i raw = _mm_cvtepu8_epi16(raw_bytes);
+        const __m128i b_c = _mm_sub_epi16(b, c);
+        const __m128i a_c = _mm_sub_epi16(a, c);
+        const __m128i pa = _mm_abs_epi16(b_c);
+        const __m128i pb = _mm_abs_epi16(a_c);
+        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(b_c, a_c));
+        const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i b_or_c = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+        a = _mm_and_si128(_mm_add_epi16(raw, _mm_blendv_epi8(a, b_or_c, not_a)), low_byte);
+        c = b;
+        store_pixel(row + i, _mm_packus_epi16(a, a));
+        raw_bytes = next;
+    }
+    row[length] = after;
+}
+
+bool has_sse41() {
+    static const bool supported = __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+
+template <unsigned kPixelBytes>
+bool unfilter_fixed(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
+                    std::size_t length, bool sse41) {
+    switch (filter) {
+        case kNone:
+            return true;
+        case kSub:
+            sub_row<kPixelBytes>(row, length);
+            return true;
+        case kUp:
+            up_row(row, prior, length);
+            return true;
+        case kAverage:
+            average_row<kPixelBytes>(row, prior, length);
+            return true;
+        case kPaeth:
+            if (sse41) {
+                paeth_row_sse41<kPixelBytes>(row, prior, length);
+            } else {
+                paeth_row<kPixelBytes>(row, prior, length);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+__attribute__((target("ssse3"))) void rgb_to_image_ssse3(const std::uint8_t* from, std::uint8_t* to,
+                                                         std::size_t pixels, std::size_t& done) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::size_t x = 0;
+    for (; x + 16 <= pixels; x += 16) {
+        // All 48 source bytes are in registers before the 64 bytes are stored.
+        const std::uint8_t* in = from + 3 * x;
+        const __m128i in0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i in1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i in2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        const __m128i parts[4] = {in0, _mm_alignr_epi8(in1, in0, 12), _mm_alignr_epi8(in2, in1, 8),
+                                  _mm_srli_si128(in2, 4)};
+        auto* out = reinterpret_cast<__m128i*>(to + 4 * x);
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(out + k, _mm_or_si128(_mm_shuffle_epi8(parts[k], order), opaque));
+        }
+    }
+    done = x;
+}
+
+void rgba_to_image_sse2(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels,
+                        std::size_t& done) {
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i low = _mm_set1_epi32(0xFF);
+    std::size_t x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
+        const __m128i swapped = _mm_or_si128(
+            _mm_and_si128(v, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                                 _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), swapped);
+    }
+    done = x;
+}
+
+bool has_ssse3() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+#endif  // __SSE2__
+
+}  // namespace
+
+bool unfilter_row_bytewise(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
+                           std::size_t length, unsigned pixel_bytes) {
+    if (filter > kPaeth) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int a = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
+        const int b = prior[i];
+        const int c = i >= pixel_bytes ? prior[i - pixel_bytes] : 0;
+        int predicted = 0;
+        switch (filter) {
+            case kSub:
+                predicted = a;
+                break;
+            case kUp:
+                predicted = b;
+                break;
+            case kAverage:
+                predicted = (a + b) / 2;
+                break;
+            case kPaeth:
+                predicted = paeth_predictor(a, b, c);
+                break;
+            default:
+                break;
+        }
+        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+    }
+    return true;
+}
+
+bool unfilter_row(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
+                  std::size_t length, unsigned pixel_bytes) {
+#if defined(__SSE2__)
+    if (pixel_bytes == 3) return unfilter_fixed<3>(filter, row, prior, length, has_sse41());
+    if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length, has_sse41());
+#endif
+    return unfilter_row_bytewise(filter, row, prior, length, pixel_bytes);
+}
+
+bool unfilter_row_sse2(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
+                       std::size_t length, unsigned pixel_bytes) {
+#if defined(__SSE2__)
+    if (pixel_bytes == 3) return unfilter_fixed<3>(filter, row, prior, length, false);
+    if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length, false);
+#endif
+    return unfilter_row_bytewise(filter, row, prior, length, pixel_bytes);
+}
+
+void rows_to_image_layout(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels,
+                          unsigned pixel_bytes) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    if (pixel_bytes == 4) {
+        rgba_to_image_sse2(from, to, pixels, x);
+    } else if (has_ssse3()) {
+        rgb_to_image_ssse3(from, to, pixels, x);
+    }
+#endif
+    for (; x < pixels; ++x) {
+        const std::uint8_t* in = from + pixel_bytes * x;
+        const std::uint8_t alpha = pixel_bytes == 4 ? in[3] : 0xFF;
+        const std::uint8_t out[4] = {in[2], in[1], in[0], alpha};
+        std::memcpy(to + 4 * x, out, 4);
+    }
+}
+
+}  // namespace mv_core::image::png
