@@ -99,9 +99,8 @@ std::vector<std::uint8_t> inflate_image_data(const std::vector<std::uint8_t>& pn
 
 // Random images of every shape the bands meet: a single pixel, rows that
 // each make a band of their own, a width of 16,384, images of many bands,
-// rows at odd addresses. Every
-// thread count writes a file that decodes to the pixels exactly (and
-// natively the same bytes).
+// rows at odd addresses. Every thread count writes a file that decodes to
+// the pixels exactly (and natively the same bytes).
 TEST(EncodePng, RandomImagesRoundTripOnEveryThreadCount) {
     using testing::Content;
     const struct {
