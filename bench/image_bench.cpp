@@ -1,5 +1,7 @@
 // Times the PNG encoder and decoder and the overlay dimming on 4K images:
-//   mv-image-bench [runs]
+//   mv-image-bench [runs] [screenshot.png...]
+// PNG files given (real screenshots; bench/render_screenshots.mjs makes
+// some of the pages at 3840x2160) are encoded too.
 // Each figure is the best of `runs` (default 5) runs: wall time, and the
 // processor time of the whole process (all its threads; on POSIX, where
 // std::clock counts it), which a busy machine distorts less.
@@ -11,7 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,6 +129,18 @@ void encode_figures(const char* name, const Image& image, unsigned cores) {
 #endif
 }
 
+// The pixels of a PNG file, or an exit.
+Image read_png(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto image = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
+    if (!in.is_open() || !image) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(1);
+    }
+    return std::move(*image);
+}
+
 // The decoder as it was: libspng's rows of red, green, blue and alpha into
 // a frame, red and blue swapped after.
 Bytes libspng_decode(const Bytes& file) {
@@ -182,13 +199,21 @@ void dim_figures(const Image& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    int first_file = 1;
+    if (argc > 1 && std::atoi(argv[1]) > 0) runs = std::atoi(argv[first_file++]);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const Image screen = mv_bench::screenshot_like(3840, 2160);
     const Image photo = mv_bench::photo_like(3840, 2160);
     std::printf("3840x2160, best of %d runs, %u logical processors\n", runs, cores);
     encode_figures("screenshot", screen, cores);
     encode_figures("photo", photo, cores);
+    for (int i = first_file; i < argc; ++i) {
+        const Image real = read_png(argv[i]);
+        const std::string name =
+            std::string(std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i]);
+        std::printf("%s: %ux%u\n", argv[i], real.width(), real.height());
+        encode_figures(name.substr(0, 11).c_str(), real, cores);
+    }
     decode_figures("screenshot", screen);
     decode_figures("photo", photo);
     dim_figures(screen);

@@ -1,153 +1,209 @@
 #include "mv-core/src/image/png/encode.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "mv-core/src/image/png/chunks.h"
-#include "mv-core/src/image/png/deflate_join.h"
+#include "mv-core/src/image/png/deflate_band.h"
 #include "mv-core/src/image/png/filter.h"
+#include "mv-core/src/image/png/worker_pool.h"
 
 namespace mv_core::image {
 namespace {
 
-// Below this many pixels one thread is quicker than starting others.
-constexpr std::uint64_t kParallelMinimumPixels = 512 * 1024;
-// Bands shorter than this compress worse for little gain.
-constexpr std::uint32_t kMinBandRows = 16;
-// Filtered bytes per band at most. Each thread reuses one working buffer
-// of this size for its bands: fresh pages for tens of megabytes per image
-// cost more than the filtering.
-constexpr std::uint64_t kMaxBandBytes = 2 << 20;
+// Filtered bytes per band, at least one row. Bands depend on the image
+// alone, never on the thread count, so every count writes the same file.
+// Each band is compressed on its own (a full flush between bands), with
+// a Huffman code of its own, and keeps its rows in the cache from
+// filtering to deflating. Measured on 4K screenshots, files shrink from
+// 2 MiB bands down to 128 KiB (by 1-2%) and grow again below; a 4K
+// screen makes about 200 bands, which share out evenly over the threads.
+constexpr std::uint64_t kBandBytes = 128 * 1024;
+// Each buffer of a workspace is kept between calls up to this size; the
+// share of a larger image is freed after it.
+constexpr std::size_t kKeptBytes = 48 << 20;
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
+// A growable buffer whose bytes are not zeroed first: the filters and the
+// compressor write all they use. Kept warm between calls: touching fresh
+// pages costs more than filtering them.
+class Buffer {
+public:
+    std::uint8_t* data() noexcept { return bytes_.get(); }
+    std::size_t capacity() const noexcept { return capacity_; }
+    // Room for `n` bytes; the first `keep` are kept.
+    void reserve(std::size_t n, std::size_t keep = 0) {
+        if (n <= capacity_) return;
+        const std::size_t grown = std::max(n, capacity_ + capacity_ / 2);
+        auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+        if (keep > 0) std::memcpy(bigger.get(), bytes_.get(), keep);
+        bytes_ = std::move(bigger);
+        capacity_ = grown;
+    }
+    void release() noexcept {
+        bytes_.reset();
+        capacity_ = 0;
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t capacity_ = 0;
 };
 
-// A buffer whose bytes are not zeroed first: the filters and the compressor
-// write them all, and zeroing tens of megabytes costs as much as filtering.
-struct Buffer {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-    explicit Buffer(std::size_t n)
-        : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(n)), size(n) {}
-    std::span<const std::uint8_t> first(std::size_t n) const { return {bytes.get(), n}; }
+// What one participant of an encode works with: the band compressor, one
+// band's filtered rows, and the deflate data of all its bands of the call,
+// back to back.
+struct Workspace {
+    png::BandDeflater deflater;
+    Buffer filtered;
+    Buffer output;
+    std::size_t output_used = 0;
 };
 
-// Rows [first_row, end_row) filtered and deflated at libdeflate's fastest
-// level. Every band but the last is made joinable (non-final, ending on a
-// byte boundary), so the bands in order form one deflate stream.
+// Workspaces between calls, taken by each participant for one call.
+class Workspaces {
+public:
+    std::unique_ptr<Workspace> take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                auto workspace = std::move(free_.back());
+                free_.pop_back();
+                return workspace;
+            }
+        }
+        return std::make_unique<Workspace>();
+    }
+    void give_back(std::unique_ptr<Workspace> workspace) noexcept {
+        workspace->output_used = 0;
+        for (Buffer* buffer : {&workspace->filtered, &workspace->output}) {
+            if (buffer->capacity() > kKeptBytes) buffer->release();
+        }
+        std::lock_guard lock(mutex_);
+        try {
+            free_.push_back(std::move(workspace));
+        } catch (const std::bad_alloc&) {
+            // Not kept: the next call makes a new one.
+        }
+    }
+    static Workspaces& shared() {
+        static Workspaces workspaces;
+        return workspaces;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Workspace>> free_;
+};
+
+// Rows [first_row, end_row), filtered and deflated into its participant's
+// output at `offset`.
 struct Band {
     std::uint32_t first_row = 0;
     std::uint32_t end_row = 0;
-    bool last = false;
-    std::vector<std::uint8_t> deflated;
+    Workspace* workspace = nullptr;
+    std::size_t offset = 0;
+    std::size_t size = 0;
     std::uint32_t adler = 1;
     std::uint64_t filtered_size = 0;
     std::optional<std::string> error;
 };
 
-// The working memory of one thread, sized for its largest band.
-class BandWorker {
-public:
-    explicit BandWorker(const ImageView& view) : view_(view) {}
+bool same_row(const ImageView& view, std::uint32_t y) {
+    return y > 0 && std::memcmp(view.row(y).data(), view.row(y - 1).data(),
+                                std::size_t{view.width()} * 4) == 0;
+}
 
-    void compress(Band& band) noexcept {
-        try {
-            run(band);
-        } catch (const std::exception& e) {
-            band.error = e.what();
+void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspace& work) {
+    png::RowFilter filter(view.width());
+    if (band.first_row > 0) filter.set_previous(view.row(band.first_row - 1));
+    const std::size_t row_size = filter.filtered_size();
+    const std::size_t size = row_size * (band.end_row - band.first_row);
+    const std::size_t bound = png::BandDeflater::bound(size);
+    work.filtered.reserve(size);
+    work.output.reserve(work.output_used + bound, work.output_used);
+
+    std::uint8_t* rows = work.filtered.data();
+    for (std::uint32_t y = band.first_row; y < band.end_row; ++y) {
+        std::uint8_t* out = rows + std::size_t{y - band.first_row} * row_size;
+        if (same_row(view, y)) {
+            // A repeat of the row above: filter Up leaves all zeros, and the
+            // filter's row above stays right.
+            out[0] = std::uint8_t(png::Filter::Up);
+            std::memset(out + 1, 0, row_size - 1);
+        } else {
+            filter.filter(view.row(y), out);
         }
     }
-
-private:
-    void run(Band& band) {
-        png::RowFilter filter(view_.width());
-        if (band.first_row > 0) filter.set_previous(view_.row(band.first_row - 1));
-        const std::size_t row_size = filter.filtered_size();
-        const std::size_t size = row_size * (band.end_row - band.first_row);
-        band.filtered_size = size;
-        if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(1));
-        if (!compressor_) {
-            band.error = "out of memory";
-            return;
-        }
-        // Five spare bytes for the sync marker of make_joinable.
-        const std::size_t bound = libdeflate_deflate_compress_bound(compressor_.get(), size);
-        if (!filtered_ || filtered_->size < size) filtered_.emplace(size);
-        if (!deflated_ || deflated_->size < bound + 5) deflated_.emplace(bound + 5);
-
-        std::uint8_t* rows = filtered_->bytes.get();
-        for (std::uint32_t y = band.first_row; y < band.end_row; ++y) {
-            filter.filter(view_.row(y), rows + (y - band.first_row) * row_size);
-        }
-        band.adler = libdeflate_adler32(1, rows, size);
-        std::uint8_t* out = deflated_->bytes.get();
-        std::size_t written =
-            libdeflate_deflate_compress(compressor_.get(), rows, size, out, bound);
-        if (written == 0) {
-            band.error = "compressed data exceeds its bound";
-            return;
-        }
-        if (!band.last) {
-            const png::JoinResult joined = png::make_joinable(out, written);
-            if (joined.error) {
-                band.error = *joined.error;
-                return;
-            }
-            written = joined.size;
-        }
-        band.deflated.assign(out, out + written);
+    const std::span<const std::uint8_t> filtered(rows, size);
+    band.filtered_size = size;
+    band.adler = png::adler32(1, filtered);
+    const auto compressed =
+        work.deflater.compress(filtered, end, work.output.data() + work.output_used);
+    if (compressed.error) {
+        band.error = *compressed.error;
+        return;
     }
+    band.workspace = &work;
+    band.offset = work.output_used;
+    band.size = compressed.size;
+    work.output_used += compressed.size;
+}
 
-    const ImageView& view_;
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor_;
-    std::optional<Buffer> filtered_;
-    std::optional<Buffer> deflated_;
-};
-
-// Splits the rows into bands compressed side by side (the calling thread
-// takes the first) and joins them under one zlib header, with the Adler-32
-// of the whole combined from theirs.
+// Splits the rows into bands, compressed by the calling thread and up to
+// threads - 1 pool threads, and joins them under one zlib header with the
+// Adler-32 of the whole combined from theirs.
 Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned threads) {
     const std::uint32_t rows = view.height();
-    const std::uint64_t filtered = (std::uint64_t{view.width()} * 3 + 1) * rows;
-    // A whole number of bands per thread, so that all finish together.
-    const std::uint64_t per_round = std::uint64_t{threads} * kMaxBandBytes;
-    const std::uint64_t wanted = threads * ((filtered + per_round - 1) / per_round);
-    const auto count = static_cast<std::uint32_t>(
-        std::max<std::uint64_t>(1, std::min<std::uint64_t>(wanted, rows / kMinBandRows)));
+    const std::uint64_t row_size = std::uint64_t{view.width()} * 3 + 1;
+    const std::uint64_t band_rows = std::max<std::uint64_t>(1, kBandBytes / row_size);
+    const auto count = static_cast<std::uint32_t>((rows + band_rows - 1) / band_rows);
     std::vector<Band> bands(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         bands[i].first_row = static_cast<std::uint32_t>(std::uint64_t{rows} * i / count);
         bands[i].end_row = static_cast<std::uint32_t>(std::uint64_t{rows} * (i + 1) / count);
-        bands[i].last = i + 1 == count;
     }
-    // Each thread, this one included, takes the next band until none is left.
+
+    // Each participant takes the next band until none is left. Workspaces
+    // go back only after the bands are joined: they hold the output.
     std::atomic<std::uint32_t> next{0};
-    auto work = [&]() noexcept {
-        BandWorker worker(view);
-        for (std::uint32_t i; (i = next.fetch_add(1)) < count;) worker.compress(bands[i]);
-    };
-    {
-        std::vector<std::jthread> workers;
-        const unsigned helpers = std::min(threads, count) - 1;
-        workers.reserve(helpers);
-        for (unsigned i = 0; i < helpers; ++i) {
+    std::mutex taken_mutex;
+    const unsigned helpers = std::min(std::max(1u, threads), count) - 1;
+    std::vector<std::unique_ptr<Workspace>> taken;
+    taken.reserve(helpers + 1);  // no allocation inside the participants
+    const std::function<void()> participant = [&]() noexcept {
+        std::unique_ptr<Workspace> work;
+        try {
+            work = Workspaces::shared().take();
+        } catch (const std::bad_alloc&) {
+            return;  // the others take the bands; nobody left fails below
+        }
+        for (std::uint32_t i; (i = next.fetch_add(1)) < count;) {
+            Band& band = bands[i];
             try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;  // fewer threads: the others take the bands
+                compress_band(view, band,
+                              i + 1 == count ? png::BandEnd::Final : png::BandEnd::Joinable, *work);
+            } catch (const std::exception& e) {
+                band.error = e.what();
             }
         }
-        work();
-    }  // joined
+        std::lock_guard lock(taken_mutex);
+        taken.push_back(std::move(work));
+    };
+    png::WorkerPool::shared().run(helpers, participant);
+    struct GiveBack {
+        std::vector<std::unique_ptr<Workspace>>& taken;
+        ~GiveBack() {
+            for (auto& work : taken) Workspaces::shared().give_back(std::move(work));
+        }
+    } give_back{taken};
 
     const std::uint8_t zlib_header[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
     std::vector<std::span<const std::uint8_t>> pieces{zlib_header};
@@ -155,9 +211,10 @@ Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned t
     uLong adler = 1;
     for (const Band& band : bands) {
         if (band.error) return Error::encode(*band.error);
+        if (!band.workspace) return Error::encode("out of memory");
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filtered_size));
-        pieces.push_back(band.deflated);
-        stream_size += band.deflated.size();
+        pieces.emplace_back(band.workspace->output.data() + band.offset, band.size);
+        stream_size += band.size;
     }
     const std::uint8_t checksum[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
                                       std::uint8_t(adler >> 8), std::uint8_t(adler)};
@@ -185,9 +242,7 @@ Result<std::vector<std::uint8_t>> encode_png(const ImageView& view, unsigned thr
     const std::uint64_t pixels = std::uint64_t{view.width()} * view.height();
     if (pixels > kMaxPngPixels) return Error::too_large(view.width(), view.height());
     if (pixels == 0) return Error::encode("image has no pixels");
-
-    // One band for small images, where starting threads costs more.
-    return encode_bands(view, pixels < kParallelMinimumPixels ? 1 : std::max(1u, threads));
+    return encode_bands(view, threads);
 }
 
 }  // namespace mv_core::image

@@ -1,9 +1,13 @@
 #include "mv-core/src/image/png/encode.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <thread>
 
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/tests/image/png/fixture.h"
+#include "mv-core/tests/image/png/random_images.h"
 #include "mv-core/tests/image/test_images.h"
 
 namespace mv_core::image {
@@ -76,6 +80,97 @@ TEST(EncodePng, EncodesOnlyThePixelsOfAViewWithALargerStride) {
         ASSERT_TRUE(back);
         EXPECT_TRUE(*back == opaque(*big.view().crop(part)));
     }
+}
+
+// The image data inflated by zlib, which checks the stream's end and its
+// Adler-32 on its own; empty when zlib refuses it.
+std::vector<std::uint8_t> inflate_image_data(const std::vector<std::uint8_t>& png,
+                                             std::size_t expected) {
+    std::vector<std::uint8_t> stream;
+    for (const auto& chunk : read_chunks(png)) {
+        if (chunk.type == "IDAT") stream.insert(stream.end(), chunk.data.begin(), chunk.data.end());
+    }
+    std::vector<std::uint8_t> out(expected + 1);
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, stream.data(), stream.size()) != Z_OK) return {};
+    out.resize(size);
+    return out;
+}
+
+// Random images of every shape the bands meet: a single pixel, rows that
+// each make a band of their own, a width of 16,384, images of many bands,
+// rows at odd addresses. Every thread count writes a file that decodes to
+// the pixels exactly (and natively the same bytes).
+TEST(EncodePng, RandomImagesRoundTripOnEveryThreadCount) {
+    using testing::Content;
+    const struct {
+        std::uint32_t w, h, padding;
+    } shapes[] = {{1, 1, 0},       {1, 1, 3},       {2, 1, 1},      {1, 7, 5},
+                  {5, 3, 2},       {16384, 40, 0},  {16384, 7, 1},  {180000, 3, 3},
+                  {1920, 1080, 0}, {1920, 1080, 7}, {333, 4000, 1}, {4001, 333, 64}};
+    std::uint32_t seed = 1;
+    for (const auto& shape : shapes) {
+        for (Content content : {Content::Noise, Content::Screen}) {
+            const auto image =
+                testing::random_image(shape.w, shape.h, shape.padding, content, seed++);
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " +" +
+                         std::to_string(shape.padding) +
+                         (content == Content::Noise ? " noise" : " screen"));
+            const Image expected = image.decoded();
+            const std::size_t raw = (std::size_t{shape.w} * 3 + 1) * shape.h;
+            std::vector<std::uint8_t> first;
+            for (unsigned threads : {1u, 2u, 3u, 8u}) {
+                SCOPED_TRACE(threads);
+                auto png = encode_png(image.view(), threads);
+                ASSERT_TRUE(png) << png.error();
+                auto back = decode_png(*png, kDecodeLimitPixels);
+                ASSERT_TRUE(back) << back.error();
+                EXPECT_TRUE(*back == expected);
+                EXPECT_EQ(inflate_image_data(*png, raw).size(), raw);
+                if (first.empty()) first = *png;
+#ifndef _WIN32
+                // Under Wine the MinGW build of igzip now and then deflates a
+                // band differently on another thread (still valid, the same
+                // pixels); natively the bytes never depend on the threads.
+                EXPECT_TRUE(*png == first);
+#endif
+            }
+        }
+    }
+}
+
+// Encodes from many threads at once share the worker pool and its
+// buffers: each file holds exactly its own image's pixels.
+TEST(EncodePng, ConcurrentEncodesEachGetTheirOwnPixels) {
+    std::vector<testing::RandomImage> images;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        images.push_back(testing::random_image(
+            700 + 61 * i, 500 + 97 * i, i,
+            i % 2 ? testing::Content::Noise : testing::Content::Screen, 100 + i));
+    }
+    std::vector<std::string> faults(images.size());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            threads.emplace_back([&, i] {
+                const Image expected = images[i].decoded();
+                const std::size_t raw = (std::size_t{images[i].width} * 3 + 1) * images[i].height;
+                for (int round = 0; round < 5 && faults[i].empty(); ++round) {
+                    auto png = encode_png(images[i].view(), 8);
+                    if (!png) {
+                        faults[i] = "round " + std::to_string(round) + ": " + png.error().display();
+                        continue;
+                    }
+                    auto back = decode_png(*png, kDecodeLimitPixels);
+                    if (!back || !(*back == expected) ||
+                        inflate_image_data(*png, raw).size() != raw) {
+                        faults[i] = "round " + std::to_string(round) + ": other pixels";
+                    }
+                }
+            });
+        }
+    }
+    for (std::size_t i = 0; i < images.size(); ++i) EXPECT_EQ(faults[i], "") << i;
 }
 
 TEST(EncodePng, RefusesMoreThanTheLimitWithoutOutput) {
