@@ -41,7 +41,7 @@ std::string text_of(std::wstring_view units) {
     return out;
 }
 
-std::string text_of(std::string_view bytes) {
+[[maybe_unused]] std::string text_of(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {

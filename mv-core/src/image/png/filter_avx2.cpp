@@ -11,8 +11,13 @@
 
 #include <cstring>
 
+// Clang takes the target as an attribute applied to every function below.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace mv_core::image::png::detail {
 namespace {
@@ -187,6 +192,10 @@ const FilterKernels kAvx2Kernels = {to_rgb, compare, score};
 
 }  // namespace mv_core::image::png::detail
 
+#ifdef __clang__
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif
