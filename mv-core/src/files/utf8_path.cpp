@@ -23,7 +23,7 @@ std::optional<std::string> utf8_from_path(const std::filesystem::path& path) {
 
 namespace {
 
-std::string text_of(std::wstring_view units) {
+[[maybe_unused]] std::string text_of(std::wstring_view units) {
     std::string out;
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
