@@ -18,8 +18,11 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "bench/previous_png_decode.h"
 #include "bench/synthetic_images.h"
 #include "mv-core/src/image/dim.h"
 #include "mv-core/src/image/png/decode.h"
@@ -52,6 +55,24 @@ double best_ms(const std::function<void()>& work) {
             std::min(last_cpu_ms, 1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC);
     }
     return best;
+}
+
+double wall_ms(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The best wall times of two pieces of work run in turns, `runs` times each.
+std::pair<double, double> best_ms_of_both(const std::function<void()>& first,
+                                          const std::function<void()>& second) {
+    double best_first = 1e300, best_second = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        best_first = std::min(best_first, wall_ms(first));
+        best_second = std::min(best_second, wall_ms(second));
+    }
+    return {best_first, best_second};
 }
 
 Bytes ours(const Image& image, unsigned threads) {
@@ -160,19 +181,39 @@ Bytes libspng_decode(const Bytes& file) {
     return frame;
 }
 
-// One file decoded by ours, by the libspng way it replaced and by libpng
-// into the same blue-green-red-alpha layout, in the same run.
+// One file decoded by ours, by our decoder as it was before (for the RGB
+// files it takes), by the libspng way it replaced and by libpng into the
+// same blue-green-red-alpha layout, in the same run.
 void decode_file(const char* name, const char* writer, const Bytes& file) {
-    const double ours_ms = best_ms([&] {
+    const auto decode_ours = [&] {
         auto decoded = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
         if (!decoded) std::abort();
-    });
+    };
+    const auto previous = mv_bench::previous_png_decode(file);
+    const bool before = previous.has_value();
+    double ours_ms = 0, before_ms = 0;
+    if (before) {
+        auto decoded = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
+        if (!decoded || !std::ranges::equal(decoded->pixels(), *previous)) {
+            std::fprintf(stderr, "%s: the decoders disagree\n", name);
+            std::exit(1);
+        }
+        // Taken turn about, so that a busy spell of the machine meets both.
+        std::tie(ours_ms, before_ms) = best_ms_of_both(decode_ours, [&] {
+            if (!mv_bench::previous_png_decode(file)) std::abort();
+        });
+    } else {
+        ours_ms = best_ms(decode_ours);
+    }
     const double spng_ms = best_ms([&] { libspng_decode(file); });
     std::printf("%-11s decode, %-7s file %10zu bytes: ours %6.1f ms, libspng %6.1f ms (%.2fx)",
                 name, writer, file.size(), ours_ms, spng_ms, spng_ms / ours_ms);
+    if (before) std::printf(", before %6.1f ms (%.2fx)", before_ms, before_ms / ours_ms);
 #ifdef MV_BENCH_LIBPNG
     const double libpng_ms = best_ms([&] { libpng_decode(file); });
-    std::printf(", libpng %6.1f ms (%.2fx)", libpng_ms, libpng_ms / ours_ms);
+    std::printf(", libpng %6.1f ms (%.2fx", libpng_ms, libpng_ms / ours_ms);
+    if (before) std::printf("; before %.2fx", libpng_ms / before_ms);
+    std::printf(")");
 #endif
     std::printf("\n");
 }

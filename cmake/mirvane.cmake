@@ -15,6 +15,9 @@ endfunction()
 # for Windows and *_posix.cpp only elsewhere.
 function(mv_collect_sources out dir)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    # The desktop suite drives the built program from outside; the small
+    # Windows helpers it compiles for itself are no part of a test binary.
+    list(FILTER files EXCLUDE REGEX "/tests/desktop/")
     if(WIN32)
         list(FILTER files EXCLUDE REGEX "_posix\\.cpp$")
     else()

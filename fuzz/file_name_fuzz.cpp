@@ -1,7 +1,8 @@
 // File names: any template renders, and any text sanitises, to a usable
-// stem: not empty, no forbidden character, at most 150 characters, and one
-// that with an extension is no device name (sanitising the whole file name
-// again then only cuts it).
+// stem: not empty, no forbidden character, at most 150 characters, no dot or
+// space at its end, one that sanitising again leaves as it is, and one that
+// with an extension is no device name (sanitising the whole file name again
+// then only cuts it).
 //
 // Input: four bytes of context (width, height, millisecond), then the
 // template, the mode and the application, separated by NUL bytes.
@@ -43,6 +44,9 @@ void check_safe(const std::string& name) {
                       "a forbidden character in a name");
     }
     MV_FUZZ_CHECK(characters(name) <= 150, "a name over 150 characters");
+    // Windows drops these, and the file would get another name than the one reported.
+    MV_FUZZ_CHECK(name.back() != ' ' && name.back() != '.', "a name ending in a dot or space");
+    MV_FUZZ_CHECK(naming::sanitize_file_name(name) == name, "sanitising again changes a name");
     const std::string file = name + ".png";
     MV_FUZZ_CHECK(naming::sanitize_file_name(file).front() != '_' || name.front() == '_',
                   "a stem that makes a device name with its extension");

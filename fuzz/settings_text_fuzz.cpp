@@ -1,6 +1,6 @@
 // The settings file: any text is read without harm, and a document that
-// reads, once normalised and written as the program saves it, reads back
-// to the same settings.
+// reads, once normalised, stays the same when normalised again and, written
+// as the program saves it, reads back to the same settings.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const Config normal = Config::normalize(std::move(*read));
+    MV_FUZZ_CHECK(Config::normalize(normal) == normal, "normalising again changes the settings");
     const std::string written = mv_core::json::write_pretty(normal.serialize());
     auto again = Config::deserialize(written);
     MV_FUZZ_CHECK(again, again ? "" : again.error().display());

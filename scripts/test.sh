@@ -9,10 +9,15 @@ jobs=${JOBS:-$(nproc)}
 scripts/setup.sh || exit 1
 
 prefixes=()
+native_deps=
 for recipe in scripts/deps/*.sh; do
     [ -e "$recipe" ] || continue
-    prefix=$(scripts/build-deps.sh "$(basename "$recipe" .sh)") || exit 1
+    name=$(basename "$recipe" .sh)
+    prefix=$(scripts/build-deps.sh "$name") || exit 1
     prefixes+=("$prefix")
+    # The native tree takes Debian's libraries, and from the recipes only the
+    # page host's header-only HTTP server.
+    [ "$name" = cpp-httplib ] && native_deps=$prefix
 done
 deps=$(IFS=';'; echo "${prefixes[*]}")
 
@@ -39,7 +44,7 @@ format_check; format_status=$?
 
 mkdir -p build
 echo "== native build"
-build_tree native || exit 1
+build_tree native -DMV_DEPS_PREFIXES="${native_deps:-}" || exit 1
 echo "== win64 build"
 build_tree win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw64.cmake" -DMV_DEPS_PREFIXES="$deps" || exit 1
 
@@ -49,6 +54,16 @@ run_ctest() {  # name
 }
 rm -rf build/win64/test-results
 run_ctest native; native_status=$?
+
+# The real Mirvane.exe under Wine driven as a user drives it (app/tests/desktop),
+# beside the Windows unit tests and the page tests: one test file at a time,
+# each on a private X display, all in one fresh Wine prefix that is removed
+# afterwards.
+desktop_tmp=$(mktemp -d)
+MV_DESKTOP_WINEPREFIX="$desktop_tmp/wine" node --test --test-concurrency=1 --test-reporter=tap \
+    app/tests/desktop/*.test.mjs >build/desktop.test.log 2>&1 &
+desktop_pid=$!
+
 run_ctest win64; win_status=$?
 
 # The pages' tests: node's test runner over ui/tests (the pure modules, the
@@ -59,6 +74,15 @@ if [ "$ui_status" -ne 0 ]; then
     grep -E -A30 '^ *not ok' build/ui.test.log | head -n 200
 fi
 grep -E '^# (tests|pass|fail|cancelled) ' build/ui.test.log
+
+echo "== desktop tests"
+wait "$desktop_pid"; desktop_status=$?
+WINEPREFIX="$desktop_tmp/wine" wineserver -k 2>/dev/null
+rm -rf "$desktop_tmp"
+if [ "$desktop_status" -ne 0 ]; then
+    grep -E -A30 '^ *not ok' build/desktop.test.log | head -n 200
+fi
+grep -E '^# (tests|pass|fail|cancelled) ' build/desktop.test.log
 
 # Every fuzz target's seed corpus, replayed under the sanitizers (one case a target).
 echo "== fuzz corpus replay"
@@ -99,28 +123,33 @@ for name in re.findall(r"Test +#\d+: (\S+-tests) \.+ +Passed", log):
 print(failed, total)
 PY
 }
-page_cases() {  # failed and total from node's TAP summary
+node_cases() {  # log: failed and total from node's TAP summary
     local pass fail cancelled
-    pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/ui.test.log | tail -n1)
-    fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' build/ui.test.log | tail -n1)
-    cancelled=$(sed -n 's/^# cancelled \([0-9]*\)$/\1/p' build/ui.test.log | tail -n1)
+    pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$1" | tail -n1)
+    fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$1" | tail -n1)
+    cancelled=$(sed -n 's/^# cancelled \([0-9]*\)$/\1/p' "$1" | tail -n1)
     echo "$(( ${fail:-0} + ${cancelled:-0} )) $(( ${pass:-0} + ${fail:-0} + ${cancelled:-0} ))"
 }
 read -r nf nt <<<"$(count build/native.test.log)"
 read -r wf wt <<<"$(count build/win64.test.log)"
 read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
-read -r uf ut <<<"$(page_cases)"
+read -r uf ut <<<"$(node_cases build/ui.test.log)"
+read -r df dt <<<"$(node_cases build/desktop.test.log)"
 read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
 [ -n "${zp:-}" ] || { zp=0; zf=1; }  # no summary: the fuzz build failed
 format_failed=$(( format_status == 0 ? 0 : 1 ))
-failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} + zf + format_failed ))
-passed=$(( ${nt:-0} - ${nf:-0} + ${ct:-0} - ${cf:-0} + ${ut:-0} - ${uf:-0} + zp ))
+# A desktop run that failed without a failing case (no summary) counts as one.
+[ "$desktop_status" -ne 0 ] && [ "${df:-0}" -eq 0 ] && { df=1; dt=$(( ${dt:-0} + 1 )); }
+failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} + ${df:-0} + zf + format_failed ))
+passed=$(( ${nt:-0} - ${nf:-0} + ${ct:-0} - ${cf:-0} + ${ut:-0} - ${uf:-0} + ${dt:-0} - ${df:-0} + zp ))
 echo
 echo "native: $(( ${nt:-0} - ${nf:-0} )) of ${nt:-0} tests passed"
 echo "win64 under Wine: $(( ${ct:-0} - ${cf:-0} )) of ${ct:-0} cases passed ($(( ${wt:-0} - ${wf:-0} )) of ${wt:-0} binaries)"
 echo "pages: $(( ${ut:-0} - ${uf:-0} )) of ${ut:-0} tests passed"
+echo "desktop: $(( ${dt:-0} - ${df:-0} )) of ${dt:-0} tests passed"
 echo "fuzz corpora: $zp of $(( zp + zf )) targets replayed cleanly"
 echo "format check: $([ "$format_status" -eq 0 ] && echo passed || echo failed)"
 echo "tests: $passed passed, $failed failed"
-[ "$format_status" -eq 0 ] && [ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
-    [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ] && [ "${ut:-0}" -gt 0 ] && [ "$failed" -eq 0 ]
+[ "$format_status" -eq 0 ] && [ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] &&
+    [ "$desktop_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
+    [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ] && [ "${ut:-0}" -gt 0 ] && [ "${dt:-0}" -gt 0 ] && [ "$failed" -eq 0 ]

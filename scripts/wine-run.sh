@@ -49,7 +49,10 @@ mkdir -p "$(dirname "$prefix")"
 
 # One run at a time per prefix: runs share its desktop, clipboard and hot keys.
 exec 8>"$prefix.run.lock"
-flock 8
+if ! flock -n 8; then
+    echo "wine-run: another run of $prefix is in progress; waiting for it to end" >&2
+    flock 8
+fi
 
 # Hot keys and low-level hooks see synthesised input only while a Wine
 # window holds the X focus: keep the desktop window focused.

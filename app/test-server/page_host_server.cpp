@@ -32,14 +32,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/src/app/feature_commands.h"
 #include "app/src/commands/dispatcher.h"
+#include "app/src/page_windows/operations.h"
 #include "app/src/settings/apply.h"
 #include "app/src/settings/commands.h"
 #include "app/src/shell/host/assets.h"
 #include "app/src/shell/host/driver_view.h"
 #include "app/src/shell/host/host.h"
 #include "app/src/state/app_state.h"
-#include "app/src/windows/operations.h"
 #include "app/tests/shell/recording_shell.h"
 
 namespace mirvane_lib::shell::host::fixture {
@@ -210,6 +211,19 @@ void add_fixture_settings(mirvane_lib::commands::Services& services,
     mirvane_lib::settings::add_settings_commands(services, std::move(hooks));
 }
 
+// The program's other commands, on their own threads, answer that they are
+// not part of this server.
+void add_unbuilt_commands(mirvane_lib::commands::Services& services,
+                          mirvane_lib::state::AppState& state) {
+    mirvane_lib::commands::Services every;
+    mirvane_lib::app::add_feature_commands(every, state, {});
+    for (const auto& [name, command] : every.commands) {
+        if (services.commands.count(name) == 0) {
+            mirvane_lib::commands::add(services, {name, command.runs_on}, nullptr);
+        }
+    }
+}
+
 // Frames that are nothing but their pages: what the page-window operations
 // create or destroy opens or closes a page in the viewer.
 class ViewShell : public mirvane_lib::shell::test::RecordingShell {
@@ -235,8 +249,8 @@ private:
 };
 
 void window_operation(const Json& command, ViewShell& shell, PageHost& host, OrderedJson& reply) {
-    namespace windows = mirvane_lib::windows;
-    const windows::Pages pages{
+    namespace page_windows = mirvane_lib::page_windows;
+    const page_windows::Pages pages{
         host.origin(),
         [&host](std::string_view event, const OrderedJson& payload,
                 std::optional<std::string> label) { host.emit(event, payload, std::move(label)); }};
@@ -248,13 +262,13 @@ void window_operation(const Json& command, ViewShell& shell, PageHost& host, Ord
         if (command.contains("route") && command["route"].is_string()) {
             route = command["route"].get<std::string>();
         }
-        windows::show_main_window(shell, pages, {}, route);
+        page_windows::show_main_window(shell, pages, {}, route);
     } else if (call == "open_editor") {
-        windows::open_editor(shell, pages, query, "Mirvane Editor");
+        page_windows::open_editor(shell, pages, query, "Mirvane Editor");
     } else if (call == "show_preview") {
-        windows::show_preview(shell, pages, {}, query, std::nullopt);
+        page_windows::show_preview(shell, pages, {}, query, std::nullopt);
     } else if (call == "close_preview") {
-        windows::close_preview(shell);
+        page_windows::close_preview(shell);
     }
     reply["calls"] = shell.calls;
 }
@@ -291,6 +305,8 @@ int main() {
     mirvane_lib::state::AppState settings_state;
     auto services = fixture_services(library);
     add_fixture_settings(services, settings_state);
+    mirvane_lib::app::add_service_commands(services);
+    add_unbuilt_commands(services, settings_state);
     auto app = mirvane_lib::commands::make_host_handlers(std::move(services));
     options.runs_on_main = [&app](std::string_view name) {
         return name == "main_echo" || app.runs_on_main(name);

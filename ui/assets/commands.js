@@ -27,6 +27,7 @@ const TABLE = [
   ['pinsRelease', 'pins_release'],
   ['history', 'history_list', 'query'],
   ['historyStats', 'history_stats'],
+  ['startupNotices', 'startup_notices'],
   ['historyCopy', 'history_copy', 'id'],
   ['historyPin', 'history_pin', 'id'],
   ['historyFavorite', 'history_favorite', 'id', 'favorite'],

@@ -12,11 +12,13 @@ import {
   invoke,
   listen,
   saveDialog,
+  setMarkup,
   t,
   toast,
   startPage,
 } from './shared.js';
 import { getCurrentWindow } from './window.js';
+import { trackDragRegions } from './drag-regions.js';
 import {
   DEFAULT_FRAME,
   clipBox,
@@ -228,11 +230,11 @@ function refreshHeader() {
 function rebuildOptions() {
   const selected = selectedShape();
   const kind = selected ? selected.type : state.tool;
-  $('opts').innerHTML = String(optionsMarkup(kind, state.options, Boolean(doc()?.crop)));
+  setMarkup($('opts'), optionsMarkup(kind, state.options, Boolean(doc()?.crop)));
 }
 
 function rebuildTools() {
-  root.querySelector('.tools').innerHTML = String(toolsMarkup(state.tool).join(''));
+  setMarkup(root.querySelector('.tools'), toolsMarkup(state.tool).join(''));
 }
 
 function setSelection(id) {
@@ -693,7 +695,7 @@ function onKeyUp(event) {
 const popover = () => $('beautify-pop');
 
 function rebuildPopover() {
-  popover().innerHTML = String(frameMarkup(doc()?.frame ?? null));
+  setMarkup(popover(), frameMarkup(doc()?.frame ?? null));
 }
 
 function setFrame(frame) {
@@ -975,8 +977,10 @@ function onClick(event) {
 // ---- window ------------------------------------------------------------
 
 // The header moves the window, and a double click on it maximises; its
-// buttons and the frame pop-over are not part of the drag region.
-const onDragRegion = (event) => event.target.closest('.ed-top') && !event.target.closest('button, .ed-pop');
+// buttons and the frame pop-over are not part of the drag region. A frame
+// that draws the page does both itself, from the regions the page reports.
+const HEADER_NO_DRAG = 'button, .ed-pop';
+const onDragRegion = (event) => event.target.closest('.ed-top') && !event.target.closest(HEADER_NO_DRAG);
 
 function onHeaderPointerDown(event) {
   if (event.button !== 0 || !onDragRegion(event)) return;
@@ -996,7 +1000,7 @@ function onHeaderDoubleClick(event) {
 
 function build() {
   document.title = t('editor.title');
-  root.innerHTML = String(skeletonMarkup(state.tool));
+  setMarkup(root, skeletonMarkup(state.tool));
   stage = $('stage');
   canvas = $('view');
   textInput = $('text-input');
@@ -1006,6 +1010,7 @@ function build() {
   const header = root.querySelector('.ed-top');
   header.addEventListener('pointerdown', onHeaderPointerDown);
   header.addEventListener('dblclick', onHeaderDoubleClick);
+  trackDragRegions([header], { noDrag: HEADER_NO_DRAG });
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('keyup', onKeyUp);
   stage.addEventListener('pointerdown', onPointerDown);

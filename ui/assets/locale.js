@@ -83,10 +83,32 @@ export function setLocale(code) {
   if (typeof document !== 'undefined' && document.documentElement) document.documentElement.lang = current;
 }
 
-/** The key's text in the current language, else English, else the key; placeholders filled. */
+// A text with plural forms lists them by the language's plural category:
+// "one:{n} capture|other:{n} captures". Languages with one form write it
+// plainly. The form is chosen by the number in `n`; "other" when there is
+// none, or when the language's category has no form of its own.
+const PLURAL = /^(?:zero|one|two|few|many|other):/;
+const pluralRules = new Map();
+
+function pluralForm(text, code, params) {
+  const forms = text.split('|');
+  if (!forms.every((form) => PLURAL.test(form))) return text;
+  const byCategory = new Map(forms.map((form) => [form.slice(0, form.indexOf(':')), form.slice(form.indexOf(':') + 1)]));
+  const count = params && params.n !== undefined && params.n !== '' ? Number(params.n) : NaN;
+  let category = 'other';
+  if (Number.isFinite(count)) {
+    if (!pluralRules.has(code)) pluralRules.set(code, new Intl.PluralRules(code));
+    category = pluralRules.get(code).select(count);
+  }
+  return byCategory.get(category) ?? byCategory.get('other') ?? forms[forms.length - 1].slice(forms[forms.length - 1].indexOf(':') + 1);
+}
+
+/** The key's text in the current language, else English, else the key; plural form chosen, placeholders filled. */
 export function t(key, params) {
   const table = tables.get(current);
-  let text = table && own(table, key) ? table[key] : own(ENGLISH, key) ? ENGLISH[key] : String(key);
+  let text = String(key);
+  if (table && own(table, key)) text = pluralForm(table[key], current, params);
+  else if (own(ENGLISH, key)) text = pluralForm(ENGLISH[key], 'en', params);
   if (params) {
     for (const [name, value] of Object.entries(params)) text = text.split(`{${name}}`).join(String(value));
   }

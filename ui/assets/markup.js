@@ -1,5 +1,6 @@
-// Markup built as text, safely: escaping, the `html` template and the small
-// Markdown renderer of the legal texts. Pure; no page state.
+// Markup built as text, safely: escaping, the `html` template, the small
+// Markdown renderer of the legal texts, and the one setter that puts markup
+// into an element. No page state.
 
 /** Text with the five markup characters replaced; the ampersand goes first. */
 export function escapeHtml(text) {
@@ -19,6 +20,15 @@ export class Trusted {
   toString() {
     return this.markup;
   }
+}
+
+/**
+ * Replaces the content of `element` with the markup (a Trusted fragment or a
+ * string built from them). Every page sets markup through here only, so the
+ * one place that parses text as markup is easy to audit.
+ */
+export function setMarkup(element, markup) {
+  element.innerHTML = String(markup ?? '');
 }
 
 /** Wraps markup that the page itself produced and vouches for. */

@@ -3,6 +3,7 @@
 // matter right after capturing, and an auto-close that waits while the
 // pointer rests on the card.
 import {
+  applySettings,
   captureUrl,
   commands,
   errorText,
@@ -12,11 +13,13 @@ import {
   isLocaleKey,
   listen,
   saveDialog,
+  setMarkup,
   startPage,
   t,
   tn,
 } from './shared.js';
 import { ocrToMarkdown } from './ocrmd.js';
+import { trackDragRegions } from './drag-regions.js';
 import { getCurrentWindow } from './window.js';
 
 const DEFAULT_SECONDS = 6;
@@ -63,18 +66,18 @@ function button(action, key, iconName, options = {}) {
   if (options.primary) classes.push('btn-primary');
   if (options.ghost) classes.push('btn-ghost');
   if (options.danger) classes.push('btn-danger');
-  if (options.iconOnly) classes.push('btn-icon');
-  return html`<button type="button" class="${classes.join(' ')}" data-action="${action}" title="${label}" aria-label="${label}">${icon(iconName, 15)}${options.iconOnly ? '' : html`<span>${label}</span>`}</button>`;
+  classes.push(options.iconOnly ? 'btn-icon' : 'pv-labelled');
+  return html`<button type="button" class="${classes.join(' ')}" data-action="${action}" data-tip="${label}" aria-label="${label}">${icon(iconName, 15)}${options.iconOnly ? '' : html`<span>${label}</span>`}</button>`;
 }
 
 const closeButton = () => button('close', 'preview.close', 'x', { iconOnly: true, ghost: true });
 
-const head = (title) => html`<header class="pv-head"><span class="pv-title" title="${title}">${title}</span>${closeButton()}</header>`;
+const head = (title) => html`<header class="pv-head"><span class="pv-title" data-tip="${title}">${title}</span>${closeButton()}</header>`;
 
 const progress = () => (state.seconds > 0 ? html`<div class="pv-progress" aria-hidden="true"></div>` : '');
 
 const statusLine = (kind, iconName, text) =>
-  html`<div class="pv-status" data-kind="${kind}">${iconName ? icon(iconName, 14) : ''}<span>${text}</span></div>`;
+  html`<div class="pv-status" data-kind="${kind}" data-tip="${text}">${iconName ? icon(iconName, 14) : ''}<span>${text}</span></div>`;
 
 function messageStatus() {
   const { kind, text } = state.status;
@@ -107,9 +110,9 @@ function renderImage() {
   const saved = Boolean(capture.savedPath);
   const collectable = capture.historyId != null || capture.duplicateOf != null;
   const only = { iconOnly: true };
-  root.innerHTML = String(html`
+  setMarkup(root, html`
     ${head(`${capture.width} × ${capture.height}`)}
-    <div class="pv-thumb" data-action="copy" title="${t('preview.copy')}"><img src="${captureUrl(capture.id)}" alt="" /></div>
+    <div class="pv-thumb" data-action="copy" data-tip="${t('preview.copy')}"><img src="${captureUrl(capture.id)}" alt="" /></div>
     ${captureStatus(capture)}
     <div class="pv-actions">
       ${button('copy', 'preview.copy', 'copy', { primary: true })}
@@ -127,7 +130,7 @@ function renderImage() {
 function chip(action, index) {
   const verb = OPENED_KINDS.has(action.kind) ? t('ocr.open') : t('ocr.copyValue');
   const title = `${t(`ocr.kind.${action.kind}`)} · ${verb}`;
-  return html`<button type="button" class="pv-chip" data-action="text-action" data-index="${index}" title="${title}">${icon(KIND_ICONS[action.kind] || 'info', 14)}<span>${action.text}</span></button>`;
+  return html`<button type="button" class="pv-chip" data-action="text-action" data-index="${index}" data-tip="${title}">${icon(KIND_ICONS[action.kind] || 'info', 14)}<span>${action.text}</span></button>`;
 }
 
 function textBox() {
@@ -142,7 +145,7 @@ function textBox() {
 
 function renderText() {
   const language = state.ocr?.language;
-  root.innerHTML = String(html`
+  setMarkup(root, html`
     ${head(language ? `${t('ocr.title')} · ${language}` : t('ocr.title'))}
     <div class="pv-textbox">${textBox()}</div>
     ${captureStatus(state.capture)}
@@ -162,7 +165,7 @@ function renderGif() {
   const gif = state.gif;
   const seconds = (Number(gif.durationMs) / 1000).toFixed(1);
   const saved = Boolean(gif.savedPath);
-  root.innerHTML = String(html`
+  setMarkup(root, html`
     ${head(`${t('gif.title', { s: seconds })} · ${gif.width} × ${gif.height} · ${formatSize(gif.bytes)}`)}
     <div class="pv-thumb"><img src="${gifUrl(gif.id)}" alt="" /></div>
     ${gifStatus(gif)}
@@ -176,7 +179,7 @@ function renderGif() {
 }
 
 function renderError() {
-  root.innerHTML = String(html`
+  setMarkup(root, html`
     ${head(t('error.title'))}
     <div class="pv-error">${icon('alert', 26, 'pv-danger')}<p>${keyText(state.errorKey, 'error.unknown')}</p></div>
     ${state.status ? messageStatus() : ''}
@@ -192,13 +195,46 @@ function render() {
   if (state.mode === 'error') {
     stopTimer();
     renderError();
+    trackHeader();
     return;
   }
   if (state.mode === 'gif') renderGif();
   else if (state.mode === 'text') renderText();
   else if (state.mode === 'image') renderImage();
   else return;
+  trackHeader();
+  fitActions();
   restartTimer();
+}
+
+let headerTracking = null;
+
+/** Tells the window the header just drawn, less its buttons, as where it is moved by. */
+function trackHeader() {
+  headerTracking?.abort();
+  headerTracking = new AbortController();
+  const header = root.querySelector('.pv-head');
+  if (header) trackDragRegions([header], { noDrag: 'button', signal: headerTracking.signal });
+}
+
+const isClipped = (label) => label.scrollWidth > label.clientWidth + 0.5;
+
+/**
+ * Keeps every button of the action row whole: where the labels do not fit
+ * beside the icon buttons (long words, eight buttons in a row), labelled
+ * buttons give up their labels from the last to the first and become icon
+ * buttons, their label still their tooltip and accessible name.
+ */
+function fitActions() {
+  const row = root.querySelector('.pv-actions');
+  if (!row) return;
+  const labelled = [...row.querySelectorAll('.pv-labelled')];
+  for (const button of labelled) button.classList.remove('btn-icon', 'pv-folded');
+  for (const button of labelled.reverse()) {
+    const clipped = [...row.querySelectorAll('.pv-labelled:not(.pv-folded) > span')].some(isClipped);
+    if (!clipped && row.scrollWidth <= row.clientWidth) break;
+    button.classList.add('btn-icon', 'pv-folded');
+  }
 }
 
 const runTime = () => state.seconds * 1000 * (state.mode === 'text' ? 2 : 1);
@@ -231,6 +267,9 @@ function restartTimer() {
 
 function closeCard() {
   stopTimer();
+  // A card kept for the next capture starts that one without the pointer
+  // on it: a window that hides under the pointer may never hear it leave.
+  state.hovering = false;
   return commands.closePreview().catch(() => null);
 }
 
@@ -249,8 +288,11 @@ function parseMode(text) {
   }
 }
 
-/** Moves the card to what a query string names. */
-async function handleQuery(query) {
+/**
+ * Moves the card to what a query string names; `settings` (a promise) is
+ * waited for before the card is drawn.
+ */
+async function handleQuery(query, settings = null) {
   const params = new URLSearchParams(typeof query === 'string' ? query : '');
   state.generation += 1;
   const generation = state.generation;
@@ -265,7 +307,8 @@ async function handleQuery(query) {
     state.errorKey = params.get('error');
     state.retryMode = parseMode(params.get('mode'));
     root.dataset.mode = state.retryMode === null ? '' : JSON.stringify(state.retryMode);
-    render();
+    await settings;
+    if (generation === state.generation) render();
     return;
   }
   root.dataset.mode = '';
@@ -279,12 +322,8 @@ async function handleQuery(query) {
     await closeCard();
     return;
   }
-  let record = null;
-  try {
-    record = await (isGif ? commands.gifInfo(id) : commands.getCapture(id));
-  } catch {
-    record = null;
-  }
+  const loaded = (isGif ? commands.gifInfo(id) : commands.getCapture(id)).catch(() => null);
+  const [record] = await Promise.all([loaded, settings]);
   if (generation !== state.generation) return;
   if (!record) {
     await closeCard();
@@ -451,7 +490,7 @@ async function runAction(action, element = null) {
   if (state.mode === 'error') {
     if (action !== 'retry' || state.retryMode === null) return undefined;
     try {
-      // The capture request goes first: closing destroys this page at once.
+      // The capture request goes first: closing may end this page at once.
       await commands.capture(state.retryMode);
     } catch (error) {
       state.status = { kind: 'warn', text: errorText(error) };
@@ -532,17 +571,43 @@ function onLeave() {
   if (state.capture || state.gif) restartTimer();
 }
 
-async function start() {
-  const payload = await startPage().catch(() => null);
+function takeSeconds(payload) {
   const seconds = Number(payload?.config?.capture?.previewSeconds);
   state.seconds = Number.isFinite(seconds) ? seconds : DEFAULT_SECONDS;
+}
+
+/**
+ * A new query while the card is open, or for a card that was closed and
+ * kept hidden: the settings are read again (they may have changed since),
+ * the address names the query, and the card is marked ready once drawn.
+ */
+async function showQuery(query) {
+  const text = typeof query === 'string' ? query.replace(/^\?/, '') : '';
+  history.replaceState(history.state, '', `${location.pathname}?${text}`);
+  delete root.dataset.ready;
+  const settings = commands
+    .bootstrap()
+    .then(async (payload) => {
+      await applySettings(payload);
+      takeSeconds(payload);
+    })
+    .catch(() => null);
+  const handled = handleQuery(text, settings);
+  const generation = state.generation;
+  await handled;
+  if (generation === state.generation) root.dataset.ready = 'true';
+}
+
+async function start() {
+  takeSeconds(await startPage().catch(() => null));
   root.addEventListener('click', onClick);
   root.addEventListener('pointerdown', onPointerDown);
   document.documentElement.addEventListener('pointerenter', onEnter);
   document.documentElement.addEventListener('pointerleave', onLeave);
   window.addEventListener('keydown', onKey);
+  window.addEventListener('resize', fitActions);
   await listen('preview:show', (event) => {
-    handleQuery(event.payload);
+    showQuery(event.payload);
   }).catch(() => null);
   await handleQuery(location.search);
   root.dataset.ready = 'true';

@@ -5,11 +5,13 @@ import { makeCommands } from './commands.js';
 import { iconMarkup } from './icons.js';
 import { loadLocale, setLocale } from './locale.js';
 import { Trusted } from './markup.js';
+import { installTooltips } from './tooltip.js';
 
 export { invoke, listen, mvBase } from './shell.js';
 export { EDITOR_EXPORT } from './commands.js';
 export { ICON_NAMES } from './icons.js';
-export { escapeHtml, html, renderInline, renderMarkdown, trusted, Trusted } from './markup.js';
+export { hideTip, installTooltips, TIP_DELAY_MS } from './tooltip.js';
+export { escapeHtml, html, renderInline, renderMarkdown, setMarkup, trusted, Trusted } from './markup.js';
 export {
   LANGUAGES,
   LANGUAGE_NAMES,
@@ -94,11 +96,18 @@ export function applyTheme(theme) {
 
 /**
  * The start of every page: the start-up payload, its language loaded and
- * made current, its theme applied. Resolves with the payload. A language
+ * made current, its theme applied, its tooltips installed. Resolves with the payload. A language
  * that fails to load leaves the page in English.
  */
 export async function startPage() {
+  installTooltips();
   const payload = await commands.bootstrap();
+  await applySettings(payload);
+  return payload;
+}
+
+/** Takes the language and the theme of a bootstrap payload. */
+export async function applySettings(payload) {
   const lang = payload?.lang;
   try {
     await loadLocale(lang);
@@ -107,5 +116,4 @@ export async function startPage() {
   }
   setLocale(lang);
   applyTheme(payload?.config?.general?.theme);
-  return payload;
 }

@@ -1,5 +1,6 @@
 // The window that shows this page: its label, focus and close events, and
-// the few operations a page may ask of it (drag, maximise, destroy).
+// the few operations a page may ask of it (drag, maximise, destroy, its
+// drag regions).
 //
 // Window events arrive on the page's event stream under reserved names:
 //   "mv-window:focus"            payload true (focused) or false (blurred)
@@ -47,6 +48,14 @@ class PageWindow {
 
   startDragging() {
     return shellCall('window.startDragging');
+  }
+
+  /**
+   * Tells the frame where a press moves the window: `{ areas, holes }`,
+   * lists of `{ x, y, width, height }` in CSS pixels of the viewport.
+   */
+  setDragRegions(regions) {
+    return shellCall('window.setDragRegions', regions);
   }
 
   toggleMaximize() {

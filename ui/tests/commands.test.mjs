@@ -12,12 +12,12 @@ function recording() {
 }
 
 describe('commands', () => {
-  it('has 69 methods over 68 commands, editor_export not among them', () => {
+  it('has 70 methods over 69 commands, editor_export not among them', () => {
     const { commands, sent } = recording();
-    assert.equal(Object.keys(commands).length, 69);
+    assert.equal(Object.keys(commands).length, 70);
     for (const method of Object.values(commands)) method();
     const names = new Set(sent.map(([name]) => name));
-    assert.equal(names.size, 68);
+    assert.equal(names.size, 69);
     assert.ok(!names.has('editor_export'));
     assert.ok(Object.isFrozen(commands));
   });

@@ -3,7 +3,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
-import { compareTable, LOCALE_CODES, parseTable, readTables } from '../tools/locale-tables.mjs';
+import { compareTable, LOCALE_CODES, parseTable, pluralFaults, readTables } from '../tools/locale-tables.mjs';
 
 const bytes = (text) => Buffer.from(text, 'utf8');
 
@@ -46,6 +46,21 @@ describe('locale table checks', () => {
       [[['a.one', 'Eins {n} {n}'], ['a.two', 'Zwei']], []],
     ];
     for (const [members, faults] of cases) assert.deepEqual(compareTable(members, english), faults);
+  });
+
+  it('holds plural forms to the categories of their language', () => {
+    const cases = [
+      ['en', 'one:{n} a|other:{n} b', []],
+      ['en', 'plain: text | with a bar', []],
+      ['ru', 'one:{n} a|few:{n} b|many:{n} c|other:{n} d', []],
+      ['ko', 'one:{n} a|other:{n} b', ['plural form "one" does not exist in ko']],
+      ['en', 'one:{n} a', ['plural forms lack "other"']],
+      ['en', 'one:{n} a|other:{n} b|other:{n} c', ['plural form "other" appears twice']],
+      ['en', 'one:{n} a|{n} b', ['form "{n} b" names no plural category', 'plural forms lack "other"']],
+      ['en', 'one:|other:{n} b', ['plural form "one" is empty']],
+    ];
+    for (const [code, text, faults] of cases) assert.deepEqual(pluralFaults(text, code), faults, `${code} ${text}`);
+    assert.deepEqual(compareTable([['a.one', 'one:{n}|other:{n}']], [['a.one', '{n}']], 'ja'), ['"a.one": plural form "one" does not exist in ja']);
   });
 
   it('passes the tables of the repository and fails a folder with a broken one', () => {

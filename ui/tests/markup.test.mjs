@@ -1,6 +1,22 @@
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join, relative } from 'node:path';
 import { describe, it } from 'node:test';
-import { escapeHtml, html, renderMarkdown, trusted } from '../assets/markup.js';
+import { fileURLToPath } from 'node:url';
+import { escapeHtml, html, renderMarkdown, setMarkup, trusted } from '../assets/markup.js';
+
+const ASSETS = fileURLToPath(new URL('../assets/', import.meta.url));
+// Writing markup into the document by any other way than setMarkup.
+const MARKUP_WRITE =
+  /\b(?:innerHTML|outerHTML)\s*(?:\+|\|\||&&|\?\?)?=(?!=)|\binsertAdjacentHTML\s*\(|\[\s*['"`](?:innerHTML|outerHTML|insertAdjacentHTML)['"`]\s*\]/;
+
+function scriptsUnder(dir) {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) return scriptsUnder(path);
+    return entry.name.endsWith('.js') ? [path] : [];
+  });
+}
 
 describe('escapeHtml', () => {
   it('replaces the five markup characters, the ampersand first', () => {
@@ -24,6 +40,44 @@ describe('html template', () => {
       String(out),
       '<p title="&lt;img src=x onerror=1&gt;">&lt;img src=x onerror=1&gt;<b>ok</b>&lt;i&gt;<u>&amp;</u></p>',
     );
+  });
+});
+
+describe('setMarkup', () => {
+  it('puts the markup in as text, an absent one as nothing', () => {
+    const cases = [
+      [html`<b>${'<i>'}</b>`, '<b>&lt;i&gt;</b>'],
+      ['<p>a</p>', '<p>a</p>'],
+      [undefined, ''],
+      [null, ''],
+    ];
+    for (const [markup, expected] of cases) {
+      const element = { innerHTML: 'old' };
+      setMarkup(element, markup);
+      assert.equal(element.innerHTML, expected, String(markup));
+    }
+  });
+
+  it('is the only code under assets that writes markup into an element', () => {
+    const writes = [
+      'el.innerHTML = x', 'el.innerHTML+=x', 'el.outerHTML = x', "el['innerHTML'] = x",
+      'el.insertAdjacentHTML("beforeend", x)', 'el.innerHTML ??= x',
+    ];
+    for (const line of writes) assert.match(line, MARKUP_WRITE, line);
+    for (const line of ['el.textContent = x', "if (el.innerHTML === '') x()", 'setMarkup(el, x)']) {
+      assert.doesNotMatch(line, MARKUP_WRITE, line);
+    }
+    const found = [];
+    for (const path of scriptsUnder(ASSETS)) {
+      readFileSync(path, 'utf8')
+        .split('\n')
+        .forEach((line, i) => {
+          if (MARKUP_WRITE.test(line)) found.push(`${relative(ASSETS, path)}:${i + 1}`);
+        });
+    }
+    // Only setMarkup's own line, in markup.js.
+    assert.equal(found.length, 1, found.join(', '));
+    assert.match(found[0], /^markup\.js:\d+$/);
   });
 });
 

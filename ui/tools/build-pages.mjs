@@ -9,7 +9,7 @@
 // and the documents and modules are rewritten to refer to those names. Modules
 // in folders under assets/ land flat beside the others, their folder in the
 // name ("main/home.js" becomes "main-home-<tag>.js"). The legal texts of
-// docs/legal and the contact address are written into the module that asks
+// docs/legal and the contact address are written into the modules that ask
 // for them. The locale tables are checked first; a broken table stops the
 // build.
 import { createHash } from 'node:crypto';
@@ -84,9 +84,10 @@ export function buildPages(outDir) {
   }
   const sources = readScripts(join(UI, 'assets'));
   for (const [file, text] of sources) {
-    if (!text.includes('/* @legal */ {}')) continue;
-    const contact = contactAddress();
-    sources.set(file, fillMarker(fillMarker(text, 'legal', legalTexts(contact), file), 'contact', contact, file, "''"));
+    let filled = text;
+    if (filled.includes('/* @legal */ {}')) filled = fillMarker(filled, 'legal', legalTexts(), file);
+    if (filled.includes("/* @contact */ ''")) filled = fillMarker(filled, 'contact', contactAddress(), file, "''");
+    sources.set(file, filled);
   }
   let localeSource = sources.get('locale.js');
   if (localeSource === undefined) throw new Error('assets/locale.js is missing');

@@ -67,8 +67,29 @@ export function parseTable(bytes) {
 
 const placeholders = (text) => [...new Set(text.match(PLACEHOLDER) || [])].sort().join(' ');
 
+const PLURAL_FORM = /^(zero|one|two|few|many|other):/;
+
+/** The faults of a text's plural forms ("one:…|other:…") in a language; none for plain texts. */
+export function pluralFaults(text, code) {
+  const forms = text.split('|');
+  if (!PLURAL_FORM.test(forms[0])) return [];
+  const allowed = new Intl.PluralRules(code).resolvedOptions().pluralCategories;
+  const faults = [];
+  const seen = new Set();
+  for (const form of forms) {
+    const category = PLURAL_FORM.exec(form)?.[1];
+    if (!category) faults.push(`form "${form}" names no plural category`);
+    else if (!allowed.includes(category)) faults.push(`plural form "${category}" does not exist in ${code}`);
+    else if (seen.has(category)) faults.push(`plural form "${category}" appears twice`);
+    else if (form.length === category.length + 1) faults.push(`plural form "${category}" is empty`);
+    if (category) seen.add(category);
+  }
+  if (!seen.has('other')) faults.push('plural forms lack "other"');
+  return faults;
+}
+
 /** Checks a table's members against the English ones; returns the faults. */
-export function compareTable(members, english) {
+export function compareTable(members, english, code = 'en') {
   const faults = [];
   if (members.length !== english.length) faults.push(`${members.length} keys where English has ${english.length}`);
   const count = Math.min(members.length, english.length);
@@ -81,6 +102,7 @@ export function compareTable(members, english) {
     if (text === '') faults.push(`"${key}" is empty`);
     else if (placeholders(text) !== placeholders(english[i][1]))
       faults.push(`"${key}" has placeholders {${placeholders(text)}} where English has {${placeholders(english[i][1])}}`);
+    for (const fault of pluralFaults(text, code)) faults.push(`"${key}": ${fault}`);
   }
   return faults;
 }
@@ -101,10 +123,13 @@ export function readTables(folder) {
   if (english) {
     for (const [code, members] of tables) {
       if (code === 'en') {
-        for (const [key, text] of members) if (text === '') faults.push(`${folder}/en.json: "${key}" is empty`);
+        for (const [key, text] of members) {
+          if (text === '') faults.push(`${folder}/en.json: "${key}" is empty`);
+          for (const fault of pluralFaults(text, 'en')) faults.push(`${folder}/en.json: "${key}": ${fault}`);
+        }
         continue;
       }
-      for (const fault of compareTable(members, english)) faults.push(`${join(folder, `${code}.json`)}: ${fault}`);
+      for (const fault of compareTable(members, english, code)) faults.push(`${join(folder, `${code}.json`)}: ${fault}`);
     }
   }
   if (faults.length) throw new Error(`locale tables:\n  ${faults.join('\n  ')}`);

@@ -2,14 +2,13 @@
 
 #include <utility>
 
+#include "mv-core/src/text/ascii.h"
+
 namespace mirvane_lib::cli {
 
 std::optional<mv_core::CaptureMode> parse_capture_mode(std::string_view name) {
     using Variant = mv_core::CaptureMode::Variant;
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = mv_core::to_lower_ascii(name);
     static const std::pair<std::string_view, Variant> kNames[] = {
         {"region", Variant::Region},
         {"window", Variant::ActiveWindow},

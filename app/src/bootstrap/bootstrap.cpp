@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/src/commands/path_text.h"
-#include "app/src/config_payload.h"
+#include "app/src/settings/config_payload.h"
 
 namespace mirvane_lib::bootstrap {
 
@@ -13,7 +13,7 @@ Bootstrap bootstrap(const commands::Services& services) {
     Bootstrap payload;
     payload.config = services.config_snapshot();
     const auto reports = services.hotkey_reports();
-    payload.hotkeys = hotkey_status_list(payload.config.hotkeys.texts(), reports);
+    payload.hotkeys = hotkeys::hotkey_status_list(payload.config.hotkeys.texts(), reports);
     payload.lang = services.locale_code();
     payload.monitors = services.monitors();
     payload.snipping_key = services.snipping_key();
@@ -24,6 +24,7 @@ Bootstrap bootstrap(const commands::Services& services) {
                                                                   : services.default_save_dir);
     payload.os = services.os_version();
     payload.pins = services.open_pins();
+    payload.ocr_engine = services.ocr_engine();
     payload.version = kVersion;
     return payload;
 }
@@ -31,13 +32,13 @@ Bootstrap bootstrap(const commands::Services& services) {
 OrderedTree to_json(const Bootstrap& payload) {
     OrderedTree out = OrderedTree::object();
     out["version"] = payload.version;
-    out["config"] = config_payload(payload.config);
+    out["config"] = settings::config_payload(payload.config);
     out["lang"] = payload.lang;
     OrderedTree monitors = OrderedTree::array();
     for (const auto& monitor : payload.monitors)
         monitors.push_back(mv_core::monitors::monitor_to_json(monitor));
     out["monitors"] = std::move(monitors);
-    serialize_hotkey_statuses_field(out, payload.hotkeys);
+    hotkeys::serialize_hotkey_statuses_field(out, payload.hotkeys);
     out["snippingKey"] = payload.snipping_key ? OrderedTree(*payload.snipping_key) : OrderedTree();
     out["autostart"] = payload.autostart;
     out["lastCapture"] = payload.last_capture ? *payload.last_capture : OrderedTree();
@@ -45,6 +46,7 @@ OrderedTree to_json(const Bootstrap& payload) {
     out["saveDir"] = payload.save_dir;
     out["os"] = payload.os;
     out["pins"] = payload.pins;
+    out["ocrEngine"] = payload.ocr_engine;
     return out;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/src/commands/services.h"
-#include "app/src/hotkey_status.h"
+#include "app/src/hotkeys/status_list.h"
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/screen/monitors.h"
@@ -25,7 +25,7 @@ struct Bootstrap {
     mv_core::config::Config config;
     std::string lang;
     std::vector<mv_core::monitors::MonitorInfo> monitors;
-    std::vector<HotkeyStatusEntry> hotkeys;  // nine, in action order
+    std::vector<hotkeys::HotkeyStatusEntry> hotkeys;  // nine, in action order
     std::optional<bool> snipping_key;
     bool autostart = false;
     std::optional<mv_core::json::OrderedTree> last_capture;
@@ -33,6 +33,7 @@ struct Bootstrap {
     std::string save_dir;
     std::string os;
     std::uint64_t pins = 0;
+    std::string ocr_engine;  // "windows" or "tesseract"
 };
 
 // Reads each part in turn; every step takes at most one lock and lets it go
@@ -40,7 +41,8 @@ struct Bootstrap {
 Bootstrap bootstrap(const commands::Services& services);
 
 // {"version", "config", "lang", "monitors", "hotkeys", "snippingKey",
-//  "autostart", "lastCapture", "defaultSaveDir", "saveDir", "os", "pins"},
+//  "autostart", "lastCapture", "defaultSaveDir", "saveDir", "os", "pins",
+//  "ocrEngine"},
 // in that order.
 mv_core::json::OrderedTree to_json(const Bootstrap& payload);
 

@@ -212,35 +212,34 @@ void add_capture_commands(commands::Services& services, state::AppState& state,
                           CaptureSystem system) {
     auto context = std::make_shared<const Context>(Context{state, std::move(system)});
     using Body = CommandAnswer (*)(const Context&, const CommandCall&);
-    const std::pair<const char*, Body> bodies[] = {
-        {"get_capture", get_capture},
-        {"capture_copy", capture_copy},
-        {"capture_save", capture_save},
-        {"capture_save_as", capture_save_as},
-        {"capture_delete_file", capture_delete_file},
-        {"capture_pin", capture_pin},
-        {"copy_text", copy_text},
-        {"capture_delayed", capture_delayed},
-        {"pins_release",
+    const std::pair<commands::CommandSpec, Body> bodies[] = {
+        {{"get_capture", commands::kMainThread}, get_capture},
+        {{"capture_copy", commands::kTaskPool}, capture_copy},
+        {{"capture_save", commands::kTaskPool}, capture_save},
+        {{"capture_save_as", commands::kTaskPool}, capture_save_as},
+        {{"capture_delete_file", commands::kTaskPool}, capture_delete_file},
+        {{"capture_pin", commands::kTaskPool}, capture_pin},
+        {{"copy_text", commands::kTaskPool}, copy_text},
+        {{"capture_delayed", commands::kMainThread}, capture_delayed},
+        {{"pins_release", commands::kMainThread},
          [](const Context& c, const CommandCall&) {
              c.system.pins(PinsAction::ReleaseAll);
              return null_answer();
          }},
-        {"pins_close_all",
+        {{"pins_close_all", commands::kMainThread},
          [](const Context& c, const CommandCall&) {
              c.system.pins(PinsAction::CloseAll);
              return null_answer();
          }},
-        {"close_preview",
+        {{"close_preview", commands::kMainThread},
          [](const Context& c, const CommandCall&) {
              c.system.close_preview();
              return null_answer();
          }},
     };
-    for (const auto& [name, body] : bodies) {
-        services.bodies[name] = [context, body](const CommandCall& call) {
-            return body(*context, call);
-        };
+    for (const auto& [spec, body] : bodies) {
+        commands::add(services, spec,
+                      [context, body](const CommandCall& call) { return body(*context, call); });
     }
 }
 

@@ -2,8 +2,8 @@
 
 // The commands of the preview card and the main window's last capture:
 // copying, saving, deleting and pinning a recent capture, and the small
-// commands beside them. Their bodies go into Services::bodies; the
-// dispatcher runs each on the thread its table names.
+// commands beside them. Their bodies go into the services' registry; the
+// dispatcher runs each on the thread registered with it.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/shell/host/host.h"
 #include "mv-core/src/json/source.h"
 

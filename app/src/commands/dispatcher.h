@@ -8,17 +8,13 @@
 
 namespace mirvane_lib::commands {
 
-// The answer of a command whose work is not part of this build yet.
+// The answer of a command registered without a body.
 inline constexpr const char* kUnavailableKey = "error.unavailable";
 
-// The two fixed targets open_external may open.
-inline constexpr const char* kKeyboardSettings = "ms-settings:easeofaccess-keyboard";
-// The contact address is a build setting (docs/legal/contact.txt).
-inline constexpr const char* kSupportMail = "mailto:" MV_CONTACT_EMAIL;
-
-// Routes the pages' named commands to their bodies. The host picks the
-// thread (runs_on_main) and then calls handle on it: the main thread for the
-// short commands, a pool thread for the others. Const and thread-safe; the
+// Routes the pages' named commands to the bodies the features registered in
+// the services. The host picks the thread (runs_on_main, from the same
+// registry) and then calls handle on it: the main thread for the short
+// commands, a pool thread for the others. Const and thread-safe; the
 // services take their own locks.
 class Dispatcher {
 public:
@@ -31,8 +27,6 @@ public:
     const Services& services() const noexcept { return services_; }
 
 private:
-    shell::host::CommandAnswer run(const shell::host::CommandCall& call) const;
-
     Services services_;
 };
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/src/commands/registry.h"
 #include "app/src/shell/host/host.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/local_time.h"
@@ -46,9 +47,6 @@ struct SavedPathLookup {
     bool found = false;
     std::optional<std::filesystem::path> path;
 };
-
-// A command implemented outside the dispatcher.
-using CommandBody = std::function<shell::host::CommandAnswer(const shell::host::CommandCall& call)>;
 
 struct Services {
     // ---- fixed folders and files ----
@@ -117,6 +115,9 @@ struct Services {
     std::function<bool(const std::filesystem::path& exe)> autostart_enabled =
         [](const std::filesystem::path&) { return false; };
     std::function<std::string()> os_version = [] { return std::string("unknown"); };
+    // The text engine recognition uses: "windows" (the Windows Runtime
+    // engine) or "tesseract" (the engine that comes with the program).
+    std::function<std::string()> ocr_engine = [] { return std::string("tesseract"); };
     std::function<mv_core::LocalTime()> local_now = [] { return mv_core::LocalTime{}; };
     std::function<mv_core::Status<>(std::string_view verb, std::string_view target)> shell_execute =
         [](std::string_view, std::string_view) -> mv_core::Status<> {
@@ -127,8 +128,8 @@ struct Services {
         return mv_core::Error::other("explorer is not available");
     };
 
-    // ---- commands built elsewhere, by name ----
-    std::map<std::string, CommandBody, std::less<>> bodies;
+    // ---- the commands the features registered (commands::add) ----
+    Registry commands;
 };
 
 }  // namespace mirvane_lib::commands

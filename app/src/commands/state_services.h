@@ -10,7 +10,7 @@ namespace mirvane_lib::commands {
 
 // The shared state's part of the services: the fixed folders, the settings
 // (read through a snapshot, changed under the write lock), the hot-key
-// reports, the locale, and the records reached through joins.h. Each member
+// reports, the locale, and the records reached through record_lookups.h. Each member
 // takes one lock and lets it go before it returns. `state` outlives the
 // services (it lives until the process ends).
 Services state_services(state::AppState& state);

@@ -226,12 +226,10 @@ CommandAnswer editor_export(const Context& context, const CommandCall& call) {
 void add_editor_commands(commands::Services& services, state::AppState& state,
                          capture::CaptureSystem system) {
     auto context = std::make_shared<const Context>(Context{state, std::move(system)});
-    services.bodies["editor_open"] = [context](const CommandCall& call) {
-        return editor_open(*context, call);
-    };
-    services.bodies["editor_export"] = [context](const CommandCall& call) {
-        return editor_export(*context, call);
-    };
+    commands::add(services, {"editor_open", commands::kMainThread},
+                  [context](const CommandCall& call) { return editor_open(*context, call); });
+    commands::add(services, {"editor_export", commands::kTaskPool},
+                  [context](const CommandCall& call) { return editor_export(*context, call); });
 }
 
 }  // namespace mirvane_lib::editor

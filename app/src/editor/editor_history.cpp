@@ -1,5 +1,6 @@
 #include "app/src/editor/editor_history.h"
 
+#include "app/src/history/store_capture.h"
 #include "app/src/state/history_access.h"
 
 namespace mirvane_lib::editor {
@@ -13,10 +14,8 @@ mv_core::Result<std::optional<std::int64_t>, std::string> with_history_insert_ed
     std::uint32_t keep) {
     return state::with_history(
         state, [&](HistoryStore& store) -> HistoryResult<std::optional<std::int64_t>> {
-            auto added = store.add_capture(image, png, row);
+            auto added = history::store_and_trim(store, image, png, row, keep);
             if (!added) return std::move(added).error();
-            auto kept = store.enforce_retention(keep);
-            if (!kept) return std::move(kept).error();
             return std::optional<std::int64_t>(added->item.id);
         });
 }

@@ -20,7 +20,7 @@ namespace mirvane_lib::editor {
 
 // Stores an edited image as a new row, then lets the oldest rows go beyond
 // `keep` (0 keeps everything). The new row's id, or the library's error key;
-// a failed retention fails the whole, although the row stays.
+// a failed retention is logged and still answers the stored row's id.
 mv_core::Result<std::optional<std::int64_t>, std::string> with_history_insert_edited(
     state::AppState& state, const mv_core::image::ImageView& image,
     std::span<const std::uint8_t> png, const mv_history::store::NewCapture& row,

@@ -1,6 +1,7 @@
 #include "app/src/exports/export_access.h"
 
 #include "mv-core/src/files/windows_path.h"
+#include "mv-core/src/text/ascii.h"
 
 namespace mirvane_lib::exports {
 
@@ -8,16 +9,6 @@ namespace {
 
 // Any name would do; a file grant of exactly this path is used up by the test.
 constexpr std::string_view kProbeName = "Mirvane.png";
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
 
 // Outside the library folder. A library folder that has no canonical form
 // (a relative one) cannot be reached by a canonical path at all.
@@ -33,7 +24,7 @@ bool is_within(std::string_view path, std::string_view folder) {
         folder.remove_suffix(1);
     }
     if (folder.empty() || path.size() < folder.size()) return false;
-    if (!equal_ignoring_ascii_case(path.substr(0, folder.size()), folder)) return false;
+    if (!mv_core::equals_ignoring_case(path.substr(0, folder.size()), folder)) return false;
     return path.size() == folder.size() || mv_core::windows_path::is_separator(path[folder.size()]);
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/exports/bug_report.h"
 #include "app/src/exports/collection_export.h"
 #include "app/src/exports/selected_exports.h"
@@ -50,41 +50,47 @@ void add_export_commands(commands::Services& services, state::AppState& state,
     auto shared = std::make_shared<const ExportSystem>(std::move(system));
     state::AppState* app = &state;
 
-    services.bodies["history_copy_files"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call, "ids");
-        if (!ids) return CommandAnswer(std::move(ids).error());
-        return answer_of(copy_files(*app, *ids, *shared));
-    });
-    services.bodies["history_export_folder"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call, "ids");
-        if (!ids) return CommandAnswer(std::move(ids).error());
-        auto dir = text_arg(call, "dir");
-        if (!dir) return CommandAnswer(std::move(dir).error());
-        return answer_of(export_folder(*app, *ids, dir->value, *shared));
-    });
-    services.bodies["history_export_pdf"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call, "ids");
-        if (!ids) return CommandAnswer(std::move(ids).error());
-        auto path = text_arg(call, "path");
-        if (!path) return CommandAnswer(std::move(path).error());
-        return answer_of(export_pdf(*app, *ids, path->value, *shared));
-    });
-    services.bodies["collection_export"] = guarded([app, shared](const CommandCall& call) {
-        auto id = i64_arg(call, "id");
-        if (!id) return CommandAnswer(std::move(id).error());
-        auto format = text_arg(call, "format");
-        if (!format) return CommandAnswer(std::move(format).error());
-        auto path = text_arg(call, "path");
-        if (!path) return CommandAnswer(std::move(path).error());
-        return answer_of(export_collection(*app, *id, format->value, path->value, *shared));
-    });
-    services.bodies["history_bug_report"] = guarded([app, shared](const CommandCall& call) {
-        auto ids = ids_arg(call, "ids");
-        if (!ids) return CommandAnswer(std::move(ids).error());
-        auto path = text_arg(call, "path");
-        if (!path) return CommandAnswer(std::move(path).error());
-        return answer_of(write_bug_report(*app, *ids, path->value, *shared));
-    });
+    commands::add(services, {"history_copy_files", commands::kTaskPool},
+                  guarded([app, shared](const CommandCall& call) {
+                      auto ids = ids_arg(call, "ids");
+                      if (!ids) return CommandAnswer(std::move(ids).error());
+                      return answer_of(copy_files(*app, *ids, *shared));
+                  }));
+    commands::add(services, {"history_export_folder", commands::kTaskPool},
+                  guarded([app, shared](const CommandCall& call) {
+                      auto ids = ids_arg(call, "ids");
+                      if (!ids) return CommandAnswer(std::move(ids).error());
+                      auto dir = text_arg(call, "dir");
+                      if (!dir) return CommandAnswer(std::move(dir).error());
+                      return answer_of(export_folder(*app, *ids, dir->value, *shared));
+                  }));
+    commands::add(services, {"history_export_pdf", commands::kTaskPool},
+                  guarded([app, shared](const CommandCall& call) {
+                      auto ids = ids_arg(call, "ids");
+                      if (!ids) return CommandAnswer(std::move(ids).error());
+                      auto path = text_arg(call, "path");
+                      if (!path) return CommandAnswer(std::move(path).error());
+                      return answer_of(export_pdf(*app, *ids, path->value, *shared));
+                  }));
+    commands::add(
+        services, {"collection_export", commands::kTaskPool},
+        guarded([app, shared](const CommandCall& call) {
+            auto id = i64_arg(call, "id");
+            if (!id) return CommandAnswer(std::move(id).error());
+            auto format = text_arg(call, "format");
+            if (!format) return CommandAnswer(std::move(format).error());
+            auto path = text_arg(call, "path");
+            if (!path) return CommandAnswer(std::move(path).error());
+            return answer_of(export_collection(*app, *id, format->value, path->value, *shared));
+        }));
+    commands::add(services, {"history_bug_report", commands::kTaskPool},
+                  guarded([app, shared](const CommandCall& call) {
+                      auto ids = ids_arg(call, "ids");
+                      if (!ids) return CommandAnswer(std::move(ids).error());
+                      auto path = text_arg(call, "path");
+                      if (!path) return CommandAnswer(std::move(path).error());
+                      return answer_of(write_bug_report(*app, *ids, path->value, *shared));
+                  }));
 }
 
 }  // namespace mirvane_lib::exports

@@ -9,7 +9,7 @@ struct AppState;
 
 namespace mirvane_lib::exports {
 
-// Registers the export commands in `services.bodies`: history_copy_files,
+// Registers the export commands in the services: history_copy_files,
 // history_export_folder, history_export_pdf, collection_export and
 // history_bug_report. `state` must outlive the bodies. Each body answers an
 // error key on failure; running out of memory answers "error.tooLarge".

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/gif/gif_result.h"
 #include "app/src/gif/recent_gifs.h"
 #include "app/src/state/app_state.h"
@@ -31,7 +31,7 @@ CommandAnswer view_of(const GifRecord& record) { return gif_result(record).seria
 
 struct Commands {
     state::AppState* state;
-    GifSystem system;
+    GifCommandSystem system;
 
     CommandAnswer copy(std::uint64_t id) const {
         auto record = find_gif(*state, id);
@@ -98,8 +98,8 @@ commands::CommandBody with_id(std::shared_ptr<const Commands> commands, Step ste
 
 }  // namespace
 
-GifSystem file_gif_system() {
-    GifSystem system;
+GifCommandSystem file_gif_system() {
+    GifCommandSystem system;
     system.write_file = [](const std::filesystem::path& target,
                            std::span<const std::uint8_t> bytes) {
         return mv_core::files::write_replacing(target, bytes);
@@ -112,29 +112,32 @@ GifSystem file_gif_system() {
     return system;
 }
 
-void add_gif_commands(commands::Services& services, state::AppState& state, GifSystem system) {
-    const GifSystem files = file_gif_system();
+void add_gif_commands(commands::Services& services, state::AppState& state,
+                      GifCommandSystem system) {
+    const GifCommandSystem files = file_gif_system();
     if (!system.write_file) system.write_file = files.write_file;
     if (!system.remove_file) system.remove_file = files.remove_file;
-    auto commands = std::make_shared<const Commands>(Commands{&state, std::move(system)});
+    auto gif = std::make_shared<const Commands>(Commands{&state, std::move(system)});
 
-    services.bodies["gif_copy"] = with_id(commands, &Commands::copy);
-    services.bodies["gif_delete"] = with_id(commands, &Commands::remove);
-    services.bodies["gif_reveal"] = with_id(commands, &Commands::reveal);
-    services.bodies["gif_save_as"] = [commands](const CommandCall& call) -> CommandAnswer {
-        auto id = u64_arg(call, "id");
-        if (!id) return std::move(id).error();
-        auto path = text_arg(call, "path");
-        if (!path) return std::move(path).error();
-        return commands->save_as(*id, path->value);
-    };
+    commands::add(services, {"gif_copy", commands::kTaskPool}, with_id(gif, &Commands::copy));
+    commands::add(services, {"gif_delete", commands::kTaskPool}, with_id(gif, &Commands::remove));
+    commands::add(services, {"gif_reveal", commands::kMainThread}, with_id(gif, &Commands::reveal));
+    commands::add(services, {"gif_save_as", commands::kTaskPool},
+                  [gif](const CommandCall& call) -> CommandAnswer {
+                      auto id = u64_arg(call, "id");
+                      if (!id) return std::move(id).error();
+                      auto path = text_arg(call, "path");
+                      if (!path) return std::move(path).error();
+                      return gif->save_as(*id, path->value);
+                  });
     // The recording loop reads the flag between frames; the service clears
     // it before each recording, so a stop sent while nothing records is lost.
     std::shared_ptr<std::atomic<bool>> stop = state.gif_stop;
-    services.bodies["gif_stop"] = [stop](const CommandCall&) -> CommandAnswer {
-        stop->store(true);
-        return OrderedTree();
-    };
+    commands::add(services, {"gif_stop", commands::kMainThread},
+                  [stop](const CommandCall&) -> CommandAnswer {
+                      stop->store(true);
+                      return OrderedTree();
+                  });
 }
 
 }  // namespace mirvane_lib::gif

@@ -26,7 +26,7 @@ namespace mirvane_lib::gif {
 
 // What the commands reach outside the recent-GIF list. A member left as it
 // is refuses, so a partly filled record is always safe.
-struct GifSystem {
+struct GifCommandSystem {
     // The path to write when the save dialog handed `path` out during this
     // run (a file grant is used up by the claim); none otherwise.
     std::function<std::optional<std::string>(std::string_view path)> claim_file =
@@ -51,10 +51,11 @@ struct GifSystem {
 };
 
 // The real file steps (replacing writer, removal) with the rest refusing.
-GifSystem file_gif_system();
+GifCommandSystem file_gif_system();
 
-// Registers the five commands in `services.bodies`. `state` must outlive
+// Registers the five commands in the services. `state` must outlive
 // the bodies.
-void add_gif_commands(commands::Services& services, state::AppState& state, GifSystem system);
+void add_gif_commands(commands::Services& services, state::AppState& state,
+                      GifCommandSystem system);
 
 }  // namespace mirvane_lib::gif

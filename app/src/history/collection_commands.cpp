@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/src/capture/recent_captures.h"
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/history/context.h"
 #include "app/src/state/history_access.h"
 
@@ -168,13 +168,14 @@ CommandAnswer collections_of(const Context& context, const CommandCall& call) {
 
 void add_collection_commands(commands::Services& services,
                              const std::shared_ptr<const Context>& context) {
-    add_body(services, context, "capture_to_collection", capture_to_collection);
-    add_body(services, context, "collection_create", collection_create);
-    add_body(services, context, "collection_rename", collection_rename);
-    add_body(services, context, "collection_delete", collection_delete);
-    add_body(services, context, "collection_add", collection_add);
-    add_body(services, context, "collection_remove", collection_remove);
-    add_body(services, context, "collections_of", collections_of);
+    add_body(services, context, {"capture_to_collection", commands::kTaskPool},
+             capture_to_collection);
+    add_body(services, context, {"collection_create", commands::kTaskPool}, collection_create);
+    add_body(services, context, {"collection_rename", commands::kTaskPool}, collection_rename);
+    add_body(services, context, {"collection_delete", commands::kTaskPool}, collection_delete);
+    add_body(services, context, {"collection_add", commands::kTaskPool}, collection_add);
+    add_body(services, context, {"collection_remove", commands::kTaskPool}, collection_remove);
+    add_body(services, context, {"collections_of", commands::kTaskPool}, collections_of);
 }
 
 }  // namespace mirvane_lib::history

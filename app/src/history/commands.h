@@ -61,7 +61,7 @@ mv_core::Status<std::string> save_history_edit(state::AppState& state, std::int6
                                                std::int64_t base, std::string_view doc);
 
 // Registers every history and collection command of this module into
-// `services.bodies`. Reads the services' settings, clock, display and
+// the services. Reads the services' settings, clock, display and
 // Explorer members as they are now; `state` outlives the bodies.
 void add_history_commands(commands::Services& services, state::AppState& state,
                           HistorySystem system);

@@ -37,12 +37,12 @@ inline CommandAnswer null_answer() { return mv_core::json::OrderedTree(); }
 
 using Body = CommandAnswer (*)(const Context& context, const shell::host::CommandCall& call);
 
-// Registers `body` under `name`, sharing the context.
+// Registers `body` as the named command, sharing the context.
 inline void add_body(commands::Services& services, const std::shared_ptr<const Context>& context,
-                     const char* name, Body body) {
-    services.bodies[name] = [context, body](const shell::host::CommandCall& call) {
+                     commands::CommandSpec spec, Body body) {
+    commands::add(services, spec, [context, body](const shell::host::CommandCall& call) {
         return body(*context, call);
-    };
+    });
 }
 
 // Each file's share of the commands.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/history/context.h"
 #include "app/src/state/history_access.h"
 
@@ -92,10 +92,10 @@ mv_core::Status<std::string> save_history_edit(state::AppState& state, std::int6
 
 void add_edit_commands(commands::Services& services,
                        const std::shared_ptr<const Context>& context) {
-    add_body(services, context, "history_edit_state", history_edit_state);
-    add_body(services, context, "history_set_edit", history_set_edit);
-    add_body(services, context, "privacy_clear_text", privacy_clear_text);
-    add_body(services, context, "history_bulk", history_bulk);
+    add_body(services, context, {"history_edit_state", commands::kTaskPool}, history_edit_state);
+    add_body(services, context, {"history_set_edit", commands::kTaskPool}, history_set_edit);
+    add_body(services, context, {"privacy_clear_text", commands::kTaskPool}, privacy_clear_text);
+    add_body(services, context, {"history_bulk", commands::kTaskPool}, history_bulk);
 }
 
 }  // namespace mirvane_lib::history

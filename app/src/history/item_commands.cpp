@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/history/context.h"
 #include "app/src/history/save_copy.h"
 #include "app/src/state/history_access.h"
@@ -128,12 +128,12 @@ CommandAnswer history_favorite(const Context& context, const CommandCall& call) 
 
 void add_item_commands(commands::Services& services,
                        const std::shared_ptr<const Context>& context) {
-    add_body(services, context, "history_clear", history_clear);
-    add_body(services, context, "history_save_as", history_save_as);
-    add_body(services, context, "history_reveal", history_reveal);
-    add_body(services, context, "history_delete", history_delete);
-    add_body(services, context, "history_tags", history_tags);
-    add_body(services, context, "history_favorite", history_favorite);
+    add_body(services, context, {"history_clear", commands::kTaskPool}, history_clear);
+    add_body(services, context, {"history_save_as", commands::kTaskPool}, history_save_as);
+    add_body(services, context, {"history_reveal", commands::kTaskPool}, history_reveal);
+    add_body(services, context, {"history_delete", commands::kTaskPool}, history_delete);
+    add_body(services, context, {"history_tags", commands::kTaskPool}, history_tags);
+    add_body(services, context, {"history_favorite", commands::kTaskPool}, history_favorite);
 }
 
 }  // namespace mirvane_lib::history

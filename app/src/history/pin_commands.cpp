@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/history/context.h"
 #include "app/src/history/load_image.h"
 #include "app/src/history/pin_place.h"
@@ -62,8 +62,8 @@ CommandAnswer history_copy(const Context& context, const CommandCall& call) {
 }  // namespace
 
 void add_pin_commands(commands::Services& services, const std::shared_ptr<const Context>& context) {
-    add_body(services, context, "history_pin", history_pin);
-    add_body(services, context, "history_copy", history_copy);
+    add_body(services, context, {"history_pin", commands::kTaskPool}, history_pin);
+    add_body(services, context, {"history_copy", commands::kTaskPool}, history_copy);
 }
 
 }  // namespace mirvane_lib::history

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/history/context.h"
 #include "app/src/history/view_query.h"
 #include "app/src/state/history_access.h"
@@ -98,8 +98,8 @@ CommandAnswer history_stats(const Context& context, const CommandCall&) {
 
 void add_view_commands(commands::Services& services,
                        const std::shared_ptr<const Context>& context) {
-    add_body(services, context, "history_list", history_list);
-    add_body(services, context, "history_stats", history_stats);
+    add_body(services, context, {"history_list", commands::kTaskPool}, history_list);
+    add_body(services, context, {"history_stats", commands::kTaskPool}, history_stats);
 }
 
 }  // namespace mirvane_lib::history

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/src/capture/recent_captures.h"
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/commands/services.h"
 #include "app/src/ocr/capture_text.h"
 #include "app/src/ocr/history_text.h"
@@ -55,31 +55,29 @@ CommandAnswer ocr_capture(state::AppState& state, const CommandCall& call) {
 }  // namespace
 
 void add_ocr_commands(commands::Services& services, state::AppState& state) {
-    services.bodies["ocr_languages"] = [&state](const CommandCall&) {
-        return ocr_languages(state);
-    };
-    services.bodies["ocr_history"] = [&state](const CommandCall& call) {
-        return ocr_history(state, call);
-    };
-    services.bodies["ocr_capture"] = [&state](const CommandCall& call) {
-        return ocr_capture(state, call);
-    };
-    services.bodies["open_text_action"] =
+    commands::add(services, {"ocr_languages", commands::kTaskPool},
+                  [&state](const CommandCall&) { return ocr_languages(state); });
+    commands::add(services, {"ocr_history", commands::kTaskPool},
+                  [&state](const CommandCall& call) { return ocr_history(state, call); });
+    commands::add(services, {"ocr_capture", commands::kTaskPool},
+                  [&state](const CommandCall& call) { return ocr_capture(state, call); });
+    commands::add(
+        services, {"open_text_action", commands::kMainThread},
         [shell_execute = services.shell_execute](const CommandCall& call) -> CommandAnswer {
-        auto kind = text_arg(call, "kind");
-        if (!kind) return std::move(kind).error();
-        auto value = text_arg(call, "value");
-        if (!value) return std::move(value).error();
-        auto opened = mv_ocr::actions::open_text_action(
-            kind->value, value->value,
-            [&shell_execute](std::string_view target) -> mv_core::Status<std::string> {
-                auto done = shell_execute("open", target);
-                if (!done) return done.error().display();
-                return {};
-            });
-        if (!opened) return std::move(opened).error();
-        return OrderedTree();
-    };
+            auto kind = text_arg(call, "kind");
+            if (!kind) return std::move(kind).error();
+            auto value = text_arg(call, "value");
+            if (!value) return std::move(value).error();
+            auto opened = mv_ocr::actions::open_text_action(
+                kind->value, value->value,
+                [&shell_execute](std::string_view target) -> mv_core::Status<std::string> {
+                    auto done = shell_execute("open", target);
+                    if (!done) return done.error().display();
+                    return {};
+                });
+            if (!opened) return std::move(opened).error();
+            return OrderedTree();
+        });
 }
 
 }  // namespace mirvane_lib::ocr

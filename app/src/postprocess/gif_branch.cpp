@@ -66,7 +66,7 @@ std::optional<std::string> skipped_notice(std::uint32_t frames, std::uint32_t sk
 
 std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
                                                    mv_core::service::GifOutcome recording,
-                                                   const GifSystem& system) {
+                                                   const GifBranchSystem& system) {
     const mv_core::config::Config settings = state.config_snapshot();
     const mv_core::LocalTime time = system.local_now();
     const auto saved =

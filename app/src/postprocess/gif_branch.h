@@ -26,7 +26,8 @@ struct AppState;
 
 namespace mirvane_lib::postprocess {
 
-struct GifSystem {
+// What the branch that keeps a finished recording reaches outside the state.
+struct GifBranchSystem {
     std::function<mv_core::LocalTime()> local_now;
     // Puts the saved file on the clipboard as a file list of one path.
     std::function<mv_core::Status<>(const std::filesystem::path& path)> put_file;
@@ -57,6 +58,6 @@ std::optional<std::string> skipped_notice(std::uint32_t frames, std::uint32_t sk
 // The whole branch for one recording; answers the record it kept.
 std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
                                                    mv_core::service::GifOutcome recording,
-                                                   const GifSystem& system);
+                                                   const GifBranchSystem& system);
 
 }  // namespace mirvane_lib::postprocess

@@ -1,11 +1,13 @@
 #include "app/src/postprocess/pipeline.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "app/src/capture/capture_result.h"
 #include "app/src/capture/recent_captures.h"
 #include "app/src/capture/save_capture.h"
+#include "app/src/history/store_capture.h"
 #include "app/src/postprocess/history_row.h"
 #include "app/src/postprocess/perf_line.h"
 #include "app/src/postprocess/preview_queries.h"
@@ -14,7 +16,6 @@
 #include "app/src/state/error_key.h"
 #include "app/src/state/history_access.h"
 #include "mv-core/src/base/elapsed.h"
-#include "mv-core/src/image/dib.h"
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/text/utf8.h"
@@ -36,7 +37,8 @@ void log_save_failure(const mv_core::Error& error) {
 // Saves when the settings want a file, copies, and falls back to a file
 // when the clipboard is busy, so the capture is never only in memory.
 void save_and_copy(state::AppState& state, const Config& settings, CaptureRecord& record,
-                   const mv_core::image::Image& image, const PipelineSystem& system) {
+                   const std::shared_ptr<const mv_core::image::Image>& image,
+                   const PipelineSystem& system) {
     if (needs_file(settings.output)) {
         if (auto saved = capture::save_capture(state, settings, record); !saved) {
             log_save_failure(saved.error());
@@ -44,10 +46,9 @@ void save_and_copy(state::AppState& state, const Config& settings, CaptureRecord
         }
     }
 
-    const std::vector<std::uint8_t> dib = mv_core::image::to_dib(image.view());
     const auto clip_started = system.monotonic_now();
     auto copied =
-        system.copy(record, settings.output.copy_path_after_save, settings.output.clipboard, dib);
+        system.copy(record, settings.output.copy_path_after_save, settings.output.clipboard, image);
     if (!copied) {
         mv_core::logging::log_warn(kLogTarget,
                                    format_text("clipboard failed: {}", copied.error().display()));
@@ -85,14 +86,7 @@ void add_to_history(state::AppState& state, const Config& settings, CaptureRecor
     const std::uint32_t keep = settings.history.keep;
     auto added =
         state::with_history(state, [&](HistoryStore& store) -> HistoryResult<AddCaptureResult> {
-            auto result = store.add_capture(image.view(), record.png, *row);
-            if (!result) return result;
-            // The row stays when retention fails, but the capture is not
-            // linked to a library that is in an unknown state.
-            if (auto trimmed = store.enforce_retention(keep); !trimmed) {
-                return std::move(trimmed).error();
-            }
-            return result;
+            return history::store_and_trim(store, image.view(), record.png, *row, keep);
         });
     if (!added) {
         mv_core::logging::log_warn(kLogTarget,
@@ -174,7 +168,10 @@ Card card_after(AfterCapture after, const mv_core::config::CaptureOptions& optio
 mv_core::Status<> process_capture(state::AppState& state, mv_core::service::CaptureOutcome outcome,
                                   const PipelineSystem& system) {
     const Config settings = state.config_snapshot();
-    const mv_core::image::Image& image = outcome.image;
+    // Shared with the clipboard, which makes its bitmap only when pasted.
+    const auto shared_image =
+        std::make_shared<const mv_core::image::Image>(std::move(outcome.image));
+    const mv_core::image::Image& image = *shared_image;
 
     const auto encode_started = system.monotonic_now();
     auto png = system.encode_png(image.view());
@@ -209,7 +206,7 @@ mv_core::Status<> process_capture(state::AppState& state, mv_core::service::Capt
             break;
         case AfterCapture::None:
         case AfterCapture::Edit:
-            save_and_copy(state, settings, *record, image, system);
+            save_and_copy(state, settings, *record, shared_image, system);
             break;
     }
 

@@ -51,10 +51,11 @@ struct PipelineSystem {
     };
     std::function<std::int64_t()> unix_ms_now;
     // copy_capture: the record's path, bitmap, PNG or file as the mode says;
-    // `dib` is the clipboard bitmap made from the capture's own pixels.
+    // the bitmap comes from the capture's own pixels, shared so that the
+    // clipboard can make it when a program pastes it.
     std::function<mv_core::Status<>(capture::CaptureRecord& record, bool copy_path,
                                     mv_core::config::ClipboardMode mode,
-                                    std::span<const std::uint8_t> dib)>
+                                    std::shared_ptr<const mv_core::image::Image> pixels)>
         copy;
     std::function<mv_core::Status<>(std::string_view text)> put_text;
     // Shows the pixels as a pin at the rectangle's top-left corner, starting

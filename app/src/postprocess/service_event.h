@@ -28,7 +28,7 @@ namespace mirvane_lib::postprocess {
 
 struct EventSystem {
     std::function<mv_core::Status<>(mv_core::service::CaptureOutcome outcome)> process_capture;
-    GifSystem gif;  // its show_preview also shows the error card
+    GifBranchSystem gif;  // its show_preview also shows the error card
     capture::EmitToAllPages emit;
     std::function<void()> toggle_steps;
     std::function<void()> show_main_window;

@@ -4,9 +4,9 @@
 #include <shared_mutex>
 #include <utility>
 
+#include "app/src/page_windows/window_options.h"
 #include "app/src/settings/changes.h"
 #include "app/src/tray/menu.h"
-#include "app/src/windows/window_options.h"
 #include "mv-core/src/locale/locale.h"
 #include "mv-core/src/log/facade.h"
 
@@ -59,13 +59,13 @@ void load_language(state::AppState& state, const Config& settings, const ApplyHo
 }
 
 void refresh_main_window(state::AppState& state, shell::Shell& shell) {
-    const std::string label(windows::kMainLabel);
+    const std::string label(page_windows::kMainLabel);
     // A window closed to the tray is not made again for this.
     if (!shell.has_frame(label)) return;
     const Config settings = state.config_snapshot();
     (void)shell.set_taskbar_button(label, settings.general.show_in_taskbar);
     (void)shell.set_always_on_top(label, settings.general.always_on_top);
-    (void)shell.set_theme(label, windows::theme_from_setting(settings.general.theme));
+    (void)shell.set_theme(label, page_windows::theme_from_setting(settings.general.theme));
 }
 
 void refresh_tray(state::AppState& state, shell::Shell& shell, const ApplyHooks& hooks) {

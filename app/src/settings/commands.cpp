@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/src/bootstrap/bootstrap.h"
-#include "app/src/command_args.h"
-#include "app/src/save_config_args.h"
+#include "app/src/commands/args.h"
+#include "app/src/settings/save_config_args.h"
 
 namespace mirvane_lib::settings {
 
@@ -54,17 +54,14 @@ CommandAnswer suspend_hotkeys(const Context& context, const CommandCall& call) {
 void add_settings_commands(commands::Services& services, SettingsCommandHooks hooks) {
     auto context = std::make_shared<Context>();
     context->services = services;
-    context->services.bodies.clear();  // the payload needs none of them
+    context->services.commands.clear();  // the payload needs none of them
     context->hooks = std::move(hooks);
-    services.bodies["save_config"] = [context](const CommandCall& call) {
-        return save_config(*context, call);
-    };
-    services.bodies["reset_hotkeys"] = [context](const CommandCall&) {
-        return reset_hotkeys(*context);
-    };
-    services.bodies["suspend_hotkeys"] = [context](const CommandCall& call) {
-        return suspend_hotkeys(*context, call);
-    };
+    commands::add(services, {"save_config", commands::kTaskPool},
+                  [context](const CommandCall& call) { return save_config(*context, call); });
+    commands::add(services, {"reset_hotkeys", commands::kTaskPool},
+                  [context](const CommandCall&) { return reset_hotkeys(*context); });
+    commands::add(services, {"suspend_hotkeys", commands::kTaskPool},
+                  [context](const CommandCall& call) { return suspend_hotkeys(*context, call); });
 }
 
 }  // namespace mirvane_lib::settings

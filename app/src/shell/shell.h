@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/src/shell/drag_regions.h"
 #include "app/src/shell/identity.h"
 #include "app/src/shell/placement.h"
 #include "app/src/shell/tray_menu.h"
@@ -29,6 +30,10 @@ struct FrameOptions {
     bool decorations = true;
     bool shadow = false;  // for a frame without decorations
     bool visible = true;
+    // With `visible` false: parked once its page has sent its first
+    // picture, to come back through `renew` as a closed frame that was
+    // parked does; a page prepared before anyone asks for the window.
+    bool parked = false;
     bool focused = true;
     bool always_on_top = false;
     bool taskbar_button = true;
@@ -94,6 +99,20 @@ public:
     virtual mv_core::Status<> focus(const std::string& label) = 0;
     // Destroys the frame without a close request.
     virtual mv_core::Status<> destroy(const std::string& label) = 0;
+    // Hides the frame and keeps it with its page, to come back through
+    // `renew`; an error where the page cannot be kept (its view does not
+    // draw inside the frame) or the frame does not exist.
+    virtual mv_core::Status<> park(const std::string& /*label*/) {
+        return mv_core::Error::other("this shell keeps no hidden pages");
+    }
+    virtual bool is_parked(const std::string& /*label*/) { return false; }
+    // Takes a parked frame back into use for `address`: its picture is
+    // dropped, its next show waits for a picture of the page's new content,
+    // and the view is told what the page now shows (the page itself learns
+    // it from its own event). An error for a frame that is not parked.
+    virtual mv_core::Status<> renew(const std::string& /*label*/, const std::string& /*address*/) {
+        return mv_core::Error::other("this shell keeps no hidden pages");
+    }
     virtual mv_core::Result<bool> is_visible(const std::string& label) = 0;
     virtual mv_core::Result<bool> is_minimized(const std::string& label) = 0;
     virtual mv_core::Result<PhysicalSize> inner_size(const std::string& label) = 0;
@@ -109,6 +128,8 @@ public:
     // What the pages ask of their own frame.
     virtual mv_core::Status<> start_dragging(const std::string& label) = 0;
     virtual mv_core::Status<> toggle_maximize(const std::string& label) = 0;
+    // Where the page's frame moves and maximises as by its title bar.
+    virtual mv_core::Status<> set_drag_regions(const std::string& label, DragRegions regions) = 0;
 
     virtual mv_core::Status<> create_tray(TrayOptions options) = 0;
     virtual bool has_tray(const std::string& id) = 0;

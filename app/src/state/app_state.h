@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/src/notices/startup_notices.h"
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/locale/locale.h"
 #include "mv-core/src/pin/labels.h"
@@ -78,6 +79,10 @@ struct AppState {
 
     mutable std::shared_mutex locale_lock;
     mv_core::locale::Locale locale;
+
+    // Notices for the main window to show once (a damaged settings file or
+    // library); its lock may be taken under the history lock.
+    notices::StartupNotices startup_notices;
 
     // Held for the whole of each history operation.
     std::mutex history_lock;

@@ -1,5 +1,7 @@
 #include "app/src/state/history_access.h"
 
+#include "mv-core/src/files/utf8_path.h"
+
 namespace mirvane_lib::state {
 
 namespace detail {
@@ -14,6 +16,15 @@ mv_history::store::HistoryStore* open_history_locked(AppState& state) {
         return nullptr;
     }
     state.history.emplace(std::move(opened).value());
+    if (const auto& kept = state.history->damaged_file_kept()) {
+        const std::string file = mv_core::files::path_text(*kept);
+        mv_core::logging::log_warn(
+            "mirvane_lib::state",
+            mv_core::logging::format_text("open library: the damaged library was kept as {}; a new "
+                                          "one was started",
+                                          file));
+        state.startup_notices.add({notices::kLibraryDamaged, file});
+    }
     return &*state.history;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/src/command_args.h"
+#include "app/src/commands/args.h"
 #include "app/src/commands/path_text.h"
 #include "app/src/state/app_state.h"
 #include "app/src/steps/edits.h"
@@ -119,29 +119,26 @@ CommandAnswer steps_export(const StepsContext& context, const CommandCall& call)
 }  // namespace
 
 void add_steps_commands(commands::Services& services, Context context) {
-    auto& bodies = services.bodies;
-    bodies["steps_start"] = [context](const CommandCall&) { return steps_start(*context); };
-    bodies["steps_stop"] = [context](const CommandCall&) {
+    commands::add(services, {"steps_start", commands::kMainThread},
+                  [context](const CommandCall&) { return steps_start(*context); });
+    commands::add(services, {"steps_stop", commands::kTaskPool}, [context](const CommandCall&) {
         stop_recording(*context);
         return null_answer();
-    };
-    bodies["steps_discard"] = [context](const CommandCall&) { return steps_discard(*context); };
-    bodies["steps_state"] = [context](const CommandCall&) { return steps_state(*context); };
-    bodies["steps_move"] = [context](const CommandCall& call) {
-        return steps_move(*context, call);
-    };
-    bodies["steps_delete"] = [context](const CommandCall& call) {
-        return steps_delete(*context, call);
-    };
-    bodies["steps_set_title"] = [context](const CommandCall& call) {
-        return steps_set_title(*context, call);
-    };
-    bodies["steps_set_text"] = [context](const CommandCall& call) {
-        return steps_set_text(*context, call);
-    };
-    bodies["steps_export"] = [context](const CommandCall& call) {
-        return steps_export(*context, call);
-    };
+    });
+    commands::add(services, {"steps_discard", commands::kMainThread},
+                  [context](const CommandCall&) { return steps_discard(*context); });
+    commands::add(services, {"steps_state", commands::kMainThread},
+                  [context](const CommandCall&) { return steps_state(*context); });
+    commands::add(services, {"steps_move", commands::kMainThread},
+                  [context](const CommandCall& call) { return steps_move(*context, call); });
+    commands::add(services, {"steps_delete", commands::kMainThread},
+                  [context](const CommandCall& call) { return steps_delete(*context, call); });
+    commands::add(services, {"steps_set_title", commands::kMainThread},
+                  [context](const CommandCall& call) { return steps_set_title(*context, call); });
+    commands::add(services, {"steps_set_text", commands::kMainThread},
+                  [context](const CommandCall& call) { return steps_set_text(*context, call); });
+    commands::add(services, {"steps_export", commands::kTaskPool},
+                  [context](const CommandCall& call) { return steps_export(*context, call); });
 }
 
 }  // namespace mirvane_lib::steps

@@ -10,7 +10,7 @@
 
 namespace mirvane_lib::steps {
 
-// Adds the nine bodies to `services.bodies`.
+// Adds the nine bodies to the services.
 void add_steps_commands(commands::Services& services, std::shared_ptr<const StepsContext> context);
 
 }  // namespace mirvane_lib::steps

@@ -19,7 +19,7 @@ namespace {
 
 using mv_core::json::OrderedTree;
 using mv_core::logging::format_text;
-using mv_core::win::steps::StepCapture;
+using mv_core::steps::StepCapture;
 
 constexpr char kTarget[] = "mirvane_lib::steps";
 // Decoding a stored screenshot again never needs more.

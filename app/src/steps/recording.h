@@ -27,7 +27,7 @@
 #include "mv-core/src/naming/naming.h"
 #include "mv-core/src/steps/describe.h"
 #include "mv-core/src/steps/label.h"
-#include "mv-core/src/win/steps/recorder.h"
+#include "mv-core/src/steps/recorder_events.h"
 #include "mv-ocr/src/engine/ocr_types.h"
 
 namespace mirvane_lib::state {
@@ -36,8 +36,8 @@ struct AppState;
 
 namespace mirvane_lib::steps {
 
-using mv_core::win::steps::RecorderEvent;
-using mv_core::win::steps::RecorderOptions;
+using mv_core::steps::RecorderEvent;
+using mv_core::steps::RecorderOptions;
 
 // Steps that end a recording by themselves.
 inline constexpr std::uint32_t kStepLimit = 100;

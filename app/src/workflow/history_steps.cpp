@@ -4,18 +4,13 @@
 
 #include "app/src/state/history_access.h"
 #include "app/src/workflow/step_kinds.h"
+#include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/white_space.h"
 
 namespace mirvane_lib::workflow {
 namespace {
 
 using mv_history::store::HistoryStore;
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // The row's tags, trimmed and without empty pieces, with `tag` appended
 // unless one of them is the same tag in another case; ", " between them.
@@ -29,7 +24,7 @@ std::string with_tag(std::string_view tags, std::string_view tag) {
         tags.remove_prefix(comma + 1);
     }
     const bool present = std::any_of(pieces.begin(), pieces.end(), [&](std::string_view piece) {
-        return equal_ignoring_ascii_case(piece, tag);
+        return mv_core::equals_ignoring_case(piece, tag);
     });
     if (!present) pieces.push_back(tag);
     std::string joined;
@@ -74,7 +69,7 @@ StepResult run_collection(WorkflowContext& context, const mv_core::config::Step:
             if (!collections) return std::move(collections).error();
             std::optional<std::int64_t> id;
             for (const auto& collection : *collections) {
-                if (equal_ignoring_ascii_case(collection.name, step.name)) {
+                if (mv_core::equals_ignoring_case(collection.name, step.name)) {
                     id = collection.id;
                     break;
                 }

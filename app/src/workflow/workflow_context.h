@@ -22,7 +22,7 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/log/facade.h"
-#include "mv-core/src/win/pin/command.h"
+#include "mv-core/src/pin/command.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -46,7 +46,7 @@ struct SensitiveBox {
 };
 
 // The pin thread's own command (a plain record, also away from Windows).
-using PinRequest = mv_core::win::pin::PinCommand::Show;
+using PinRequest = mv_core::pin::PinCommand::Show;
 
 struct StepEffects {
     // The capture's recognised text; ocr::capture_text in the program.

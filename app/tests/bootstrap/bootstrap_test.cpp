@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/src/config_payload.h"
+#include "app/src/settings/config_payload.h"
 
 namespace mirvane_lib::bootstrap {
 namespace {
@@ -39,17 +39,18 @@ std::vector<std::string> keys_of(const OrderedTree& object) {
     return keys;
 }
 
-TEST(Bootstrap, WritesItsTwelveKeysInOrder) {
+TEST(Bootstrap, WritesItsKeysInOrder) {
     const OrderedTree payload = to_json(bootstrap(fixture_services()));
     EXPECT_EQ(keys_of(payload),
               (std::vector<std::string>{"version", "config", "lang", "monitors", "hotkeys",
                                         "snippingKey", "autostart", "lastCapture", "defaultSaveDir",
-                                        "saveDir", "os", "pins"}));
+                                        "saveDir", "os", "pins", "ocrEngine"}));
     EXPECT_EQ(payload["version"], "0.1.0");
     EXPECT_EQ(payload["lang"], "zh-CN");
     EXPECT_EQ(payload["os"], "10.0.22631");
+    EXPECT_EQ(payload["ocrEngine"], "tesseract");
     // Every section of the settings, also those no page shows.
-    EXPECT_EQ(payload["config"], config_payload(mv_core::config::Config::defaults()));
+    EXPECT_EQ(payload["config"], settings::config_payload(mv_core::config::Config::defaults()));
     EXPECT_EQ(keys_of(payload["config"]),
               (std::vector<std::string>{"version", "general", "capture", "hotkeys", "output",
                                         "history", "privacy", "workflows", "state"}));

@@ -157,9 +157,9 @@ protected:
     // The answer as one comparable text: the JSON value, or "error: " and the text.
     std::string run(const CommandCall& call) {
         commands::Services all = services();
-        const auto body = all.bodies.find(call.name);
-        if (body == all.bodies.end()) return "no body";
-        return text_of(body->second(call));
+        const auto body = all.commands.find(call.name);
+        if (body == all.commands.end()) return "no body";
+        return text_of(body->second.body(call));
     }
     std::string run(std::string name, std::string_view args = "{}") {
         CommandCall call;

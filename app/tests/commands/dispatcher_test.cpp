@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/src/commands/table.h"
+#include "app/src/app/feature_commands.h"
+#include "app/src/settings/page_commands.h"
 #include "mv-core/tests/temp_dir.h"
 
 namespace mirvane_lib::commands {
@@ -31,6 +32,13 @@ std::string answer_text(const std::optional<CommandAnswer>& answer) {
     if (!answer) return "unhandled";
     if (!*answer) return "error: " + answer->error();
     return answer->value().dump();
+}
+
+// The dispatcher over `services` with the commands that need only them,
+// registered once the test has filled the services.
+Dispatcher dispatcher_of(Services services) {
+    app::add_service_commands(services);
+    return Dispatcher(std::move(services));
 }
 
 // Services that record what the commands asked of the system.
@@ -77,7 +85,7 @@ struct Recorder {
 
 TEST(Dispatcher, LeavesUnknownNamesToTheHost) {
     Recorder recorder;
-    const Dispatcher dispatcher(recorder.services());
+    const Dispatcher dispatcher = dispatcher_of(recorder.services());
     for (const char* name : {"Capture", "capture ", "open_folders", "", "echo"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(dispatcher.handle(call_of(name, R"({"mode":{"kind":"region"}})")).has_value());
@@ -85,28 +93,19 @@ TEST(Dispatcher, LeavesUnknownNamesToTheHost) {
     EXPECT_TRUE(recorder.captures.empty());
 }
 
-TEST(Dispatcher, AnswersEveryCommandAndRunsTheBodiesGivenToIt) {
-    Recorder recorder;
-    Services services = recorder.services();
+TEST(Dispatcher, RunsTheBodyRegisteredUnderTheName) {
+    Services services;
     std::vector<std::string> ran;
-    services.bodies["history_list"] = [&ran](const CommandCall& call) -> CommandAnswer {
+    add(services, {"history_list", kTaskPool}, [&ran](const CommandCall& call) -> CommandAnswer {
         ran.push_back(call.name + " " + call.args.dump());
         return OrderedTree{{"items", OrderedTree::array()}};
-    };
+    });
+    add(services, {"history_stats", kTaskPool}, nullptr);
     const Dispatcher dispatcher(std::move(services));
-    const std::set<std::string_view> inline_commands = {
-        "capture",       "capture_reveal", "preview_file_name", "onboarding", "open_external",
-        "get_bootstrap", "gif_info",       "diagnostics",       "open_folder"};
-    for (const CommandEntry& entry : command_table()) {
-        SCOPED_TRACE(std::string(entry.name));
-        const auto answer = dispatcher.handle(call_of(std::string(entry.name)));
-        ASSERT_TRUE(answer.has_value());
-        if (entry.name == "history_list") {
-            EXPECT_EQ(answer_text(answer), R"({"items":[]})");
-        } else if (!inline_commands.count(entry.name)) {
-            EXPECT_EQ(answer_text(answer), std::string("error: ") + kUnavailableKey);
-        }
-    }
+    EXPECT_EQ(answer_text(dispatcher.handle(call_of("history_list"))), R"({"items":[]})");
+    EXPECT_EQ(answer_text(dispatcher.handle(call_of("history_stats"))),
+              std::string("error: ") + kUnavailableKey);
+    EXPECT_FALSE(dispatcher.handle(call_of("history_lis")).has_value());
     EXPECT_EQ(ran, std::vector<std::string>{"history_list {}"});
 }
 
@@ -148,7 +147,7 @@ TEST(Dispatcher, RefusesMissingAndIllTypedArgumentsWithoutRunning) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.args);
         Recorder recorder;
-        const Dispatcher dispatcher(recorder.services());
+        const Dispatcher dispatcher = dispatcher_of(recorder.services());
         const std::string text = answer_text(dispatcher.handle(call_of(c.name, c.args)));
         EXPECT_EQ(text.substr(0, std::string_view(c.error).size()), c.error) << text;
         EXPECT_TRUE(recorder.captures.empty());
@@ -160,7 +159,7 @@ TEST(Dispatcher, RefusesMissingAndIllTypedArgumentsWithoutRunning) {
 
 TEST(Dispatcher, StartsACaptureAndAnswersAtOnce) {
     Recorder recorder;
-    const Dispatcher dispatcher(recorder.services());
+    const Dispatcher dispatcher = dispatcher_of(recorder.services());
     EXPECT_EQ(answer_text(dispatcher.handle(
                   call_of("capture", R"({"mode":{"kind":"monitor","index":1}})"))),
               "null");
@@ -183,7 +182,7 @@ TEST(Dispatcher, RevealsOnlyASavedRecentCapture) {
         SCOPED_TRACE(c.args);
         Recorder recorder;
         recorder.shell_fails = c.shell_fails;
-        const Dispatcher dispatcher(recorder.services());
+        const Dispatcher dispatcher = dispatcher_of(recorder.services());
         EXPECT_EQ(answer_text(dispatcher.handle(call_of("capture_reveal", c.args))), c.answer);
         ASSERT_EQ(recorder.reveals.size(), c.reveals);
         if (c.reveals) {
@@ -196,7 +195,7 @@ TEST(Dispatcher, NamesASampleFileFromThePattern) {
     Recorder recorder;
     Services services = recorder.services();
     services.local_now = [] { return mv_core::LocalTime{2026, 3, 4, 5, 6, 7, 8}; };
-    const Dispatcher dispatcher(std::move(services));
+    const Dispatcher dispatcher = dispatcher_of(std::move(services));
     const auto name = [&](const char* pattern) {
         return answer_text(
             dispatcher.handle(call_of("preview_file_name", Tree{{"pattern", pattern}}.dump())));
@@ -210,7 +209,7 @@ TEST(Dispatcher, NamesASampleFileFromThePattern) {
 
 TEST(Dispatcher, SetsAnOnboardingFlagOnceAndWritesOnlyThen) {
     Recorder recorder;
-    const Dispatcher dispatcher(recorder.services());
+    const Dispatcher dispatcher = dispatcher_of(recorder.services());
     const auto step = [&](const char* value) {
         return answer_text(dispatcher.handle(call_of("onboarding", Tree{{"step", value}}.dump())));
     };
@@ -239,10 +238,10 @@ TEST(Dispatcher, OpensOnlyTheTwoFixedExternalTargets) {
         const char* answer;
         bool opened;
     } cases[] = {
-        {kKeyboardSettings, false, "null", true},
-        {kSupportMail, false, "null", true},
-        {kKeyboardSettings, true, "error: ShellExecute failed (5)", true},
-        {std::string(kKeyboardSettings) + " ", false, "error: not allowed", false},
+        {settings::kKeyboardSettings, false, "null", true},
+        {settings::kSupportMail, false, "null", true},
+        {settings::kKeyboardSettings, true, "error: ShellExecute failed (5)", true},
+        {std::string(settings::kKeyboardSettings) + " ", false, "error: not allowed", false},
         {"MS-SETTINGS:easeofaccess-keyboard", false, "error: not allowed", false},
         {"https://example.com/", false, "error: not allowed", false},
         {"C:\\Windows\\System32\\cmd.exe", false, "error: not allowed", false},
@@ -252,7 +251,7 @@ TEST(Dispatcher, OpensOnlyTheTwoFixedExternalTargets) {
         SCOPED_TRACE(c.target);
         Recorder recorder;
         recorder.shell_fails = c.shell_fails;
-        const Dispatcher dispatcher(recorder.services());
+        const Dispatcher dispatcher = dispatcher_of(recorder.services());
         EXPECT_EQ(answer_text(dispatcher.handle(
                       call_of("open_external", Tree{{"target", c.target}}.dump()))),
                   c.answer);
@@ -263,7 +262,7 @@ TEST(Dispatcher, OpensOnlyTheTwoFixedExternalTargets) {
 
 TEST(Dispatcher, DescribesARecentGifOrAnswersNull) {
     Recorder recorder;
-    const Dispatcher dispatcher(recorder.services());
+    const Dispatcher dispatcher = dispatcher_of(recorder.services());
     EXPECT_EQ(answer_text(dispatcher.handle(call_of("gif_info", R"({"id":2})"))),
               R"({"id":2,"frames":10})");
     EXPECT_EQ(answer_text(dispatcher.handle(call_of("gif_info", R"({"id":3})"))), "null");
@@ -279,7 +278,7 @@ TEST(Dispatcher, OpensEachFolderCreatingItFirst) {
     services.default_save_dir = temp / "Pictures/Screenshots";
     std::filesystem::path configured = temp / "chosen/deep/folder";
     services.output_folder = [&configured] { return configured; };
-    const Dispatcher dispatcher(std::move(services));
+    const Dispatcher dispatcher = dispatcher_of(std::move(services));
     const auto open = [&](const char* kind) {
         return answer_text(dispatcher.handle(call_of("open_folder", Tree{{"kind", kind}}.dump())));
     };
@@ -320,10 +319,9 @@ TEST(Dispatcher, OpensEachFolderCreatingItFirst) {
 
 TEST(Dispatcher, TurnsAFailingBodyIntoTheUnknownError) {
     Services services;
-    services.bodies["history_stats"] = [](const CommandCall&) -> CommandAnswer {
-        throw std::runtime_error("disk on fire");
-    };
-    const Dispatcher dispatcher(std::move(services));
+    add(services, {"history_stats", kTaskPool},
+        [](const CommandCall&) -> CommandAnswer { throw std::runtime_error("disk on fire"); });
+    const Dispatcher dispatcher = dispatcher_of(std::move(services));
     EXPECT_EQ(answer_text(dispatcher.handle(call_of("history_stats"))), "error: error.unknown");
 }
 

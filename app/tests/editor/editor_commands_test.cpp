@@ -241,6 +241,23 @@ TEST_F(EditorCommands, HistoryStoresAnEditedRowOnlyForExactlyOne) {
     EXPECT_EQ(export_with({{"x-mv-history", "1"}}), kNothing);
 }
 
+TEST_F(EditorCommands, AFailedRetentionStillAnswersTheStoredRow) {
+    state_.config.history.keep = 1;
+    ASSERT_TRUE(json_of(export_with({{"x-mv-action", "save"}, {"x-mv-history", "1"}}))["historyId"]
+                    .is_number_integer());
+    {
+        // Deletions fail from here on, so the keep limit cannot be met.
+        std::lock_guard lock(state_.history_lock);
+        ASSERT_TRUE(state_.history->connection().execute(
+            "CREATE TRIGGER refuse BEFORE DELETE ON captures BEGIN SELECT RAISE(ABORT, 'locked'); "
+            "END"));
+    }
+    const OrderedTree stored =
+        json_of(export_with({{"x-mv-action", "save"}, {"x-mv-history", "1"}}));
+    ASSERT_TRUE(stored["historyId"].is_number_integer()) << stored.dump();
+    EXPECT_EQ(history_item(stored["historyId"].get<std::int64_t>()).source, "edited");
+}
+
 TEST_F(EditorCommands, ASaveRecordsItsPathOnTheEditedRow) {
     const auto record = add_capture();
     const std::int64_t row = add_history_row(*record);

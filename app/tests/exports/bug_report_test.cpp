@@ -26,7 +26,7 @@ protected:
         shell::host::CommandCall command;
         command.name = "history_bug_report";
         command.args = std::move(args);
-        return services.bodies.at("history_bug_report")(command);
+        return services.commands.at("history_bug_report").body(command);
     }
 
     void store_text(std::int64_t id, std::string_view text) {

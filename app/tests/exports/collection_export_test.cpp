@@ -19,7 +19,7 @@ protected:
         shell::host::CommandCall command;
         command.name = "collection_export";
         command.args = std::move(args);
-        return services.bodies.at("collection_export")(command);
+        return services.commands.at("collection_export").body(command);
     }
 
     std::int64_t collection(const std::string& name, std::vector<std::int64_t> members) {

@@ -25,7 +25,7 @@ protected:
         shell::host::CommandCall command;
         command.name = name;
         command.args = std::move(args);
-        return services.bodies.at(name)(command);
+        return services.commands.at(name).body(command);
     }
 
     // Three captures stored newest first: the export order is c, b, a's

@@ -55,12 +55,12 @@ protected:
 
     // The answer as one comparable text: the JSON value, or "error: " and the text.
     std::string call(const std::string& name, std::string_view args) {
-        if (services_.bodies.empty()) register_commands();
+        if (services_.commands.empty()) register_commands();
         shell::host::CommandCall command;
         command.name = name;
         command.label = "preview";
         command.args = mv_core::json::Tree::parse(args);
-        const shell::host::CommandAnswer answer = services_.bodies.at(name)(command);
+        const shell::host::CommandAnswer answer = services_.commands.at(name).body(command);
         if (!answer) return "error: " + answer.error();
         return answer.value().dump();
     }
@@ -114,7 +114,7 @@ protected:
     const std::filesystem::path& root_ = temp_.path();
     state::AppState state_;
     commands::Services services_;
-    gif::GifSystem system_;
+    gif::GifCommandSystem system_;
     std::mutex mutex_;
     std::set<std::string> granted_;
     std::vector<std::string> clipboard_;

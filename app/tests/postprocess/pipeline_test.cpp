@@ -53,12 +53,13 @@ protected:
         system_ = portable_system();
         system_.local_now = [] { return mv_core::LocalTime{2025, 3, 7, 9, 5, 1, 45}; };
         system_.unix_ms_now = [] { return std::int64_t{1741338301045}; };
-        system_.copy = [this](CaptureRecord& record, bool copy_path, ClipboardMode mode,
-                              std::span<const std::uint8_t> dib) -> mv_core::Status<> {
+        system_.copy =
+            [this](CaptureRecord& record, bool copy_path, ClipboardMode mode,
+                   std::shared_ptr<const mv_core::image::Image> pixels) -> mv_core::Status<> {
             calls_.push_back("copy " + std::string(mv_core::config::clipboard_mode_name(mode)) +
                              (copy_path ? " path" : "") +
                              (record.saved_path_copy() ? " file" : ""));
-            last_dib_.assign(dib.begin(), dib.end());
+            last_dib_ = pixels ? mv_core::image::to_dib(pixels->view()) : Bytes();
             if (clipboard_busy_) return mv_core::Error::clipboard("OpenClipboard failed (5)");
             record.copied.store(true);
             return {};
@@ -415,6 +416,32 @@ TEST_F(PipelineTest, TheSamePixelsAgainPointToTheEarlierRow) {
     EXPECT_EQ(second->duplicate_of, first->history_id);
     EXPECT_FALSE(other->duplicate_of);
     EXPECT_EQ(history_rows(), 3);
+}
+
+TEST_F(PipelineTest, AFailedRetentionKeepsTheNewRowLinkedAndIsLogged) {
+    state_->config.history.keep = 1;
+    run(outcome());
+    {
+        // Every deletion fails from here on, so the keep limit cannot be met.
+        std::lock_guard lock(state_->history_lock);
+        ASSERT_TRUE(state_->history->connection().execute(
+            "CREATE TRIGGER refuse BEFORE DELETE ON captures BEGIN SELECT RAISE(ABORT, 'locked'); "
+            "END"));
+    }
+    auto* log = testing_support::captured_log();
+    if (log) log->clear();
+    auto record = run(outcome(AfterCapture::None, CaptureSource::region(), 9));
+    ASSERT_TRUE(record->history_id);
+    EXPECT_EQ(payloads_.back()["historyId"], *record->history_id);
+    EXPECT_EQ(history_rows(), 2);
+    if (log) {
+        bool logged = false;
+        for (const auto& line : log->copy()) {
+            logged =
+                logged || line.find("history: retention failed: database:") != std::string::npos;
+        }
+        EXPECT_TRUE(logged);
+    }
 }
 
 TEST_F(PipelineTest, AHistoryThatCannotOpenLeavesTheCaptureUnlinked) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/src/page_windows/window_options.h"
 #include "app/src/settings/apply.h"
 #include "app/src/state/app_state.h"
 #include "app/src/tray/menu.h"
-#include "app/src/windows/window_options.h"
 #include "app/tests/shell/recording_shell.h"
 #include "mv-core/tests/temp_dir.h"
 
@@ -26,7 +26,7 @@ public:
         state.config_path = temp / "config.json";
         state.library_dir = temp / "library";
         state.locale = mv_core::locale::Locale::load("en");
-        shell.frames[windows::kMainLabel] = {};
+        shell.frames[page_windows::kMainLabel] = {};
         shell.trays[std::string(tray::kTrayId)] = {};
     }
 

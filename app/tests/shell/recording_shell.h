@@ -21,6 +21,7 @@ public:
         bool minimized = false;
         PhysicalSize size;
         PhysicalPosition position;
+        DragRegions drag_regions;
     };
 
     std::vector<std::string> calls;
@@ -42,7 +43,7 @@ public:
             return FrameShow::Existing;
         }
         record("create " + options.label + " " + options.address);
-        frames[options.label] = FrameState{options, options.visible, false, {}, {}};
+        frames[options.label] = FrameState{options, options.visible, false, {}, {}, {}};
         return FrameShow::Created;
     }
     bool has_frame(const std::string& label) override { return frames.count(label) != 0; }
@@ -101,6 +102,10 @@ public:
     }
     mv_core::Status<> toggle_maximize(const std::string& label) override {
         return act("maximize", label, [](FrameState&) {});
+    }
+    mv_core::Status<> set_drag_regions(const std::string& label, DragRegions regions) override {
+        return act("drag-regions", label,
+                   [&](FrameState& f) { f.drag_regions = std::move(regions); });
     }
 
     mv_core::Status<> create_tray(TrayOptions options) override {
@@ -176,6 +181,9 @@ public:
         record((visibility == Visibility::Shown ? "shown " : "hidden ") + label);
     }
     void close(const std::string& label) override { record("close " + label); }
+    void renew(const std::string& label, const std::string& address) override {
+        record("renew " + label + " " + address);
+    }
     void set_close_request_handler(std::function<void(const std::string&)> handler) override {
         std::lock_guard lock(mutex_);
         handler_ = std::move(handler);

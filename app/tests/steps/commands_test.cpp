@@ -50,15 +50,6 @@ struct Commands : Fixture {
     }
 };
 
-TEST(StepsCommands, AllNineAreRegistered) {
-    Commands c;
-    for (const char* name :
-         {"steps_start", "steps_stop", "steps_discard", "steps_state", "steps_move", "steps_delete",
-          "steps_set_title", "steps_set_text", "steps_export"}) {
-        EXPECT_EQ(c.services.bodies.count(name), 1u) << name;
-    }
-}
-
 TEST(StepsCommands, StateListsTheStepsInOrderWithoutScreenshots) {
     Commands c;
     EXPECT_EQ(c.call("steps_state")->dump(),

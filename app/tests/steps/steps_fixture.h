@@ -136,7 +136,7 @@ struct Fixture {
                                     std::optional<mv_core::Point> point,
                                     mv_core::WindowInfo window = {"Untitled - Notepad",
                                                                   "notepad.exe", "Notepad"}) {
-        mv_core::win::steps::StepCapture capture{
+        mv_core::steps::StepCapture capture{
             std::move(image), std::move(window), std::move(action), {}, point, 0, 96};
         return RecorderEvent{RecorderEvent::Step{std::move(capture)}};
     }

@@ -130,6 +130,9 @@ std::vector<std::string> clean_app_names(const std::vector<std::string>& names) 
             }
             rest.remove_prefix(c.length);
         }
+        // Trimmed again: removing a control character or the cut can leave
+        // blanks at either end, which a second normalisation would take.
+        kept = std::string(trim_unicode_space(kept));
         if (!kept.empty()) cleaned.push_back(std::move(kept));
     }
     return cleaned;

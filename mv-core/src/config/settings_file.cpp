@@ -78,6 +78,12 @@ SaveSteps SaveSteps::system() {
 }
 
 Config Config::load(const std::filesystem::path& path) {
+    std::optional<std::filesystem::path> ignored;
+    return load_reporting(path, ignored);
+}
+
+Config load_reporting(const std::filesystem::path& path,
+                      std::optional<std::filesystem::path>& damaged_kept) {
     auto bytes = file_io::read_file(path);
     if (!bytes) {
         if (bytes.error().kind() == IoErrorKind::NotFound) return Config::defaults();
@@ -91,7 +97,9 @@ Config Config::load(const std::filesystem::path& path) {
     logging::log_warn(kTarget,
                       logging::format_text("config parse error ({}); backing up and using defaults",
                                            read.error().display()));
-    (void)file_io::move_replacing(path, backup_path(path));  // else it is found damaged next time
+    // Moved, else it is found damaged next time.
+    const std::filesystem::path kept = backup_path(path);
+    if (file_io::move_replacing(path, kept)) damaged_kept = kept;
     return Config::defaults();
 }
 

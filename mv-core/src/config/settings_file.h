@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "mv-core/src/base/io_error.h"
@@ -16,6 +17,11 @@ std::filesystem::path temp_path(const std::filesystem::path& settings);
 // The first of "config.json.corrupt-0" … "-99" that does not exist, else
 // "config.json.corrupt".
 std::filesystem::path backup_path(const std::filesystem::path& settings);
+
+// Config::load, also telling where a damaged file was kept so that the user
+// can be told; none for a sound, missing or unreadable file.
+Config load_reporting(const std::filesystem::path& path,
+                      std::optional<std::filesystem::path>& damaged_kept);
 
 // The file steps a save takes, in order; tests put their own in to watch them.
 struct SaveSteps {

@@ -1,5 +1,6 @@
 #include "mv-core/src/config/text_checks.h"
 
+#include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/lower_case.h"
 #include "mv-core/src/text/utf8.h"
 #include "mv-core/src/text/white_space.h"
@@ -21,10 +22,7 @@ std::string clean_text(std::string_view text, std::size_t max_chars) {
 }
 
 std::string normalize_app(std::string_view app) {
-    std::string form(trim_unicode_space(app));
-    for (char& c : form) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string form = to_lower_ascii(trim_unicode_space(app));
     constexpr std::string_view kExe = ".exe";
     if (form.size() >= kExe.size() &&
         form.compare(form.size() - kExe.size(), kExe.size(), kExe) == 0) {

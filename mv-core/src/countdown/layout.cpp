@@ -1,11 +1,14 @@
 #include "mv-core/src/countdown/layout.h"
 
+#include <algorithm>
+
 namespace mv_core::countdown_layout {
 
 namespace {
 constexpr std::int32_t kSide = 96;
 constexpr std::int32_t kMargin = 24;
 constexpr std::int32_t kCornerEllipse = 20;
+constexpr std::int32_t kLabelPadding = 12;
 }  // namespace
 
 std::int32_t scaled(std::uint32_t dpi, std::int32_t length) {
@@ -13,10 +16,12 @@ std::int32_t scaled(std::uint32_t dpi, std::int32_t length) {
     return static_cast<std::int32_t>(pixels);
 }
 
-Rect window_rect(const Rect& area, std::uint32_t dpi) {
+Rect window_rect(const Rect& area, std::uint32_t dpi, std::int32_t label_width) {
     const std::int32_t side = scaled(dpi, kSide);
     const std::int32_t margin = scaled(dpi, kMargin);
-    return Rect{area.x + area.w - side - margin, area.y + margin, side, side};
+    const std::int32_t wanted = std::max(side, label_width + 2 * scaled(dpi, kLabelPadding));
+    const std::int32_t width = std::max(side, std::min(wanted, area.w - 2 * margin));
+    return Rect{area.x + area.w - width - margin, area.y + margin, width, side};
 }
 
 std::int32_t corner_ellipse(std::uint32_t dpi) { return scaled(dpi, kCornerEllipse); }

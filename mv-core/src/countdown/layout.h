@@ -12,9 +12,12 @@ namespace mv_core::countdown_layout {
 // A length designed for 96 DPI, in pixels at `dpi`: (dpi × L + 48) ÷ 96.
 std::int32_t scaled(std::uint32_t dpi, std::int32_t length);
 
-// The square window inside the top-right corner of `area`, a margin of
-// 24 scaled pixels from both edges; its side is 96 scaled pixels.
-Rect window_rect(const Rect& area, std::uint32_t dpi);
+// The window inside the top-right corner of `area`, a margin of 24 scaled
+// pixels from both edges: a square of 96 scaled pixels, widened to the left
+// when the label (`label_width` pixels, measured in the font it is drawn
+// with) needs more, with 12 scaled pixels on each side of it. It never grows
+// wider than the area between the margins.
+Rect window_rect(const Rect& area, std::uint32_t dpi, std::int32_t label_width = 0);
 
 // Width and height of the ellipse rounding the window's corners.
 std::int32_t corner_ellipse(std::uint32_t dpi);

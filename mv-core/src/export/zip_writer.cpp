@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "mv-core/src/text/ascii.h"
+
 namespace mv_core::export_ {
 namespace {
 
@@ -31,14 +33,6 @@ void put_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> byt
 
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string fold_ascii(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
 }
 
 // Names that unpack inside the target folder and only there: relative, no
@@ -96,7 +90,7 @@ Status<ZipError> ZipWriter::add_entry(std::string_view name, std::string_view te
 
 Status<ZipError> ZipWriter::add_entry(std::string_view name, std::span<const std::uint8_t> data) {
     if (!is_safe_name(name)) return ZipError::invalid_name(std::string(name));
-    std::string folded = fold_ascii(name);
+    std::string folded = to_lower_ascii(name);
     if (names_.contains(folded)) return ZipError::invalid_name(std::string(name));
 
     const std::uint64_t offset = archive_.size();

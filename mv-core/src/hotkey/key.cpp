@@ -5,19 +5,12 @@
 
 #include "mv-core/src/hotkey/names.h"
 #include "mv-core/src/hotkey/virtual_keys.h"
+#include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/white_space.h"
 
 namespace mv_core {
 
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // Keys that type a character: letters, digits, space and punctuation.
 bool is_typing_key(std::uint32_t vk) {
@@ -40,7 +33,7 @@ Result<Hotkey> Hotkey::parse(std::string_view text) {
         const std::string_view part = trim_unicode_space(
             text.substr(start, plus == std::string_view::npos ? plus : plus - start));
         if (part.empty()) return Error::invalid_hotkey(std::string(text));
-        const std::string lowered = lower_ascii(part);
+        const std::string lowered = to_lower_ascii(part);
         if (const auto bit = modifier_of_word(lowered)) {
             hotkey.modifiers |= *bit;
         } else {

@@ -4,6 +4,7 @@
 
 #include "mv-core/src/hotkey/key.h"
 #include "mv-core/src/hotkey/virtual_keys.h"
+#include "mv-core/src/text/ascii.h"
 
 namespace mv_core {
 
@@ -75,16 +76,6 @@ constexpr ModifierWord kModifierWords[] = {
     {"win", kModWin},   {"meta", kModWin},     {"super", kModWin},
 };
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-    }
-    return true;
-}
-
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -93,7 +84,7 @@ std::optional<std::uint32_t> code_of_character(std::string_view text) {
     if (text.size() != 1) return std::nullopt;
     const char c = text[0];
     if (is_digit(c)) return kVkDigit0 + static_cast<std::uint32_t>(c - '0');
-    if (is_letter(c)) return kVkA + static_cast<std::uint32_t>(lower_ascii(c) - 'a');
+    if (is_letter(c)) return kVkA + static_cast<std::uint32_t>(to_lower_ascii(c) - 'a');
     return std::nullopt;
 }
 
@@ -137,21 +128,21 @@ std::optional<std::uint32_t> code_of_numpad_digit(std::string_view name) {
 
 std::optional<std::uint32_t> modifier_of_word(std::string_view word) {
     for (const ModifierWord& m : kModifierWords) {
-        if (equals_ignoring_ascii_case(word, m.word)) return m.bit;
+        if (equals_ignoring_case(word, m.word)) return m.bit;
     }
     return std::nullopt;
 }
 
 std::optional<std::string_view> name_of_alias(std::string_view alias) {
     for (const Alias& a : kAliases) {
-        if (equals_ignoring_ascii_case(alias, a.alias)) return a.name;
+        if (equals_ignoring_case(alias, a.alias)) return a.name;
     }
     return std::nullopt;
 }
 
 std::optional<std::uint32_t> code_of_key_name(std::string_view name) {
     for (const NamedKey& key : kNamedKeys) {
-        if (equals_ignoring_ascii_case(name, key.name)) return key.code;
+        if (equals_ignoring_case(name, key.name)) return key.code;
     }
     if (auto code = code_of_character(name)) return code;
     if (auto code = code_of_prefixed_character(name)) return code;

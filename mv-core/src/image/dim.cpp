@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "mv-core/src/base/worker_pool.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -80,78 +78,12 @@ struct Job {
 };
 
 // Helper threads that stay for the life of the process, so that opening the
-// overlay does not pay for starting threads. They are started on first use,
-// as many as the largest job has asked for, and sleep between jobs. One job
-// runs at a time; a second caller waits for the first.
-class DimPool {
-public:
-    static DimPool& instance() {
-        // Never destroyed: the helpers may still be asleep when the process ends.
-        static DimPool* pool = new DimPool;
-        return *pool;
-    }
-
-    void run(Job& job, unsigned threads) {
-        std::lock_guard one_job(run_mutex_);
-        const unsigned helpers = grow(threads - 1);
-        {
-            std::lock_guard lock(mutex_);
-            job_ = &job;
-            wanted_ = helpers;
-            busy_ = helpers;
-            ++generation_;
-        }
-        wake_.notify_all();
-        job.run();
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return busy_ == 0; });
-        job_ = nullptr;
-    }
-
-private:
-    DimPool() = default;
-
-    // Starts helpers up to `count`; returns how many there are.
-    unsigned grow(unsigned count) {
-        while (helpers_.size() < count) {
-            const unsigned index = static_cast<unsigned>(helpers_.size());
-            // No job is running: only run() moves the generation, and not now.
-            const std::uint64_t now = generation_;
-            try {
-                helpers_.emplace_back([this, index, now] { serve(index, now); });
-            } catch (const std::system_error&) {
-                break;  // no more threads to be had: the others share the work
-            }
-        }
-        return std::min(count, static_cast<unsigned>(helpers_.size()));
-    }
-
-    void serve(unsigned index, std::uint64_t seen) {
-        for (;;) {
-            Job* job = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return generation_ != seen; });
-                seen = generation_;
-                if (index >= wanted_) continue;
-                job = job_;
-            }
-            job->run();
-            std::lock_guard lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    std::mutex run_mutex_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    Job* job_ = nullptr;
-    unsigned wanted_ = 0;  // helpers with an index below this take part
-    unsigned busy_ = 0;    // of those, the ones not yet finished
-    std::uint64_t generation_ = 0;
-    std::vector<std::thread> helpers_;  // only ever grows; run_mutex_ guards it
-};
+// overlay does not pay for starting threads.
+base::WorkerPool& dim_pool() {
+    // Never destroyed: the end of the process does not wait for its helpers.
+    static base::WorkerPool* pool = new base::WorkerPool(kMaxThreads - 1);
+    return *pool;
+}
 
 }  // namespace
 
@@ -207,7 +139,7 @@ void dim_on_processors(std::span<const std::uint8_t> source, std::span<std::uint
     // destination starts aligned.
     job.piece = (length / wanted + 63) & ~std::size_t{63};
     job.pieces = (length + job.piece - 1) / job.piece;
-    DimPool::instance().run(job, threads);
+    dim_pool().run(threads - 1, [&job]() noexcept { job.run(); });
 }
 
 void dim_for_overlay(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {

@@ -109,6 +109,4 @@ ReadError unknown_variant(std::string_view found, const std::vector<std::string_
     return {message};
 }
 
-ReadError custom_error(std::string message) { return {std::move(message)}; }
-
 }  // namespace mv_core::json

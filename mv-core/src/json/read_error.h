@@ -52,6 +52,5 @@ ReadError invalid_length(std::size_t length, std::string_view expected);
 ReadError duplicate_field(std::string_view key);
 ReadError missing_field(std::string_view key);
 ReadError unknown_variant(std::string_view found, const std::vector<std::string_view>& names);
-ReadError custom_error(std::string message);
 
 }  // namespace mv_core::json

@@ -50,20 +50,6 @@ Read<std::int32_t> read_i32(Source& source) { return read_integer<std::int32_t>(
 Read<std::uint64_t> read_u64(Source& source) { return read_integer<std::uint64_t>(source, "u64"); }
 Read<std::int64_t> read_i64(Source& source) { return read_integer<std::int64_t>(source, "i64"); }
 
-Read<double> read_f64(Source& source) {
-    auto number = source.read_number("f64");
-    if (!number) return std::move(number).error();
-    switch (number->kind) {
-        case Number::Kind::Unsigned:
-            return static_cast<double>(number->u);
-        case Number::Kind::Signed:
-            return static_cast<double>(number->i);
-        case Number::Kind::Float:
-            return number->f;
-    }
-    return 0.0;
-}
-
 Read<std::optional<std::string>> read_optional_string(Source& source) {
     auto is_null = source.take_null();
     if (!is_null) return std::move(is_null).error();

@@ -39,6 +39,8 @@ public:
     virtual Read<Number> read_number(std::string_view expected) = 0;
     // Takes a null and answers true; answers false and leaves any other value.
     virtual Read<bool> take_null() = 0;
+    // Whether the next value is a string; reads nothing.
+    virtual bool next_is_string() = 0;
     // A null and nothing else, "unit" in the message.
     virtual ReadStatus read_unit() = 0;
     // Any well-formed value, dropped.
@@ -75,7 +77,6 @@ Read<std::uint32_t> read_u32(Source& source);
 Read<std::int32_t> read_i32(Source& source);
 Read<std::uint64_t> read_u64(Source& source);
 Read<std::int64_t> read_i64(Source& source);
-Read<double> read_f64(Source& source);
 // A string or null (none).
 Read<std::optional<std::string>> read_optional_string(Source& source);
 // An array whose elements are all strings.

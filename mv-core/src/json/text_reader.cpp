@@ -308,6 +308,11 @@ Read<bool> TextReader::take_null() {
     return true;
 }
 
+bool TextReader::next_is_string() {
+    char next;
+    return peek_past_space(next) && next == '"';
+}
+
 ReadStatus TextReader::read_unit() {
     char next;
     if (!peek_past_space(next)) return peek_error(kEofValue);

@@ -18,6 +18,7 @@ public:
     Read<std::string> read_string(std::string_view expected = "a string") override;
     Read<Number> read_number(std::string_view expected) override;
     Read<bool> take_null() override;
+    bool next_is_string() override { return pending_ && pending_->is_string(); }
     ReadStatus read_unit() override;
     ReadStatus skip_value() override;
     Read<Shape> begin(std::string_view expected, bool accept_object, bool accept_array) override;

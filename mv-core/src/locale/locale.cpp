@@ -3,19 +3,13 @@
 #include "mv-core/src/json/text_reader.h"
 #include "mv-core/src/locale/tables.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/text/ascii.h"
 
 namespace mv_core::locale {
 
 std::optional<BuiltinTable> find_table(std::string_view code) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
     for (const BuiltinTable& table : builtin_tables()) {
-        if (table.code.size() != code.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < code.size() && same; ++i)
-            same = lower(table.code[i]) == lower(code[i]);
-        if (same) return table;
+        if (equals_ignoring_case(table.code, code)) return table;
     }
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "mv-core/src/files/file_system.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/files/windows_path.h"
+#include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/upper_case.h"
 #include "mv-core/src/text/white_space.h"
 
@@ -55,22 +56,11 @@ bool is_forbidden(char c) {
            std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos;
 }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    }
-    return true;
-}
-
 // CON, NUL, COM1, LPT¹ … open devices instead of files, with any extension,
 // and Windows drops spaces before the extension: "CON .txt" is CON too.
 bool is_device_name(std::string_view name) {
-    std::string upper(name.substr(0, name.find('.')));
+    std::string upper = to_upper_ascii(name.substr(0, name.find('.')));
     while (!upper.empty() && upper.back() == ' ') upper.pop_back();
-    for (char& c : upper) c = ascii_upper(c);
     static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
                                                                  "NUL", "CONIN$", "CONOUT$"};
     for (std::string_view device : kDevices) {
@@ -157,6 +147,11 @@ void cut_to_max_characters(std::string& name) {
     name.resize(at);
 }
 
+// Windows drops these from the end of a file name.
+void strip_trailing_dots_and_spaces(std::string& name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+}
+
 }  // namespace
 
 std::string render_pattern(std::string_view pattern, const NamingContext& context) {
@@ -192,7 +187,7 @@ std::string sanitize_file_name(std::string_view name) {
     }
 
     // Windows drops trailing spaces and dots itself; leading blanks only hide the name.
-    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    strip_trailing_dots_and_spaces(out);
     std::size_t start = 0;
     while (start < out.size()) {
         const CodePoint point = decode_utf8(out, start);
@@ -201,16 +196,18 @@ std::string sanitize_file_name(std::string_view name) {
     }
     out.erase(0, start);
 
-    if (out.find_first_not_of('.') == std::string::npos) return std::string(kFallbackName);
     if (is_device_name(out)) out.insert(0, "_");
-    cut_to_max_characters(out);
-    // The cut can end the name in spaces after a device name ("CON   " of
-    // "CON   …x"), and "CON   .png" opens the console.
-    if (is_device_name(out)) {
-        out.insert(0, "_");
+    // The cut can end the name in dots or spaces, which Windows drops, so the
+    // file would get another name than the one reported; and what is left
+    // can be a device name ("CON" of "CON   …x"). Once "_" leads, no device
+    // name is possible, so this settles within two rounds.
+    while (true) {
         cut_to_max_characters(out);
+        strip_trailing_dots_and_spaces(out);
+        if (out.find_first_not_of('.') == std::string::npos) return std::string(kFallbackName);
+        if (!is_device_name(out)) return out;
+        out.insert(0, "_");
     }
-    return out;
 }
 
 Result<CreatedFile, IoError> create_new(std::string_view folder, std::string_view extension,
@@ -275,7 +272,7 @@ std::optional<std::string> ensure_extension(std::string_view path, std::string_v
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0 &&
-        equals_ignoring_ascii_case(name.substr(dot + 1), extension)) {
+        equals_ignoring_case(name.substr(dot + 1), extension)) {
         return std::string(path);
     }
 

@@ -57,6 +57,15 @@ void Prefill::start(std::vector<Job> jobs) {
     changed_.notify_all();
 }
 
+Prefill::~Prefill() {
+    stop();
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+}
+
 void Prefill::stop() noexcept {
     std::unique_lock lock(mutex_);
     if (!busy_) return;
@@ -67,7 +76,12 @@ void Prefill::stop() noexcept {
 void Prefill::serve(const std::stop_token& stop) noexcept {
     const auto cancelled = [&] { return cancel_.load() || stop.stop_requested(); };
     std::unique_lock lock(mutex_);
-    while (changed_.wait(lock, stop, [this] { return busy_; })) {
+    // A plain wait and a flag: with MinGW's GCC 12 the wait that takes a
+    // stop token now and then hung in its stop callback's removal while the
+    // owner joined the thread, and a finished stitch never returned.
+    while (true) {
+        changed_.wait(lock, [this] { return busy_ || quit_; });
+        if (quit_) return;
         const std::vector<Job> jobs = std::move(jobs_);
         jobs_.clear();
         lock.unlock();

@@ -42,7 +42,7 @@ public:
     Prefill() = default;
     Prefill(const Prefill&) = delete;
     Prefill& operator=(const Prefill&) = delete;
-    ~Prefill() { stop(); }
+    ~Prefill();
 
     // Lengthens each buffer towards its length within its capacity, then
     // fills its spare when the horizon lies beyond that capacity. Stops a
@@ -60,6 +60,7 @@ private:
     std::condition_variable_any changed_;
     std::vector<Job> jobs_;
     bool busy_ = false;  // a run is wanted or going
+    bool quit_ = false;  // the helper thread shall end
     std::atomic<bool> cancel_{false};
     std::jthread worker_;  // last: stopped and joined first
 };

@@ -170,6 +170,16 @@ json::Read<CaptureMode> read_array(json::Source& source) {
     return mode;
 }
 
+// The plain name ("region"), as the pages may send it; Monitor needs its
+// index and so has no plain form.
+json::Read<CaptureMode> read_bare_name(json::Source& source) {
+    auto name = source.read_string(kExpected);
+    if (!name) return std::move(name).error();
+    auto variant = capture_mode_variant(*name);
+    if (!variant) return std::move(variant).error();
+    return without_content(*variant);
+}
+
 }  // namespace
 
 json::OrderedTree CaptureMode::serialize() const {
@@ -180,6 +190,11 @@ json::OrderedTree CaptureMode::serialize() const {
 }
 
 json::Read<CaptureMode> CaptureMode::deserialize_arg(json::Source& source) {
+    if (source.next_is_string()) {
+        auto mode = read_bare_name(source);
+        if (!mode) return source.locate(std::move(mode).error());
+        return mode;
+    }
     auto shape = source.begin(kExpected, true, true);
     if (!shape) return std::move(shape).error();
     auto mode = *shape == json::Shape::Object ? read_object(source) : read_array(source);

@@ -44,9 +44,9 @@ public:
     // {"kind":"monitor","index":1} or {"kind":"region"}: the only form written.
     json::OrderedTree serialize() const;
     // Reads a command's `mode` argument: an object with "kind" (a name, or an
-    // object holding the name as its single key with null) and "index", or
-    // the array [name, index]; index is required for Monitor and otherwise
-    // null or absent.
+    // object holding the name as its single key with null) and "index", the
+    // array [name, index], or the plain name of a variant without data;
+    // index is required for Monitor and otherwise null or absent.
     static json::Read<CaptureMode> deserialize_arg(json::Source& source);
 
     friend constexpr bool operator==(const CaptureMode&, const CaptureMode&) = default;

@@ -1,15 +1,9 @@
 #include "mv-core/src/system/text.h"
 
+#include "mv-core/src/text/ascii.h"
+
 namespace mv_core::system_text {
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // C0 controls, DEL, and the C1 controls U+0080 to U+009F (UTF-8 C2 80 to C2 9F).
 bool has_quote_or_control(std::string_view text) {
@@ -34,7 +28,7 @@ std::string autostart_command(std::string_view executable) {
 }
 
 bool autostart_names(std::string_view value, std::string_view executable) {
-    return ascii_lower(value).find(ascii_lower(executable)) != std::string::npos;
+    return to_lower_ascii(value).find(to_lower_ascii(executable)) != std::string::npos;
 }
 
 Result<std::string, IoError> reveal_command_line(std::string_view explorer, std::string_view path) {

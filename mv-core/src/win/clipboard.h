@@ -7,6 +7,7 @@
 // and the clipboard closed.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/image/image.h"
 #include "mv-core/src/win/handle.h"
 
 namespace mv_core::win::clipboard {
@@ -42,6 +44,26 @@ private:
 // Twelve attempts, pausing 15, 25, … 125 ms after each failure; then
 // "OpenClipboard failed ({code})".
 Result<ClipboardScope> open();
+
+// An image whose clipboard bytes are made only when a program asks for them.
+struct LaterImage {
+    std::shared_ptr<const image::Image> pixels;  // CF_DIB, by image::to_dib
+    std::vector<std::uint8_t> png;               // the "PNG" format; none when empty
+};
+
+// put() for an image, without copying it: the DIB and the PNG are promised
+// (delayed rendering) and the file list is put at once. One owner thread of
+// the process holds the image, makes a format when a program reads it,
+// drops the image once another copy empties the clipboard, and makes every
+// format still owed before it ends (keep_promised(), or the end of the
+// process). The caller waits until the clipboard is closed again; a busy
+// clipboard fails as put() does. Null pixels promise nothing.
+Status<> offer(LaterImage image, std::span<const std::string> files);
+
+// Puts every promised format still owed on the clipboard and ends the owner
+// thread, so the copy outlives the process; at shutdown. A later offer()
+// starts the thread again.
+void keep_promised() noexcept;
 
 // Empties the clipboard and puts, in this order, the DIB (CF_DIB), the PNG
 // (the registered "PNG" format) and the file list (CF_HDROP) when given.

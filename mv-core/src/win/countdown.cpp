@@ -28,8 +28,32 @@ constexpr int kMaxPaintRounds = 8;
 
 UniqueFont make_font(std::uint32_t dpi, std::int32_t height, int weight) {
     return UniqueFont(CreateFontW(-layout::scaled(dpi, height), 0, 0, 0, weight, FALSE, FALSE,
-                                  FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                   CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
+}
+
+constexpr std::int32_t kNumberHeight = 40;
+constexpr std::int32_t kLabelHeight = 11;
+
+UniqueFont make_label_font(std::uint32_t dpi) { return make_font(dpi, kLabelHeight, FW_NORMAL); }
+
+// The label's width in the font it is painted with; 0 when it cannot be
+// measured (the window then keeps its square size).
+std::int32_t label_width(const std::string& label, std::uint32_t dpi) {
+    if (label.empty()) return 0;
+    WindowDc screen(nullptr);
+    UniqueFont font = make_label_font(dpi);
+    if (!screen || !font) return 0;
+    SelectionScope select(screen.get(), font.get());
+    // Measured as painted: DrawTextW takes the same font fallback for
+    // scripts the face lacks.
+    const std::wstring text = to_utf16(label);
+    RECT box{0, 0, 0, 0};
+    if (!DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &box,
+                   DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE)) {
+        return 0;
+    }
+    return box.right - box.left;
 }
 
 void paint(HWND hwnd, const CountdownState& state) {
@@ -45,8 +69,8 @@ void paint(HWND hwnd, const CountdownState& state) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kMainText);
     // Fonts are declared before the selection, so it is undone before they go.
-    UniqueFont number_font = make_font(state.dpi, 40, FW_SEMIBOLD);
-    UniqueFont label_font = make_font(state.dpi, 11, FW_NORMAL);
+    UniqueFont number_font = make_font(state.dpi, kNumberHeight, FW_SEMIBOLD);
+    UniqueFont label_font = make_label_font(state.dpi);
     {
         SelectionScope select(dc, number_font.get());
         RECT number_box = client;
@@ -61,7 +85,7 @@ void paint(HWND hwnd, const CountdownState& state) {
             label_box.top = client.bottom - layout::scaled(state.dpi, 28);
             std::wstring label = to_utf16(state.label);
             DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &label_box,
-                      DT_NOPREFIX | DT_SINGLELINE | DT_CENTER);
+                      DT_NOPREFIX | DT_SINGLELINE | DT_CENTER | DT_END_ELLIPSIS);
         }
     }
 }
@@ -85,7 +109,7 @@ void tick(HWND hwnd, CountdownState& state) {
 // The shared window of both uses; null when it could not be made.
 UniqueWindow create_window(const Rect& area, CountdownState& state) {
     register_class();
-    const Rect at = layout::window_rect(area, state.dpi);
+    const Rect at = layout::window_rect(area, state.dpi, label_width(state.label, state.dpi));
     UniqueWindow window(CreateWindowExW(
         WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST,
         kClassName, L"Mirvane", WS_POPUP, at.x, at.y, at.w, at.h, nullptr, nullptr,

@@ -4,7 +4,10 @@
 
 #include <shellscalingapi.h>
 
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "mv-core/src/win/utf16.h"
 
@@ -59,14 +62,9 @@ Result<ScreenBitmap> create_dib(std::uint32_t width, std::uint32_t height) {
     return ScreenBitmap(std::move(bitmap), static_cast<std::uint8_t*>(bits), width, height);
 }
 
-Result<ScreenBitmap> grab_rect(const Rect& rect, IncludeCursor cursor) {
-    if (rect.w < 1 || rect.h < 1) return Error::empty_selection();
-    auto section =
-        create_dib(static_cast<std::uint32_t>(rect.w), static_cast<std::uint32_t>(rect.h));
-    if (!section) return section;
-
-    // On every early return the scopes below release the DCs and `section`
-    // deletes the bitmap; they are declared after it, so they go first.
+Status<> grab_into(ScreenBitmap& section, Point origin, IncludeCursor cursor) {
+    const auto w = static_cast<int>(section.width());
+    const auto h = static_cast<int>(section.height());
     bool copied = false;
     DWORD code = 0;
     {
@@ -74,15 +72,59 @@ Result<ScreenBitmap> grab_rect(const Rect& rect, IncludeCursor cursor) {
         if (!screen) return Error::capture(with_code("GetDC", GetLastError()));
         UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
         if (!memory) return Error::capture(with_code("CreateCompatibleDC", GetLastError()));
-        SelectionScope select(memory.get(), section->bitmap());
-        copied = BitBlt(memory.get(), 0, 0, rect.w, rect.h, screen.get(), rect.x, rect.y,
-                        kCaptureRop) != FALSE;
+        SelectionScope select(memory.get(), section.bitmap());
+        copied = BitBlt(memory.get(), 0, 0, w, h, screen.get(), origin.x, origin.y, kCaptureRop) !=
+                 FALSE;
         code = GetLastError();
-        if (copied && cursor == IncludeCursor::Yes) draw_cursor(memory.get(), {rect.x, rect.y});
+        if (copied && cursor == IncludeCursor::Yes) draw_cursor(memory.get(), {origin.x, origin.y});
     }
     GdiFlush();  // all drawing reaches the bits before anyone reads them
     if (!copied) return Error::capture(with_code("BitBlt", code));
+    return {};
+}
+
+Result<ScreenBitmap> grab_rect(const Rect& rect, IncludeCursor cursor) {
+    if (rect.w < 1 || rect.h < 1) return Error::empty_selection();
+    auto section =
+        create_dib(static_cast<std::uint32_t>(rect.w), static_cast<std::uint32_t>(rect.h));
+    if (!section) return section;
+    // On an early return the DCs of grab_into are gone before `section`
+    // deletes the bitmap.
+    if (auto grabbed = grab_into(*section, {rect.x, rect.y}, cursor); !grabbed) {
+        return std::move(grabbed).error();
+    }
     return section;
+}
+
+namespace {
+
+std::mutex kept_lock;
+std::optional<ScreenBitmap> kept_section;  // under kept_lock
+
+}  // namespace
+
+Result<ScreenBitmap> grab_reusing(const Rect& rect, IncludeCursor cursor) {
+    std::optional<ScreenBitmap> section;
+    {
+        std::lock_guard lock(kept_lock);
+        if (kept_section && static_cast<std::int32_t>(kept_section->width()) == rect.w &&
+            static_cast<std::int32_t>(kept_section->height()) == rect.h) {
+            section = std::move(kept_section);
+            kept_section.reset();
+        }
+    }
+    if (!section) return grab_rect(rect, cursor);
+    if (auto grabbed = grab_into(*section, {rect.x, rect.y}, cursor); !grabbed) {
+        return std::move(grabbed).error();
+    }
+    return std::move(*section);
+}
+
+void give_back(ScreenBitmap section) noexcept {
+    std::optional<ScreenBitmap> old;
+    std::lock_guard lock(kept_lock);
+    old = std::move(kept_section);  // deleted once the lock is let go
+    kept_section = std::move(section);
 }
 
 Rect virtual_screen() {

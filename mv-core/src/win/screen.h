@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/image/image.h"
@@ -65,6 +66,19 @@ enum class IncludeCursor : bool { No, Yes };
 // BitBlt; with IncludeCursor::Yes the visible cursor is drawn in at its
 // hot spot. A cursor that cannot be drawn is left out, never an error.
 Result<ScreenBitmap> grab_rect(const Rect& rect, IncludeCursor cursor);
+
+// The same into a section made earlier, its size the size of the copy and
+// `origin` the screen point of its top-left corner: a grab that reuses the
+// section of the last one of the same size.
+Status<> grab_into(ScreenBitmap& section, Point origin, IncludeCursor cursor);
+
+// grab_rect() into the section last handed back when it has the size of
+// `rect`: a fresh section costs the system its first fill. Any thread.
+Result<ScreenBitmap> grab_reusing(const Rect& rect, IncludeCursor cursor);
+
+// Keeps a grab's section, once its pixels are copied out, for the next
+// grab_reusing() of its size; the one kept before goes.
+void give_back(ScreenBitmap section) noexcept;
 
 Rect virtual_screen();
 

@@ -4,6 +4,8 @@
 // set (or after a minute, should the test die).
 //   mv-core-test-helper window READY QUIT X Y W H TITLE [topmost]
 //   mv-core-test-helper hold-clipboard READY QUIT
+//   mv-core-test-helper paste-dib READY QUIT SIZE   (ready when the CF_DIB
+//     it reads holds SIZE bytes and a bitmap header)
 #include <windows.h>
 
 #include <shellapi.h>
@@ -68,6 +70,26 @@ int hold_clipboard(HANDLE ready, HANDLE quit) {
     return 0;
 }
 
+// Reads the clipboard's bitmap as a pasting program does: another
+// program's delayed formats are made for this read.
+int paste_dib(HANDLE ready, HANDLE quit, wchar_t** args, int count) {
+    if (count < 1) return 2;
+    const SIZE_T size = static_cast<SIZE_T>(_wtoi64(args[0]));
+    if (!OpenClipboard(nullptr)) return 3;
+    bool whole = false;
+    if (HANDLE data = GetClipboardData(CF_DIB)) {
+        if (const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data))) {
+            whole = GlobalSize(data) >= size && header->biSize == sizeof(BITMAPINFOHEADER);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    if (!whole) return 4;
+    SetEvent(ready);
+    WaitForSingleObject(quit, kLifetimeMs);
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -81,6 +103,7 @@ int main() {
     int status = 2;
     if (mode == L"window") status = show_window(ready, quit, args + 4, count - 4);
     if (mode == L"hold-clipboard") status = hold_clipboard(ready, quit);
+    if (mode == L"paste-dib") status = paste_dib(ready, quit, args + 4, count - 4);
     CloseHandle(ready);
     CloseHandle(quit);
     LocalFree(args);

@@ -130,12 +130,24 @@ TEST(CleanAppNames, TrimsRemovesControlsCutsAndLimits) {
     const std::vector<std::string> given = {"   ", "\x01\x02", std::string(100, 'a'), "\x01 keep",
                                             " b.exe "};
     EXPECT_EQ(clean_app_names(given),
-              (std::vector<std::string>{std::string(80, 'a'), " keep", "b.exe"}));
+              (std::vector<std::string>{std::string(80, 'a'), "keep", "b.exe"}));
     std::vector<std::string> many;
     for (int i = 0; i < 60; ++i) many.push_back(i == 3 ? " " : "app" + std::to_string(i));
     const auto kept = clean_app_names(many);
     ASSERT_EQ(kept.size(), 50u);
     EXPECT_EQ(kept.back(), "app50");
+}
+
+TEST(CleanAppNames, CleaningAgainChangesNothing) {
+    // Blanks that only a removed control character or the cut brings to an
+    // end are trimmed as well.
+    const std::vector<std::string> given = {"\x01 keep",      "keep \x7f",
+                                            "\x01\u3000\x02", std::string(79, 'a') + " b",
+                                            " \x01 x \x02 ",  std::string(81, 'c')};
+    const std::vector<std::string> once = clean_app_names(given);
+    EXPECT_EQ(once, (std::vector<std::string>{"keep", "keep", std::string(79, 'a'), "x",
+                                              std::string(80, 'c')}));
+    EXPECT_EQ(clean_app_names(once), once);
 }
 
 std::vector<std::string> ids_after_normalize(const std::vector<std::string>& ids) {

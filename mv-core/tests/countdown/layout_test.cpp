@@ -25,6 +25,30 @@ TEST(CountdownLayout, WindowSitsInsideTheTopRightCornerAtEveryDpi) {
     }
 }
 
+TEST(CountdownLayout, WindowWidensToTheLeftForItsLabel) {
+    const struct {
+        Rect area;
+        std::uint32_t dpi;
+        std::int32_t label_width;
+        Rect expected;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, 96, 0, {1800, 24, 96, 96}},
+        {{0, 0, 1920, 1080}, 96, 72, {1800, 24, 96, 96}},  // 72 + 2 × 12 fits the square
+        {{0, 0, 1920, 1080}, 96, 73, {1920 - 97 - 24, 24, 97, 96}},
+        {{0, 0, 1920, 1080}, 96, 150, {1920 - 174 - 24, 24, 174, 96}},
+        {{0, 0, 1920, 1080}, 144, 150, {1920 - 186 - 36, 36, 186, 144}},
+        {{-1920, -200, 1920, 1080}, 120, 200, {-230 - 30, -200 + 30, 230, 120}},
+        // never wider than the area between its margins, never below the square
+        {{0, 0, 400, 300}, 96, 1000, {24, 24, 352, 96}},
+        {{0, 0, 100, 100}, 96, 1000, {100 - 96 - 24, 24, 96, 96}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(debug_text(c.area) + " at " + std::to_string(c.dpi) + " for " +
+                     std::to_string(c.label_width));
+        EXPECT_EQ(window_rect(c.area, c.dpi, c.label_width), c.expected);
+    }
+}
+
 TEST(CountdownLayout, SecondsLeftRoundUpAndStopAtZero) {
     using std::chrono::milliseconds;
     const auto now = std::chrono::steady_clock::now();

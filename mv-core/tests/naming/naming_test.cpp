@@ -159,25 +159,33 @@ TEST(SanitizeFileName, CutsToTheFirst150Characters) {
     std::string expected;
     for (int i = 0; i < 150; ++i) expected += "\u00e9";
     EXPECT_EQ(sanitize_file_name(accented), expected);  // characters, not bytes
-
-    // Nothing is trimmed after the cut.
-    const std::string spaced = std::string(149, 'x') + " tail";
-    EXPECT_EQ(sanitize_file_name(spaced), std::string(149, 'x') + " ");
 }
 
-TEST(SanitizeFileName, ACutThatLeavesADeviceNameBeforeSpacesIsPrefixed) {
-    // Cut to "CON" and spaces, the stem would give "CON      .png": the console.
+TEST(SanitizeFileName, ACutNeverEndsInADotOrSpaceAndSanitisingAgainKeepsTheName) {
+    // Windows drops trailing dots and spaces: a cut that left them would make
+    // a file whose name differs from the one reported.
+    const std::string x149(149, 'x');
     const struct {
         std::string name, expected;
     } cases[] = {
-        {"CON" + std::string(200, ' ') + "x", "_CON" + std::string(146, ' ')},
-        {"lpt1" + std::string(146, ' ') + "tail", "_lpt1" + std::string(145, ' ')},
+        {x149 + " tail", x149},
+        {x149 + ".png", x149},
+        {std::string(148, 'x') + ". . z", std::string(148, 'x')},
+        {std::string(150, '.') + "x", "Screenshot"},
+        {". " + std::string(160, '.') + "x", "Screenshot"},
+        // What the cut leaves may be a device name: "CON      .png" is the console.
+        {"CON" + std::string(200, ' ') + "x", "_CON"},
+        {"lpt1" + std::string(146, ' ') + "tail", "_lpt1"},
         {"CON" + std::string(146, ' ') + "x", "CON" + std::string(146, ' ') + "x"},
-        {"console" + std::string(200, ' ') + "x", "console" + std::string(143, ' ')},
+        {"nul." + std::string(146, 'a') + " b", "_nul." + std::string(145, 'a')},
+        {"console" + std::string(200, ' ') + "x", "console"},
+        {std::string(148, 'y') + "\u00e9\u00e9\u00e9", std::string(148, 'y') + "\u00e9\u00e9"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name.substr(0, 8));
-        EXPECT_EQ(sanitize_file_name(c.name), c.expected);
+        SCOPED_TRACE(c.name.substr(0, 8) + "... of " + std::to_string(c.name.size()));
+        const std::string once = sanitize_file_name(c.name);
+        EXPECT_EQ(once, c.expected);
+        EXPECT_EQ(sanitize_file_name(once), once);
     }
 }
 

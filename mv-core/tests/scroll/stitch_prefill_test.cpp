@@ -56,5 +56,18 @@ TEST(Prefill, LengthensAheadWithoutTouchingTheContent) {
     }
 }
 
+// Each stitch makes a helper and drops it; dropping one hung now and then
+// under Wine, the owner joining a thread that never ended. A hang here is
+// the fault, not a speed figure.
+TEST(Prefill, EndsItsThreadEachTimeItIsDropped) {
+    for (int round = 0; round < 1000; ++round) {
+        GrowingBuffer buffer;
+        buffer.bytes.reserve(64);
+        Prefill prefill;
+        prefill.start({{&buffer, 64, 0}});
+        if (round % 2 == 0) prefill.stop();
+    }
+}
+
 }  // namespace
 }  // namespace mv_core::stitch

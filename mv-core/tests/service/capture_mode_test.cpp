@@ -39,6 +39,10 @@ TEST(CaptureMode, ReadsObjectAndArrayForms) {
         {R"({"kind": "scrollingHorizontal"})", "ScrollingHorizontal"},
         {R"(["fixedSize", null])", "FixedSize"},
         {R"(["monitor", 2])", "Monitor(2)"},
+        // The plain name of a variant without data.
+        {R"("region")", "Region"},
+        {R"("activeWindow")", "ActiveWindow"},
+        {R"("gif")", "Gif"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -54,8 +58,9 @@ TEST(CaptureMode, RefusesOtherShapesWithTheReaderMessages) {
         const char* text;
         std::string error;
     } cases[] = {
-        {R"("region")",
-         "invalid type: string \"region\", expected adjacently tagged enum CaptureMode"},
+        {R"("monitor")", "missing field `index`"},
+        {R"("Region")", "unknown variant `Region`, expected " + names},
+        {R"("")", "unknown variant ``, expected " + names},
         {"3", "invalid type: integer `3`, expected adjacently tagged enum CaptureMode"},
         {"null", "invalid type: null, expected adjacently tagged enum CaptureMode"},
         {"true", "invalid type: boolean `true`, expected adjacently tagged enum CaptureMode"},
@@ -136,6 +141,8 @@ TEST(CaptureMode, TextReaderRefusesRepeatedMembersWithPositions) {
         {R"({"index": 1, "index": 2})", "duplicate field `index` at line 1 column 20"},
         {R"([3, null])",
          "invalid type: integer `3`, expected variant identifier at line 1 column 2"},
+        {R"( "text")", "Text"},
+        {R"("monitor")", "missing field `index` at line 1 column 9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -197,6 +198,11 @@ TEST(ClipboardWriter, FailsAfterItsRetriesWhileAnotherProgramHoldsIt) {
         EXPECT_EQ(image_put.error().kind(), ErrorKind::Clipboard);
         EXPECT_EQ(image_put.error().text().rfind("OpenClipboard failed (", 0), 0u)
             << image_put.error().text();
+        const Status<> offered =
+            offer({std::make_shared<const image::Image>(sample_image()), {}}, {});
+        ASSERT_FALSE(offered);
+        EXPECT_EQ(offered.error().text().rfind("OpenClipboard failed (", 0), 0u)
+            << offered.error().text();
         const Status<> text_put = put_text("during");
         ASSERT_FALSE(text_put);
         EXPECT_EQ(text_put.error().kind(), ErrorKind::Clipboard);
@@ -209,6 +215,83 @@ TEST(ClipboardWriter, FailsAfterItsRetriesWhileAnotherProgramHoldsIt) {
                   (Bytes{'b', 0, 'e', 0, 'f', 0, 'o', 0, 'r', 0, 'e', 0, 0, 0}));
     }
     EXPECT_TRUE(put_text("after"));
+}
+
+// An offer's image, its PNG and what reading the clipboard should give.
+struct Offered {
+    std::shared_ptr<const image::Image> image;
+    Bytes dib;
+    Bytes png;
+};
+
+Offered offered_sample(std::uint8_t change) {
+    image::Image image = sample_image();
+    image.mutable_pixels()[0] = change;
+    Offered out;
+    out.dib = image::to_dib(image.view());
+    out.png = std::move(image::encode_png(image.view())).value();
+    out.image = std::make_shared<const image::Image>(std::move(image));
+    return out;
+}
+
+TEST(ClipboardOffer, MakesTheImageAsItIsReadBesideTheFileList) {
+    const std::vector<std::string> files = {"C:\shots\cafÃ©.png"};
+    const Offered sample = offered_sample(1);
+    ASSERT_TRUE(offer({sample.image, sample.png}, files));
+
+    ClipboardReader reader;
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.formats(), (std::set<UINT>{CF_DIB, png_format(), CF_HDROP}));
+    EXPECT_EQ(reader.bytes(CF_DIB, sample.dib.size()), sample.dib);
+    EXPECT_EQ(reader.bytes(png_format(), sample.png.size()), sample.png);
+    const Bytes list = drop_files_block(files);
+    EXPECT_EQ(reader.bytes(CF_HDROP, list.size()), list);
+    // A second read gets the same bytes, made once.
+    EXPECT_EQ(reader.bytes(CF_DIB, sample.dib.size()), sample.dib);
+}
+
+TEST(ClipboardOffer, AnotherProgramCanPasteTheImage) {
+    const Offered sample = offered_sample(5);
+    ASSERT_TRUE(offer({sample.image, sample.png}, {}));
+    test::HelperProcess paste(L"paste-dib", std::to_wstring(sample.dib.size()));
+    EXPECT_TRUE(paste.ready());
+}
+
+TEST(ClipboardOffer, EachLaterCopyTakesThePlaceOfTheOffer) {
+    const Offered first = offered_sample(1);
+    const Offered second = offered_sample(2);
+    ASSERT_TRUE(offer({first.image, {}}, {}));
+    ASSERT_TRUE(offer({second.image, second.png}, {}));
+    {
+        ClipboardReader reader;
+        ASSERT_TRUE(reader.open());
+        EXPECT_EQ(reader.formats(), (std::set<UINT>{CF_DIB, png_format()}));
+        EXPECT_EQ(reader.bytes(CF_DIB, second.dib.size()), second.dib);
+    }
+    ASSERT_TRUE(offer({first.image, {}}, {}));
+    ASSERT_TRUE(put_text("after"));
+    ClipboardReader reader;
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.formats(), (std::set<UINT>{CF_UNICODETEXT}));
+    EXPECT_TRUE(reader.bytes(CF_DIB).empty());
+}
+
+TEST(ClipboardOffer, WhatIsOwedStaysOnTheClipboardOnceTheOwnerEnds) {
+    const Offered sample = offered_sample(3);
+    ASSERT_TRUE(offer({sample.image, sample.png}, {}));
+    keep_promised();
+    {
+        ClipboardReader reader;
+        ASSERT_TRUE(reader.open());
+        EXPECT_EQ(reader.bytes(CF_DIB, sample.dib.size()), sample.dib);
+        EXPECT_EQ(reader.bytes(png_format(), sample.png.size()), sample.png);
+    }
+    // The next offer starts an owner again.
+    const Offered next = offered_sample(4);
+    ASSERT_TRUE(offer({next.image, {}}, {}));
+    ClipboardReader reader;
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.bytes(CF_DIB, next.dib.size()), next.dib);
 }
 
 }  // namespace

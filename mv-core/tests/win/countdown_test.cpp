@@ -149,5 +149,61 @@ TEST(Bubble, StandsInTheCornerPaintedAndLetsClicksThrough) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// The label's width as an independent measure: the bubble's face at its
+// size, on the bubble's own DC.
+int text_width(HWND window, const std::wstring& text, std::uint32_t dpi) {
+    WindowDc dc(window);
+    UniqueFont font(CreateFontW(-static_cast<int>((dpi * 11 + 48) / 96), 0, 0, 0, FW_NORMAL, FALSE,
+                                FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                                L"Segoe UI"));
+    SelectionScope select(dc.get(), font.get());
+    RECT box{0, 0, 0, 0};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    return box.right - box.left;
+}
+
+TEST(Bubble, IsWideEnoughForItsLabelAtEveryDpi) {
+    const Rect area{0, 0, 1920, 1080};
+    const struct {
+        const char* label;
+        const wchar_t* wide;
+    } labels[] = {
+        {"Recording \u00b7 Esc to stop", L"Recording \u00b7 Esc to stop"},
+        {"Recording steps \u00b7 Ctrl+Shift+F9 to stop",
+         L"Recording steps \u00b7 Ctrl+Shift+F9 to stop"},
+        {"Aufnahme l\u00e4uft \u00b7 Esc zum Beenden",
+         L"Aufnahme l\u00e4uft \u00b7 Esc zum Beenden"},
+        {"\ub179\ud654 \uc911 \u00b7 Esc\ub85c \uc911\uc9c0",
+         L"\ub179\ud654 \uc911 \u00b7 Esc\ub85c \uc911\uc9c0"},
+    };
+    for (const std::uint32_t dpi : {96u, 144u}) {
+        const int side = static_cast<int>(dpi);
+        const int margin = static_cast<int>((dpi * 24 + 48) / 96);
+        for (const auto& l : labels) {
+            SCOPED_TRACE(std::string(l.label) + " at " + std::to_string(dpi));
+            std::optional<Bubble> bubble = show_bubble(area, dpi, 3, l.label);
+            ASSERT_TRUE(bubble);
+            const auto rect = window_rect(bubble->window());
+            ASSERT_TRUE(rect);
+            const int needed = text_width(bubble->window(), l.wide, dpi);
+            EXPECT_GT(needed, 0);
+            EXPECT_GE(rect->w, needed + 2 * 12 * side / 96) << "the label is clipped";
+            EXPECT_GE(rect->w, side);
+            EXPECT_EQ(rect->h, side);
+            EXPECT_EQ(rect->x + rect->w, area.w - margin) << "not in the corner";
+            EXPECT_EQ(rect->y, margin);
+        }
+    }
+    // A short label keeps the square; one wider than the screen stops at its margins.
+    std::optional<Bubble> square = show_bubble(area, 96, 3, "GIF");
+    ASSERT_TRUE(square);
+    EXPECT_EQ(window_rect(square->window()), (Rect{1800, 24, 96, 96}));
+    std::optional<Bubble> capped = show_bubble({0, 0, 400, 300}, 96, 3, std::string(200, 'W'));
+    ASSERT_TRUE(capped);
+    EXPECT_EQ(window_rect(capped->window()), (Rect{24, 24, 352, 96}));
+}
+
 }  // namespace
 }  // namespace mv_core::win::countdown

@@ -2,23 +2,51 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <string>
+
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mv_core::test {
 
 bool xdotool(const std::string& arguments) {
-    std::wstring command = L"Z:\\usr\\bin\\xdotool " + win::to_utf16(arguments);
+    // Wine starts a Unix program without a process handle to wait on (the
+    // one it hands back is null): a shell runs xdotool and then removes a
+    // marker file, whose going tells that the input has been sent.
+    static std::atomic<unsigned> serial{0};
+    const std::string name =
+        "mv-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
+    const std::wstring marker = L"Z:\\tmp\\" + win::to_utf16(name);
+    {
+        win::UniqueFile file(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+    }
+    std::wstring command = L"Z:\\bin\\sh -c \"xdotool " + win::to_utf16(arguments) +
+                           L"; rm -f /tmp/" + win::to_utf16(name) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
+        DeleteFileW(marker.c_str());
         return false;
     }
-    win::UniqueKernelHandle thread(process.hThread);
-    win::UniqueKernelHandle handle(process.hProcess);
-    WaitForSingleObject(handle.get(), 10000);
+    // Only real handles are closed: the thread handle Wine returns here
+    // is whatever the structure held, which could name another object.
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount64() >= end) {
+            DeleteFileW(marker.c_str());
+            return false;
+        }
+        Sleep(5);
+    }
     return true;
 }
 

@@ -6,7 +6,8 @@ namespace mv_core::test {
 
 // Real X input for Windows tests under Wine: runs xdotool on the host. The
 // Wine desktop sits at X position 0,0, so coordinates are screen pixels.
-// Returns once xdotool has finished (false when it could not be started).
+// Returns once xdotool has finished (false when it could not be started or
+// did not finish within 10 seconds).
 bool xdotool(const std::string& arguments);
 
 // Returns once Windows sees the cursor there (false after 2 s without).

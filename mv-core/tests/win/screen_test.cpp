@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "mv-core/tests/win/input_helper.h"
 #include "mv-core/tests/win/test_window.h"
@@ -52,6 +53,37 @@ TEST(ScreenGrab, CopiesAPaintedWindowAtItsScreenOffset) {
     ASSERT_TRUE(cropped);
     EXPECT_EQ(rgb_at(cropped->view(), 0, 0), q.top_left);
     EXPECT_EQ(rgb_at(cropped->view(), 79, 59), q.bottom_right);
+}
+
+TEST(ScreenGrab, AReusedSectionHoldsTheNewGrabOnly) {
+    const Rect place{300, 200, 80, 60};
+    test::Quadrants first_colours;
+    test::Quadrants second_colours{0x102030, 0x405060, 0x708090, 0xA0B0C0};
+    std::uint8_t* first_bits = nullptr;
+    {
+        test::PaintedWindow window(place, first_colours);
+        ASSERT_TRUE(window.get());
+        auto grab = grab_reusing(place, IncludeCursor::No);
+        ASSERT_TRUE(grab) << grab.error();
+        EXPECT_EQ(rgb_at(grab->view(), 0, 0), first_colours.top_left);
+        first_bits = grab->bits();
+        give_back(std::move(*grab));
+    }
+    test::PaintedWindow window(place, second_colours);
+    ASSERT_TRUE(window.get());
+    // Another size makes a section of its own and leaves the kept one alone.
+    auto other = grab_reusing({place.x, place.y, place.w, place.h - 1}, IncludeCursor::No);
+    ASSERT_TRUE(other) << other.error();
+    EXPECT_NE(other->bits(), first_bits);
+    auto again = grab_reusing(place, IncludeCursor::No);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->bits(), first_bits);
+    EXPECT_EQ(rgb_at(again->view(), 0, 0), second_colours.top_left);
+    EXPECT_EQ(rgb_at(again->view(), 79, 59), second_colours.bottom_right);
+    // Taken: the next grab of the size cannot share it.
+    auto meanwhile = grab_reusing(place, IncludeCursor::No);
+    ASSERT_TRUE(meanwhile) << meanwhile.error();
+    EXPECT_NE(meanwhile->bits(), first_bits);
 }
 
 TEST(ScreenGrab, RefusesEmptyAndOversizedRectangles) {

@@ -19,6 +19,13 @@ struct ItemFiles {
     std::string thumb_rel;
 };
 
+// Removes the files of an add that failed; nothing else names them.
+void remove_files(const std::filesystem::path& image, const std::filesystem::path& thumb) {
+    std::error_code ignored;
+    std::filesystem::remove(image, ignored);
+    std::filesystem::remove(thumb, ignored);
+}
+
 HistoryStatus write_all(mv_core::OutputFile& file, std::span<const std::uint8_t> bytes) {
     if (auto written = file.write(bytes); !written) return HistoryError::io(written.error());
     if (auto closed = file.close(); !closed) return HistoryError::io(closed.error());
@@ -49,8 +56,13 @@ HistoryResult<ItemFiles> write_item_files(const std::filesystem::path& root,
             if (thumb.error().kind() == mv_core::IoErrorKind::AlreadyExists) continue;
             return HistoryError::io(thumb.error());
         }
-        if (auto written = write_all(*image, png); !written) return written.error();
-        if (auto written = write_all(*thumb, prepared.thumbnail_png); !written) {
+        // A half-written image (a full disk) is no use to anyone: both go.
+        auto written = write_all(*image, png);
+        if (written) written = write_all(*thumb, prepared.thumbnail_png);
+        if (!written) {
+            (void)image->close();
+            (void)thumb->close();
+            remove_files(image_path, thumb_path);
             return written.error();
         }
         return files;
@@ -133,7 +145,10 @@ HistoryResult<AddCaptureResult> HistoryStore::add_prepared_capture(
     if (!files) return files.error();
 
     auto id = insert_row(conn_, capture, prepared, static_cast<std::int64_t>(png.size()), *files);
-    if (!id) return HistoryError::database(id.error());
+    if (!id) {
+        remove_files(join_relative(root_, files->file_rel), join_relative(root_, files->thumb_rel));
+        return HistoryError::database(id.error());
+    }
     auto item = get_item(*id);
     if (!item) return item.error();
     return AddCaptureResult{*duplicate, std::move(*item)};

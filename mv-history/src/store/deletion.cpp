@@ -1,4 +1,5 @@
 #include "mv-history/src/store/history_store.h"
+#include "mv-history/src/store/search_index.h"
 #include "mv-history/src/store/statements.h"
 
 namespace mv_history::store {
@@ -82,7 +83,13 @@ HistoryResult<std::uint64_t> HistoryStore::clear(ClearScope scope) {
                                "SELECT id FROM captures WHERE favorite = 0 AND id NOT IN "
                                "(SELECT capture_id FROM collection_items)");
     if (!ids) return ids.error();
-    return delete_each(*this, *ids);
+    auto deleted = delete_each(*this, *ids);
+    if (!deleted) return deleted;
+    // What the user cleared must not linger in the search index either.
+    if (auto compacted = compact_search_index(conn_); !compacted) {
+        return HistoryError(compacted.error());
+    }
+    return deleted;
 }
 
 }  // namespace mv_history::store

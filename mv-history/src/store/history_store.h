@@ -43,6 +43,10 @@ struct PreparedCapture {
     std::vector<std::uint8_t> thumbnail_png;
 };
 
+// The longest search text the listing takes (the pages send at most 200
+// characters); longer ones would exceed the database's pattern limit.
+inline constexpr std::size_t kMaxSearchBytes = 4096;
+
 // Thumbnails fit this box.
 inline constexpr std::uint32_t kThumbnailWidth = 360;
 inline constexpr std::uint32_t kThumbnailHeight = 240;
@@ -57,10 +61,17 @@ HistoryResult<PreparedCapture> prepare_capture(const mv_core::image::ImageView& 
 class HistoryStore {
 public:
     // Opens the library in `root`, creating what is missing and bringing an
-    // older database up to date.
+    // older database up to date. A damaged database (not a database, corrupt,
+    // or emptied while images remain) is kept under a new name and a fresh
+    // one started; otherwise files older than a few minutes that no row
+    // names are removed from `items`.
     static HistoryResult<HistoryStore> open(const std::filesystem::path& root);
 
     const std::filesystem::path& root() const noexcept { return root_; }
+    // Where open kept a damaged database; none when it opened as it was.
+    const std::optional<std::filesystem::path>& damaged_file_kept() const noexcept {
+        return kept_damaged_;
+    }
     sqlite::Connection& connection() noexcept { return conn_; }
 
     // Stores a finished capture: its PNG (written as given) and thumbnail
@@ -83,6 +94,7 @@ public:
     std::optional<std::filesystem::path> item_thumb_path(const HistoryItem& item) const;
 
     // Listing and search (newest first, or a collection in its order).
+    // TooLarge for a search text of more than kMaxSearchBytes.
     HistoryResult<std::vector<HistoryItem>> list_items(const HistoryQuery& query);
     // The 30 applications with the most captures, most first.
     HistoryResult<std::vector<AppCount>> top_apps();
@@ -126,12 +138,18 @@ public:
     // `today` is the local date YYYY-MM-DD; the week starts at `week_start_ms`.
     HistoryResult<HistoryStats> stats(std::string_view today, std::int64_t week_start_ms);
 
+    // Removes the image files under `items` that no row names and that were
+    // last written before `older_than` (left by an add that was killed or
+    // failed). The number removed; files that cannot be removed are left.
+    HistoryResult<std::uint64_t> sweep_unnamed_files(std::filesystem::file_time_type older_than);
+
 private:
     HistoryStore(std::filesystem::path root, sqlite::Connection conn)
         : root_(std::move(root)), conn_(std::move(conn)) {}
 
     std::filesystem::path root_;
     sqlite::Connection conn_;
+    std::optional<std::filesystem::path> kept_damaged_;
 };
 
 }  // namespace mv_history::store

@@ -2,6 +2,7 @@
 
 #include "mv-core/src/text/white_space.h"
 #include "mv-history/src/store/history_store.h"
+#include "mv-history/src/store/search_index.h"
 #include "mv-history/src/store/statements.h"
 
 namespace mv_history::store {
@@ -10,38 +11,67 @@ namespace {
 constexpr std::uint32_t kDefaultLimit = 200;
 constexpr std::uint32_t kMaxLimit = 1000;
 
-// The page's text only ever reaches the statement as the bound ?1.
+// The page's text only ever reaches the statement as the bound ?1 (and the
+// index's phrase as ?6).
 constexpr const char* kTextConditions =
     " AND (app LIKE ?1 ESCAPE '\\' OR title LIKE ?1 ESCAPE '\\' OR tags LIKE ?1 ESCAPE '\\'"
     " OR IFNULL(saved_path,'') LIKE ?1 ESCAPE '\\' OR local_time LIKE ?1 ESCAPE '\\'"
     " OR source LIKE ?1 ESCAPE '\\' OR IFNULL(ocr_text,'') LIKE ?1 ESCAPE '\\'"
     " OR (CAST(width AS TEXT) || 'x' || CAST(height AS TEXT)) LIKE ?1 ESCAPE '\\')";
 
+// The rows the index names as candidates; the LIKE conditions still decide.
+constexpr const char* kIndexedRows =
+    " AND captures.id IN (SELECT rowid FROM captures_search WHERE captures_search MATCH ?6)";
+
+constexpr const char* kNewestFirst = " ORDER BY created_ms DESC, id DESC";
+
+// The conditions after "WHERE 1=1" that the query asks for.
+std::string conditions(const HistoryQuery& query, bool has_text, bool indexed) {
+    std::string sql;
+    if (indexed) sql += kIndexedRows;
+    if (has_text) sql += kTextConditions;
+    if (query.app) sql += " AND app = ?2";
+    if (query.favorites_only) sql += " AND favorite = 1";
+    return sql;
+}
+
+std::string list_statement(const HistoryQuery& query, bool has_text, bool indexed) {
+    const std::string columns = "SELECT " + std::string(ITEM_COLUMNS) + " FROM captures";
+    if (query.collection) {
+        return columns +
+               " JOIN collection_items ci ON ci.capture_id = captures.id AND ci.collection_id = "
+               "?5 WHERE 1=1" +
+               conditions(query, has_text, indexed) +
+               " ORDER BY ci.position ASC, captures.id ASC LIMIT ?3 OFFSET ?4";
+    }
+    // The page's ids are picked first, walking the order index without the
+    // rows, so a deep offset skips index entries rather than whole rows.
+    return columns + " WHERE id IN (SELECT id FROM captures WHERE 1=1" +
+           conditions(query, has_text, indexed) + kNewestFirst + " LIMIT ?3 OFFSET ?4)" +
+           kNewestFirst;
+}
+
 }  // namespace
 
 HistoryResult<std::vector<HistoryItem>> HistoryStore::list_items(const HistoryQuery& query) {
     const std::uint32_t limit = query.limit == 0 ? kDefaultLimit : std::min(query.limit, kMaxLimit);
-    const bool has_text = !mv_core::trim_unicode_space(query.text).empty();
+    const std::string_view trimmed = mv_core::trim_unicode_space(query.text);
+    if (trimmed.size() > kMaxSearchBytes) return HistoryError::too_large();
+    const bool has_text = !trimmed.empty();
+    const std::optional<std::string> phrase =
+        has_text ? search_index_query(trimmed) : std::optional<std::string>();
 
-    std::string sql = "SELECT " + std::string(ITEM_COLUMNS) + " FROM captures";
-    if (query.collection) {
-        sql += " JOIN collection_items ci ON ci.capture_id = captures.id AND ci.collection_id = ?5";
-    }
-    sql += " WHERE 1=1";
-    if (has_text) sql += kTextConditions;
-    if (query.app) sql += " AND app = ?2";
-    if (query.favorites_only) sql += " AND favorite = 1";
-    sql += query.collection ? " ORDER BY ci.position ASC, captures.id ASC LIMIT ?3 OFFSET ?4"
-                            : " ORDER BY created_ms DESC, id DESC LIMIT ?3 OFFSET ?4";
-
-    auto statement =
-        bound_statement(conn_, sql, search_pattern(query.text), query.app.value_or(std::string()),
-                        std::int64_t{limit}, std::int64_t{query.offset});
+    auto statement = bound_statement(conn_, list_statement(query, has_text, phrase.has_value()),
+                                     search_pattern(query.text), query.app.value_or(std::string()),
+                                     std::int64_t{limit}, std::int64_t{query.offset});
     if (!statement) return HistoryError(statement.error());
     if (query.collection) {
         if (auto bound = statement->bind(5, *query.collection); !bound) {
             return HistoryError(bound.error());
         }
+    }
+    if (phrase) {
+        if (auto bound = statement->bind(6, *phrase); !bound) return HistoryError(bound.error());
     }
     std::vector<HistoryItem> items;
     for (;;) {

@@ -1,8 +1,12 @@
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "mv-core/src/files/file_system.h"
+#include "mv-history/src/store/damaged_library.h"
 #include "mv-history/src/store/history_store.h"
 #include "mv-history/src/store/paths.h"
+#include "mv-history/src/store/search_index.h"
 
 namespace mv_history::store {
 namespace {
@@ -56,6 +60,20 @@ CREATE TABLE IF NOT EXISTS collection_items (
 CREATE INDEX IF NOT EXISTS idx_collection_items_capture ON collection_items (capture_id);
 )sql";
 
+// Indexes that answer the listing's deep pages, the statistics and the
+// sweep of unnamed files from the index alone, without reading the rows
+// (whose recognised texts make them large).
+constexpr const char* kReadingIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS idx_captures_order ON captures (created_ms DESC, id DESC);
+CREATE INDEX IF NOT EXISTS idx_captures_figures ON captures (favorite, bytes, pinned, copied);
+CREATE INDEX IF NOT EXISTS idx_captures_day ON captures (substr(local_time, 1, 10));
+CREATE INDEX IF NOT EXISTS idx_captures_files ON captures (file_rel, thumb_rel);
+)sql";
+
+// Files that no row names are removed when the library opens; younger ones
+// may belong to an add that is still running in another process.
+constexpr std::chrono::minutes kUnnamedFileAge{10};
+
 // Columns that libraries of an older layout lack, added in this order.
 struct AddedColumn {
     const char* name;
@@ -87,25 +105,12 @@ sqlite::DbStatus store_schema_version(sqlite::Connection& db) {
     return insert->run();
 }
 
-}  // namespace
-
-HistoryResult<HistoryStore> HistoryStore::open(const std::filesystem::path& root) {
-    const std::optional<std::string> items = utf8_from_path(root / "items");
-    const std::optional<std::string> database = utf8_from_path(root / "library.db");
-    if (!items || !database) {
-        return HistoryError::database({SQLITE_CANTOPEN, "the library path is not valid Unicode"});
-    }
-    if (database->find('\0') != std::string::npos) {
-        return HistoryError::database({SQLITE_CANTOPEN, "the library path holds a NUL character"});
-    }
-
-    if (auto made = mv_core::file_system::create_folders(*items); !made) {
-        return HistoryError::io(made.error());
-    }
-
+// Opens and brings the database up to date; the connection is closed
+// again when a step fails.
+HistoryResult<sqlite::Connection> open_database(const std::string& database) {
     // No connection mutex: the store is never used by two threads at once.
-    auto conn = sqlite::Connection::open(*database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                                        SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+    auto conn = sqlite::Connection::open(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                                       SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
     if (!conn) return HistoryError::database(conn.error());
     sqlite::Connection& db = *conn;
     if (auto set = db.set_busy_timeout(kBusyTimeoutMs); !set) return HistoryError(set.error());
@@ -122,8 +127,57 @@ HistoryResult<HistoryStore> HistoryStore::open(const std::filesystem::path& root
     if (auto made = db.execute(kSchema); !made) return HistoryError(made.error());
     if (auto added = add_missing_columns(db); !added) return HistoryError(added.error());
     if (auto stored = store_schema_version(db); !stored) return HistoryError(stored.error());
+    if (auto made = db.execute(kReadingIndexes); !made) return HistoryError(made.error());
+    if (auto made = ensure_search_index(db); !made) return HistoryError(made.error());
+    return std::move(*conn);
+}
 
-    return HistoryStore(root, std::move(*conn));
+bool is_damaged(const HistoryError& error) {
+    return error.database_error() && is_damaged_database(*error.database_error());
+}
+
+}  // namespace
+
+HistoryResult<HistoryStore> HistoryStore::open(const std::filesystem::path& root) {
+    const std::optional<std::string> items = utf8_from_path(root / "items");
+    const std::optional<std::string> database = utf8_from_path(root / "library.db");
+    if (!items || !database) {
+        return HistoryError::database({SQLITE_CANTOPEN, "the library path is not valid Unicode"});
+    }
+    if (database->find('\0') != std::string::npos) {
+        return HistoryError::database({SQLITE_CANTOPEN, "the library path holds a NUL character"});
+    }
+
+    if (auto made = mv_core::file_system::create_folders(*items); !made) {
+        return HistoryError::io(made.error());
+    }
+
+    // A damaged database is kept aside and a fresh one started; its images
+    // stay where they are.
+    std::optional<std::filesystem::path> kept;
+    const std::filesystem::path database_path = root / "library.db";
+    if (is_emptied_database(database_path, root / "items")) {
+        kept = keep_damaged_database(database_path);
+        if (!kept) return HistoryError::database({SQLITE_NOTADB, "the library file is empty"});
+    }
+    auto conn = open_database(*database);
+    if (!conn && !kept && is_damaged(conn.error())) {
+        kept = keep_damaged_database(database_path);
+        if (!kept) return std::move(conn).error();
+        conn = open_database(*database);
+    }
+    if (!conn) return std::move(conn).error();
+
+    HistoryStore store(root, std::move(*conn));
+    store.kept_damaged_ = std::move(kept);
+    // The images of a kept database are named by its rows only, so no sweep
+    // runs while one lies beside the library, at this start or any later.
+    if (!store.kept_damaged_ && !has_kept_damaged_database(database_path)) {
+        // Leftovers cost disk space only, so a failed sweep leaves them.
+        (void)store.sweep_unnamed_files(std::filesystem::file_time_type::clock::now() -
+                                        kUnnamedFileAge);
+    }
+    return store;
 }
 
 }  // namespace mv_history::store

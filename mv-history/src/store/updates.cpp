@@ -1,4 +1,5 @@
 #include "mv-history/src/store/history_store.h"
+#include "mv-history/src/store/search_index.h"
 #include "mv-history/src/store/statements.h"
 
 namespace mv_history::store {
@@ -55,6 +56,11 @@ HistoryResult<std::uint64_t> HistoryStore::clear_all_ocr_text() {
     auto changed =
         run_statement(conn_, "UPDATE captures SET ocr_text = NULL WHERE ocr_text IS NOT NULL");
     if (!changed) return changed.error();
+    // The search index keeps pieces of deleted texts until its segments are
+    // merged; merged, the freed pages are overwritten (secure_delete).
+    if (auto compacted = compact_search_index(conn_); !compacted) {
+        return HistoryError(compacted.error());
+    }
     // The old pages stay in the write-ahead log until it is checkpointed and
     // cut back: the wiped text must not stay readable there.
     if (auto checkpoint = conn_.execute("PRAGMA wal_checkpoint(TRUNCATE)"); !checkpoint) {

@@ -150,5 +150,26 @@ TEST_F(StoreTest, AnUnwritableItemsFolderFailsAsIoAndInsertsNoRow) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM captures"), 0);
 }
 
+// Every file under items, relative to it.
+std::vector<std::string> item_files(const std::filesystem::path& root) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "items")) {
+        if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+    }
+    return files;
+}
+
+TEST_F(StoreTest, AFailedInsertLeavesNoFilesBehind) {
+    add(1, 1000);
+    const std::vector<std::string> before = item_files(root());
+    execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON captures BEGIN SELECT RAISE(ABORT, 'full'); END");
+    auto added = store().add_capture(seeded_image(3, 3, 2).view(), std::vector<std::uint8_t>{1, 2},
+                                     capture_at(2000));
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().kind(), HistoryErrorKind::Database);
+    EXPECT_EQ(item_files(root()), before);
+}
+
 }  // namespace
 }  // namespace mv_history::store

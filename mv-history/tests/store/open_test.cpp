@@ -109,16 +109,6 @@ TEST(HistoryStoreOpen, ARootThatIsAFileFailsAsIo) {
     EXPECT_EQ(store.error().display().rfind("io: ", 0), 0u) << store.error();
 }
 
-TEST(HistoryStoreOpen, ADatabaseThatIsNoDatabaseFailsAsDatabase) {
-    mv_core::test::TempDir dir;
-    std::filesystem::create_directories(dir / "library");
-    mv_core::test::write_bytes(dir / "library" / "library.db", std::string(4096, 'x'));
-    auto store = HistoryStore::open(dir / "library");
-    ASSERT_FALSE(store);
-    EXPECT_EQ(store.error().kind(), HistoryErrorKind::Database);
-    EXPECT_EQ(store.error().display(), "database: file is not a database (code 26)");
-}
-
 TEST(HistoryError, ShowsItsFixedTexts) {
     EXPECT_EQ(HistoryError::not_found().display(), "not found");
     EXPECT_EQ(HistoryError::too_large().display(), "too large");

@@ -40,13 +40,25 @@ TEST_F(StoreTools, AFreshLibraryHasExactlyTheSchema) {
                       "'sqlite_autoindex%' ORDER BY type, name"),
               "index|idx_captures_app|captures\n"
               "index|idx_captures_created|captures\n"
+              "index|idx_captures_day|captures\n"
+              "index|idx_captures_figures|captures\n"
+              "index|idx_captures_files|captures\n"
+              "index|idx_captures_order|captures\n"
               "index|idx_captures_sha|captures\n"
               "index|idx_collection_items_capture|collection_items\n"
               "table|captures|captures\n"
+              "table|captures_search|captures_search\n"
+              "table|captures_search_config|captures_search_config\n"
+              "table|captures_search_data|captures_search_data\n"
+              "table|captures_search_docsize|captures_search_docsize\n"
+              "table|captures_search_idx|captures_search_idx\n"
               "table|collection_items|collection_items\n"
               "table|collections|collections\n"
               "table|meta|meta\n"
-              "table|sqlite_sequence|sqlite_sequence\n");
+              "table|sqlite_sequence|sqlite_sequence\n"
+              "trigger|captures_search_delete|captures\n"
+              "trigger|captures_search_insert|captures\n"
+              "trigger|captures_search_update|captures\n");
     // cid|name|type|notnull|default|pk
     EXPECT_EQ(sqlite3("PRAGMA table_info(captures)"),
               "0|id|INTEGER|0||1\n"

@@ -67,11 +67,23 @@ std::optional<FrameRect> GifEncoder::changed_rect(std::span<const std::uint8_t> 
         const std::uint8_t* row = pixels.data() + y * stride;
         const std::uint8_t* old = previous_->data() + y * stride;
         if (std::memcmp(row, old, stride) == 0) continue;
-        for (std::uint32_t x = 0; x < width_; ++x) {
-            if (same_colour(row + x * 4, old + x * 4)) continue;
-            min_x = std::min(min_x, x);
+        // Only columns outside the ones found so far can move the edges: the
+        // left part is searched from the left, the right part from the right.
+        std::uint32_t x = 0;
+        const std::uint32_t left_end = found ? min_x : width_;
+        while (x < left_end && same_colour(row + x * 4, old + x * 4)) ++x;
+        if (x < left_end) {
+            min_x = x;
             max_x = std::max(max_x, x);
             found = true;
+        }
+        if (found) {
+            for (std::uint32_t r = width_; r-- > max_x + 1;) {
+                if (!same_colour(row + r * 4, old + r * 4)) {
+                    max_x = r;
+                    break;
+                }
+            }
         }
         min_y = std::min(min_y, y);
         max_y = std::max(max_y, y);
@@ -87,20 +99,20 @@ std::vector<std::uint8_t> GifEncoder::map_pixels(std::span<const std::uint8_t> p
     const std::size_t stride = std::size_t{width_} * 4;
     std::array<std::uint8_t, kCellCount> lookup;
     lookup.fill(kTransparent);
-    std::vector<std::uint8_t> indices;
-    indices.reserve(std::size_t{rect.width} * rect.height);
+    std::vector<std::uint8_t> indices(std::size_t{rect.width} * rect.height);
+    std::uint8_t* out = indices.data();
     for (std::uint32_t y = rect.top; y < rect.top + rect.height; ++y) {
-        const std::uint8_t* row = pixels.data() + y * stride;
-        const std::uint8_t* old = previous_ ? previous_->data() + y * stride : nullptr;
-        for (std::uint32_t x = rect.left; x < rect.left + rect.width; ++x) {
-            const std::uint8_t* pixel = row + x * 4;
-            if (old && same_colour(pixel, old + x * 4)) {
-                indices.push_back(kTransparent);
+        const std::uint8_t* pixel = pixels.data() + y * stride + std::size_t{rect.left} * 4;
+        const std::uint8_t* old =
+            previous_ ? previous_->data() + y * stride + std::size_t{rect.left} * 4 : nullptr;
+        for (std::uint32_t x = 0; x < rect.width; ++x, pixel += 4, ++out) {
+            if (old && same_colour(pixel, old + std::size_t{x} * 4)) {
+                *out = kTransparent;
                 continue;
             }
             std::uint8_t& known = lookup[cell_key(pixel)];
             if (known == kTransparent) known = nearest(palette, pixel);
-            indices.push_back(known);
+            *out = known;
         }
     }
     return indices;

@@ -1,10 +1,18 @@
 #include "mv-media/src/gif/lzw.h"
 
+#include <algorithm>
+
 namespace mv_media::gif {
 namespace {
 
 constexpr std::uint32_t kMaxCodes = 4096;
 constexpr std::uint32_t kMaxWidth = 12;
+constexpr std::uint32_t kSlotBits = 14;
+constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr std::uint32_t kCodeMask = 0xFFF;
+
+// prefix × 256 + index, 20 bits.
+std::uint32_t slot_of(std::uint32_t key) { return (key * 2654435761u) >> (32 - kSlotBits); }
 
 // Packs codes least significant bit first, emitting each byte once full.
 class BitWriter {
@@ -35,12 +43,9 @@ private:
 
 }  // namespace
 
-LzwCompressor::LzwCompressor() : table_(kMaxCodes * 256, 0) { used_.reserve(kMaxCodes); }
+LzwCompressor::LzwCompressor() : slots_(std::size_t{1} << kSlotBits, 0) {}
 
-void LzwCompressor::clear_table() {
-    for (const std::uint32_t slot : used_) table_[slot] = 0;
-    used_.clear();
-}
+void LzwCompressor::clear_table() { std::fill(slots_.begin(), slots_.end(), 0); }
 
 std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint8_t> indices,
                                                   std::uint8_t minimum_code_size) {
@@ -65,15 +70,17 @@ std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint8_t> 
     std::uint32_t prefix = indices[0];
     for (std::size_t i = 1; i < indices.size(); ++i) {
         const std::uint8_t index = indices[i];
-        const std::uint32_t slot = prefix * 256 + index;
-        if (const std::uint16_t code = table_[slot]; code != 0) {
-            prefix = code;
+        const std::uint32_t key = prefix << 8 | index;
+        std::uint32_t slot = slot_of(key);
+        std::uint32_t entry;
+        while ((entry = slots_[slot]) != 0 && entry >> 12 != key) slot = (slot + 1) & kSlotMask;
+        if (entry != 0) {
+            prefix = entry & kCodeMask;
             continue;
         }
         writer.put(prefix, width);
         if (next_free < kMaxCodes) {
-            table_[slot] = static_cast<std::uint16_t>(next_free);
-            used_.push_back(slot);
+            slots_[slot] = key << 12 | next_free;
             if (next_free == (1u << width) && width < kMaxWidth) ++width;
             ++next_free;
         } else {

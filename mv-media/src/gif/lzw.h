@@ -13,8 +13,8 @@ namespace mv_media::gif {
 std::vector<std::uint8_t> lzw_compress(std::span<const std::uint8_t> indices,
                                        std::uint8_t minimum_code_size);
 
-// The same, reusing one code table between calls: the encoder keeps one for
-// the whole recording, so no frame pays for a fresh 2 MiB table.
+// The same, reusing one dictionary between calls: the encoder keeps one for
+// the whole recording.
 class LzwCompressor {
 public:
     LzwCompressor();
@@ -24,10 +24,10 @@ public:
 private:
     void clear_table();
 
-    // table_[prefix code × 256 + index]: the code of that string, or 0 (no
-    // code below the first free one is ever an entry).
-    std::vector<std::uint16_t> table_;
-    std::vector<std::uint32_t> used_;  // slots set since the last clear
+    // An open-addressing hash of (prefix code, index) to code, each slot
+    // the key above the code's 12 bits, 0 when empty (no entry has code 0).
+    // At most 4096 entries in 16,384 slots: 64 KiB, which stays in the
+    // nearest caches where a table of every pair (2 MiB) did not.
+    std::vector<std::uint32_t> slots_;
 };
-
 }  // namespace mv_media::gif

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/lower_case.h"
 #include "mv-core/src/text/utf8.h"
 #include "mv-core/src/text/white_space.h"
@@ -21,24 +22,14 @@ bool has_space_or_control(std::string_view text) {
     return false;
 }
 
-bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 // A web link the shell may open: http or https with a host. A double quote
 // could end the quoted argument the browser is started with and add
 // arguments of its own, so it is refused.
 bool is_openable_link(std::string_view value) {
     std::size_t rest = 0;
-    if (starts_with_ascii_nocase(value, "https://")) {
+    if (mv_core::starts_with_ignoring_case(value, "https://")) {
         rest = 8;
-    } else if (starts_with_ascii_nocase(value, "http://")) {
+    } else if (mv_core::starts_with_ignoring_case(value, "http://")) {
         rest = 7;
     } else {
         return false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/lower_case.h"
 #include "mv-core/src/text/upper_case.h"
 #include "mv-core/src/text/utf8.h"
@@ -36,14 +37,6 @@ struct Candidate {
     SmartAction action;
     pattern::Span span;
 };
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string full_upper(std::string_view text) {
     std::string out;
@@ -91,7 +84,7 @@ std::optional<Candidate> candidate_of(std::size_t pass, std::string_view text,
     switch (pass) {
         case kLink: {
             std::string value(found);
-            if (ascii_lower(found).starts_with("www.")) value = "https://" + value;
+            if (mv_core::to_lower_ascii(found).starts_with("www.")) value = "https://" + value;
             return Candidate{{std::string(found), value, ActionKind::Url}, whole};
         }
         case kEmail:
@@ -221,7 +214,7 @@ std::vector<SmartAction> qr_actions(const std::vector<std::string>& payloads) {
         } else {
             shown = std::string(first_chars(payload, kShownChars - 1)) + "\u2026";
         }
-        const std::string lower = ascii_lower(payload);
+        const std::string lower = mv_core::to_lower_ascii(payload);
         const bool link =
             (lower.starts_with("http://") || lower.starts_with("https://")) && !has_space(payload);
         actions.push_back({"QR \u00B7 " + shown, payload, link ? ActionKind::Url : ActionKind::Qr});

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "mv-core/src/text/ascii.h"
 #include "mv-ocr/src/engine/recognize.h"
 
 namespace mv_ocr::tesseract {
@@ -106,10 +107,7 @@ private:
 }  // namespace
 
 std::string tesseract_code(std::string_view tag) {
-    std::string primary;
-    for (char c : tag.substr(0, tag.find_first_of("-_"))) {
-        primary += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string primary = mv_core::to_lower_ascii(tag.substr(0, tag.find_first_of("-_")));
     for (const auto& known : kKnown) {
         if (primary == known.primary) return std::string(known.code);
     }

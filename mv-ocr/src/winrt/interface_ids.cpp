@@ -28,9 +28,5 @@ Guid vector_view_of_ocr_line() {
 Guid vector_view_of_ocr_word() {
     return instantiate(kVectorView, runtime_class("Windows.Media.Ocr.OcrWord", kOcrWord));
 }
-Guid vector_view_of_language() {
-    return instantiate(kVectorView, runtime_class("Windows.Globalization.Language", kLanguage));
-}
-Guid reference_of_double() { return instantiate(kReference, "f8"); }
 
 }  // namespace mv_ocr::winrt::ids

@@ -43,7 +43,5 @@ Guid async_operation_of_ocr_result();
 Guid async_operation_completed_handler_of_ocr_result();
 Guid vector_view_of_ocr_line();
 Guid vector_view_of_ocr_word();
-Guid vector_view_of_language();
-Guid reference_of_double();
 
 }  // namespace mv_ocr::winrt::ids

@@ -7,7 +7,7 @@ import { BLUR_STRENGTHS, COLORS, PIXEL_CELLS, TEXT_SIZES, TOOLS, WIDTHS } from '
 const toolButton = (tool, current) => {
   const label = t(`editor.tool.${tool.id}`);
   const active = tool.id === current;
-  return html`<button type="button" class="tool${active ? ' active' : ''}" data-tool="${tool.id}" title="${label} (${tool.key})"
+  return html`<button type="button" class="tool${active ? ' active' : ''}" data-tool="${tool.id}" data-tip="${label} (${tool.key})"
     aria-label="${label}" aria-pressed="${active ? 'true' : 'false'}">${icon(tool.icon, 18)}</button>`;
 };
 
@@ -20,22 +20,22 @@ export function skeletonMarkup(current) {
     <header class="ed-top">
       <div class="ed-title">${icon('edit', 16, 'ed-title-icon')}<span>${t('editor.title')}</span><span class="ed-size" id="ed-size"></span></div>
       <div class="ed-group">
-        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="undo" id="btn-undo" title="${t('editor.undo')}" aria-label="${t('editor.undo')}" disabled>${icon('undo', 15)}</button>
-        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="redo" id="btn-redo" title="${t('editor.redo')}" aria-label="${t('editor.redo')}" disabled>${icon('redo', 15)}</button>
-        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="delete" id="btn-del" title="${t('editor.delete')}" aria-label="${t('editor.delete')}" disabled>${icon('trash', 15)}</button>
+        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="undo" id="btn-undo" data-tip="${t('editor.undo')}" aria-label="${t('editor.undo')}" disabled>${icon('undo', 15)}</button>
+        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="redo" id="btn-redo" data-tip="${t('editor.redo')}" aria-label="${t('editor.redo')}" disabled>${icon('redo', 15)}</button>
+        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="delete" id="btn-del" data-tip="${t('editor.delete')}" aria-label="${t('editor.delete')}" disabled>${icon('trash', 15)}</button>
       </div>
       <div class="ed-group ed-zoom">
-        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="zoom-out" title="−" aria-label="−">${icon('zoomOut', 15)}</button>
-        <button type="button" class="btn btn-ghost btn-sm ed-zoom-label" data-act="zoom-fit" id="zoom-label" title="${t('editor.zoomFit')}">100%</button>
-        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="zoom-in" title="+" aria-label="+">${icon('zoomIn', 15)}</button>
+        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="zoom-out" data-tip="−" aria-label="−">${icon('zoomOut', 15)}</button>
+        <button type="button" class="btn btn-ghost btn-sm ed-zoom-label" data-act="zoom-fit" id="zoom-label" data-tip="${t('editor.zoomFit')}">100%</button>
+        <button type="button" class="btn btn-ghost btn-icon btn-sm" data-act="zoom-in" data-tip="+" aria-label="+">${icon('zoomIn', 15)}</button>
       </div>
       <div class="ed-spacer"></div>
       <div class="ed-pop-wrap">
-        <button type="button" class="btn btn-sm" data-act="beautify" id="btn-beautify" title="${t('editor.beautifyTip')}"
+        <button type="button" class="btn btn-sm" data-act="beautify" id="btn-beautify" data-tip="${t('editor.beautifyTip')}"
           aria-haspopup="dialog" aria-expanded="false">${icon('sparkles', 15)}<span>${t('editor.beautify')}</span></button>
         <div class="ed-pop" id="beautify-pop" role="dialog" aria-label="${t('editor.beautify')}" hidden></div>
       </div>
-      <button type="button" class="btn btn-sm" data-act="auto-redact" id="btn-redact" title="${t('redact.tip')}">${icon('shield', 15)}<span>${t('redact.button')}</span></button>
+      <button type="button" class="btn btn-sm" data-act="auto-redact" id="btn-redact" data-tip="${t('redact.tip')}">${icon('shield', 15)}<span>${t('redact.button')}</span></button>
       <button type="button" class="btn btn-sm" data-act="pin">${icon('pin', 15)}<span>${t('editor.pin')}</span></button>
       <button type="button" class="btn btn-sm" data-act="saveAs">${icon('saveAs', 15)}<span>${t('preview.saveAs')}</span></button>
       <button type="button" class="btn btn-sm" data-act="save">${icon('save', 15)}<span>${t('preview.save')}</span></button>
@@ -55,12 +55,12 @@ export function skeletonMarkup(current) {
 
 const swatches = (options) => html`<div class="swatches">${COLORS.map(
   (color) => html`<button type="button" class="swatch${color === options.color ? ' active' : ''}" data-color="${color}"
-    style="--c: ${color}" title="${color}" aria-label="${color}"></button>`,
+    style="--c: ${color}" data-tip="${color}" aria-label="${color}"></button>`,
 )}</div><div class="sep"></div>`;
 
 const widths = (options) => html`<div class="widths">${WIDTHS.map(
   (width, i) => html`<button type="button" class="wbtn${width === options.width ? ' active' : ''}" data-width="${width}"
-    title="${t('editor.width')} ${i + 1}" aria-label="${t('editor.width')} ${i + 1}"><span class="dot" style="--d: ${3 * (i + 1)}px"></span></button>`,
+    data-tip="${t('editor.width')} ${i + 1}" aria-label="${t('editor.width')} ${i + 1}"><span class="dot" style="--d: ${3 * (i + 1)}px"></span></button>`,
 )}</div>`;
 
 const segments = (attribute, values, current, label = String) => html`<div class="seg">${values.map(
@@ -68,7 +68,7 @@ const segments = (attribute, values, current, label = String) => html`<div class
 )}</div>`;
 
 const toggle = (name, key, iconName, on) => html`<button type="button" class="opt${on ? ' active' : ''}" data-opt="${name}"
-  title="${t(key)}" aria-label="${t(key)}" aria-pressed="${on ? 'true' : 'false'}">${icon(iconName, 16)}</button>`;
+  data-tip="${t(key)}" aria-label="${t(key)}" aria-pressed="${on ? 'true' : 'false'}">${icon(iconName, 16)}</button>`;
 
 const STRENGTH_LABELS = { 4: 'editor.low', 10: 'editor.medium', 20: 'editor.high' };
 
@@ -108,7 +108,7 @@ export function frameMarkup(frame) {
   const on = (value) => (value ? ' active' : '');
   return html`
     <div class="pop-row"><div class="pop-label">${t('editor.background')}</div><div class="pop-swatches">
-      <button type="button" class="bg-swatch none${on(!frame)}" data-act="frame-bg" data-v="-1" title="${t('editor.bgNone')}" aria-label="${t('editor.bgNone')}"></button>
+      <button type="button" class="bg-swatch none${on(!frame)}" data-act="frame-bg" data-v="-1" data-tip="${t('editor.bgNone')}" aria-label="${t('editor.bgNone')}"></button>
       ${GRADIENTS.map(([a, b], i) => html`<button type="button" class="bg-swatch${on(frame && frame.bg === i)}" data-act="frame-bg" data-v="${i}"
         style="--a: ${a}; --b: ${b}" aria-label="${t('editor.background')} ${i + 1}"></button>`)}
     </div></div>

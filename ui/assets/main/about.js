@@ -1,7 +1,7 @@
 // The about view: who made it and which version, the contact, diagnostics
 // for bug reports, the local folders and the legal texts.
 import { commands, currentLocale, html, icon, renderMarkdown, t, toast } from '../shared.js';
-import { CONTACT, legalText } from './legal.js';
+import { CONTACT, legalText, legalTextsLoaded, loadLegalTexts } from './legal.js';
 import { buttonHtml, cardHtml, logoUrl, rowHtml } from './markup.js';
 
 export function render(ctx) {
@@ -23,6 +23,13 @@ export function render(ctx) {
       )}`)}
     ${cardHtml(html`<div class="tabs" role="tablist">${tab('privacy', t('about.privacy'))}${tab('terms', t('about.terms'))}</div>
       <article class="doc" tabindex="0">${renderMarkdown(legalText(doc, currentLocale()))}</article>`)}`;
+}
+
+/** Loads the legal texts the first time the view opens, then draws them. */
+export async function load(ctx) {
+  if (legalTextsLoaded()) return;
+  await loadLegalTexts();
+  if (ctx.page.currentRoute === 'about') ctx.renderView();
 }
 
 const quietly = (promise) => promise.catch(() => {});

@@ -1,7 +1,7 @@
 // The main page's modal dialogs: a text prompt, a choice among options and
 // the native yes/no question. They live on the document body, outside the
 // frame, so a redraw of the frame leaves an open dialog in place.
-import { confirmDialog, html, icon, t } from '../shared.js';
+import { confirmDialog, html, icon, setMarkup, t } from '../shared.js';
 
 const FOCUSABLE = 'button:not([disabled]), input:not([disabled])';
 
@@ -10,7 +10,7 @@ export function openModal(markup, label) {
   const previous = document.activeElement;
   const root = document.createElement('div');
   root.className = 'dlg';
-  root.innerHTML = html`<div class="dlg-panel" role="dialog" aria-modal="true" aria-label="${label}">${markup}</div>`.toString();
+  setMarkup(root, html`<div class="dlg-panel" role="dialog" aria-modal="true" aria-label="${label}">${markup}</div>`);
   const panel = root.firstElementChild;
   // Tab and Shift+Tab go round inside the dialog.
   root.addEventListener('keydown', (event) => {

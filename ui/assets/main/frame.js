@@ -2,7 +2,7 @@
 // shown view, navigation, the reloads on events and focus, and the one
 // dispatch of every data-action control.
 import { getCurrentWindow } from '../window.js';
-import { commands, errorText, html, icon, listen, t, toast } from '../shared.js';
+import { commands, errorText, html, icon, listen, setMarkup, t, toast } from '../shared.js';
 import { askChoice, askText, confirm, openModal } from './dialogs.js';
 import { buttonHtml, keyComboHtml, logoUrl } from './markup.js';
 import { openPalette } from './palette.js';
@@ -10,6 +10,7 @@ import { routeById, routeFromHash, routes } from './routes.js';
 import { startSteps } from './steps-start.js';
 import { hotkeyProblems, store, toggleAlwaysOnTop } from './store.js';
 import { views } from './views.js';
+import { isRedrawing, noteTyping, redrawKeepingTyping } from './typing.js';
 
 /** State that lives as long as the page; nothing of it is kept on disk. */
 export const page = {
@@ -22,6 +23,7 @@ export const page = {
   stepsState: null,
   patternExample: '',
   modifiers: { ctrl: false, meta: false, shift: false },
+  notices: [],
 };
 
 let app = null;
@@ -48,7 +50,7 @@ function modeOf(element) {
   return { kind, index: Number.isFinite(index) ? index : 0 };
 }
 
-/** The frame's own actions. */
+/** The frame's own actions, and those of controls drawn by more than one view. */
 export const frameActions = {
   nav: (c, element) => navigate(element.dataset.route),
   capture: (c, element) => commands.capture(modeOf(element)).catch(() => {}),
@@ -56,7 +58,33 @@ export const frameActions = {
   palette: (c) => openPalette(c),
   'toggle-top': () => toggleAlwaysOnTop(store),
   'st-start': (c) => startSteps(c),
+  // The snipping-key banner, on the home and the hot-keys view.
+  'open-keyboard-settings': () => commands.openExternal('ms-settings:easeofaccess-keyboard').catch(() => {}),
+  'notice-dismiss': (c, element) => {
+    page.notices.splice(Number.parseInt(element.dataset.index ?? '0', 10), 1);
+    refreshFrame();
+  },
 };
+
+// A start-up notice (a damaged file kept aside) until it is dismissed.
+function noticeHtml(notice, index) {
+  return html`<div class="banner notice" role="alert">${icon('alert', 18)}<p>${t(notice.key, { file: notice.file })}</p>${buttonHtml(
+    t('notice.dismiss'),
+    'notice-dismiss',
+    { data: { index: String(index) } },
+  )}</div>`;
+}
+
+/** Takes the notices the native side has not shown yet; each comes once. */
+async function takeNotices() {
+  const list = await commands.startupNotices().catch(() => []);
+  const fresh = (Array.isArray(list) ? list : []).filter(
+    (notice) => typeof notice?.key === 'string' && notice.key.startsWith('notice.') && typeof notice.file === 'string',
+  );
+  if (fresh.length === 0) return;
+  page.notices.push(...fresh.map(({ key, file }) => ({ key, file })));
+  refreshFrame();
+}
 
 function navItem(route) {
   const current = route.id === page.currentRoute;
@@ -90,17 +118,21 @@ function frameHtml() {
         <h1 id="page-title">${t(route.title)}</h1>
         <div class="spacer"></div>
         ${buttonHtml(t('home.region'), 'capture', { variant: 'primary', data: { mode: 'region' }, icon: 'region' })}
-        <button type="button" class="btn btn-sm btn-ghost btn-icon pin-toggle" data-action="toggle-top" aria-pressed="${onTop ? 'true' : 'false'}" title="${t('general.alwaysOnTop')}" aria-label="${t('general.alwaysOnTop')}">${icon('pin', 15)}</button>
+        <button type="button" class="btn btn-sm btn-ghost btn-icon pin-toggle" data-action="toggle-top" aria-pressed="${onTop ? 'true' : 'false'}" data-tip="${t('general.alwaysOnTop')}" aria-label="${t('general.alwaysOnTop')}">${icon('pin', 15)}</button>
       </header>
-      <div class="content" id="content"><div class="content-inner" id="view"></div></div>
+      <div class="content" id="content">${page.notices.length ? html`<div class="notices">${page.notices.map(noticeHtml)}</div>` : ''}<div class="content-inner" id="view"></div></div>
     </main>`;
 }
 
 /** Draws the frame and the shown view into #app. */
 export function renderFrame() {
-  app.innerHTML = frameHtml().toString();
-  renderView();
+  redrawKeepingTyping(app, () => {
+    setMarkup(app, frameHtml());
+    renderView();
+  });
   app.removeAttribute('aria-busy');
+  // A page kept hidden with its window is drawn again once it says so.
+  app.dataset.ready = 'true';
 }
 
 /** Draws the shown view into #view (nothing before the frame exists). */
@@ -108,7 +140,9 @@ export function renderView() {
   const element = document.getElementById('view');
   if (!element) return;
   const view = viewOf(page.currentRoute);
-  element.innerHTML = String(view.render(ctx) ?? '');
+  redrawKeepingTyping(element, () => {
+    setMarkup(element, view.render(ctx));
+  });
   try {
     view.mounted?.(ctx, element);
   } catch (error) {
@@ -121,8 +155,8 @@ export function refreshFrame() {
   const content = document.getElementById('content');
   const top = content ? content.scrollTop : 0;
   renderFrame();
-  const again = document.getElementById('content');
-  if (again) again.scrollTop = top;
+  // At once: the content scrolls smoothly for the user's own moves only.
+  document.getElementById('content')?.scrollTo({ top, behavior: 'instant' });
 }
 
 let navigation = 0;
@@ -136,8 +170,7 @@ export async function navigate(route) {
   page.currentRoute = routeFromHash(route);
   history.replaceState(null, '', `#${page.currentRoute}`);
   refreshFrame();
-  const content = document.getElementById('content');
-  if (content) content.scrollTop = 0;
+  document.getElementById('content')?.scrollTo({ top: 0, behavior: 'instant' });
   loadRouteData();
 }
 
@@ -153,14 +186,11 @@ export async function loadRouteData() {
   }
 }
 
-// The handler of an action: the shown view's, the frame's, then any view's.
+// The handler of an action: the shown view's, else the frame's.
 function handlerOf(name, table = 'actions') {
   const shown = viewOf(page.currentRoute)[table];
   if (shown && Object.hasOwn(shown, name)) return shown[name];
   if (table === 'actions' && Object.hasOwn(frameActions, name)) return frameActions[name];
-  for (const view of Object.values(views)) {
-    if (view[table] && Object.hasOwn(view[table], name)) return view[table][name];
-  }
   return null;
 }
 
@@ -201,12 +231,14 @@ function onClick(event) {
 }
 
 function onChange(event) {
+  noteTyping(event);
   const element = event.target;
-  if (!element?.dataset?.action) return;
+  if (!element?.dataset?.action || isRedrawing()) return;
   runAction(element.dataset.action, element, event);
 }
 
 function onInput(event) {
+  noteTyping(event);
   const element = event.target;
   if (!element?.dataset?.action) return;
   runAction(element.dataset.action, element, event, 'inputs');
@@ -227,6 +259,8 @@ async function onEvent(name, payload) {
   if (name === 'capture:done') {
     await store.load().catch(() => {});
     loadRouteData();
+    // The library opens with the first capture; it may have been found damaged.
+    takeNotices();
   } else if (name === 'capture:failed') {
     toast(t(String(payload?.key ?? 'error.unknown')), 'error');
   } else if (name === 'config:changed') {
@@ -268,9 +302,11 @@ export async function start() {
     }
     await getCurrentWindow().onFocusChanged(({ payload }) => {
       if (payload && !page.recordingAction) store.load().catch(() => {});
+      if (payload) takeNotices();
     });
+    await takeNotices();
   } catch (error) {
-    app.innerHTML = html`<div class="empty">${String(error)}</div>`.toString();
+    setMarkup(app, html`<div class="empty">${String(error)}</div>`);
     app.setAttribute('aria-busy', 'true');
   }
 }

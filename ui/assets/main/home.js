@@ -118,7 +118,7 @@ function recentHtml(stats) {
     t('home.recent'),
     html`<div class="recent">${recent.map((item) => {
       const label = captureLabel(item);
-      return html`<button type="button" class="recent-item" data-action="open-history-item" data-id="${item.id}" title="${label} · ${item.localTime}">
+      return html`<button type="button" class="recent-item" data-action="open-history-item" data-id="${item.id}" data-tip="${label} · ${item.localTime}">
         <img src="${historyThumbUrl(item.id)}" alt="" loading="lazy" /><span>${label}</span>
       </button>`;
     })}</div>`,
@@ -217,7 +217,7 @@ export function monitorMap(monitors) {
   const boxes = monitorLayout(monitors);
   const n = (value) => Number(value.toFixed(4));
   return html`<div class="monitor-map">${boxes.map(
-    (box) => html`<button type="button" class="monitor-box" data-action="capture" data-mode="monitor" data-index="${box.monitor.index}" title="${t('home.captureMonitor')}"
+    (box) => html`<button type="button" class="monitor-box" data-action="capture" data-mode="monitor" data-index="${box.monitor.index}" data-tip="${t('home.captureMonitor')}"
       style="left:${n(box.left)}%;width:${n(box.width)}%;top:${n(box.top)}px;height:${n(box.height)}px">
       <span class="m-name">${t('home.monitorLabel', { n: (Number(box.monitor.index) || 0) + 1 })}</span>
       <span class="m-meta">${box.monitor.rect.w} × ${box.monitor.rect.h} · ${box.scale}%</span>
@@ -243,7 +243,6 @@ const idOf = (element) => Number(element.dataset.id);
 const failed = (error) => toast(errorText(error), 'error');
 
 export const actions = {
-  'open-keyboard-settings': () => commands.openExternal('ms-settings:easeofaccess-keyboard').catch(() => {}),
   'onboard-dismiss': async (ctx) => {
     try {
       await commands.onboarding('dismiss');

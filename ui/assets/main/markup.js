@@ -82,7 +82,7 @@ export function buttonHtml(label, action, options = {}) {
   const data = Object.entries(options.data ?? {})
     .filter(([name]) => DATA_NAME.test(name))
     .map(([name, value]) => html` data-${trusted(name)}="${value}"`);
-  const title = options.title ? html` title="${options.title}" aria-label="${options.title}"` : '';
+  const title = options.title ? html` data-tip="${options.title}" aria-label="${options.title}"` : '';
   return html`<button type="button" class="${classes.join(' ').trim()}" data-action="${action}"${data}${title}${options.disabled ? html` disabled` : ''}>${
     options.icon ? icon(options.icon, 15) : ''
   }${label ? html`<span>${label}</span>` : ''}</button>`;

@@ -1,5 +1,5 @@
 // The command palette: a searchable list of 21 commands over the window.
-import { commands, html, icon, t } from '../shared.js';
+import { commands, html, icon, setMarkup, t } from '../shared.js';
 import { keyComboHtml } from './markup.js';
 import { startSteps } from './steps-start.js';
 import { hotkeyFor, toggleAlwaysOnTop } from './store.js';
@@ -91,27 +91,31 @@ export function openPalette(ctx) {
 
   const backdrop = document.createElement('div');
   backdrop.className = 'palette-backdrop';
-  backdrop.innerHTML = html`<div class="palette" role="dialog" aria-modal="true" aria-label="${t('palette.placeholder')}">
+  setMarkup(
+    backdrop,
+    html`<div class="palette" role="dialog" aria-modal="true" aria-label="${t('palette.placeholder')}">
     <div class="palette-input">
       ${icon('search', 18)}
       <input type="text" placeholder="${t('palette.placeholder')}" aria-controls="palette-list" autocomplete="off" spellcheck="false" />
       <kbd class="kbd">Esc</kbd>
     </div>
     <ul class="palette-list" id="palette-list" role="listbox"></ul>
-  </div>`.toString();
+  </div>`,
+  );
   const input = backdrop.querySelector('input');
   const list = backdrop.querySelector('ul');
 
   const draw = () => {
-    list.innerHTML = (
+    setMarkup(
+      list,
       visible.length
         ? html`${visible.map(
             (entry, i) => html`<li role="option" aria-selected="${i === selected ? 'true' : 'false'}" data-i="${i}">
               ${icon(entry.icon, 16)}<span>${entry.label}</span>${entry.hotkey ? keyComboHtml(entry.hotkey) : ''}
             </li>`,
           )}`
-        : html`<div class="palette-empty">${t('palette.empty')}</div>`
-    ).toString();
+        : html`<div class="palette-empty">${t('palette.empty')}</div>`,
+    );
     list.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: 'nearest' });
   };
   const close = () => backdrop.remove();

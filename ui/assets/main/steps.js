@@ -112,7 +112,7 @@ function stepHtml(step, index, count) {
       ${kindLine(step)}
       <textarea class="input st-text" data-action="st-text" data-uid="${step.uid}" rows="2" maxlength="500"
         aria-label="${t('steps.describe', { n })}">${step.text}</textarea>
-      <div class="st-meta" title="${meta}">${meta}</div>
+      <div class="st-meta" data-tip="${meta}">${meta}</div>
       <div class="st-tools">
         ${buttonHtml('', 'st-up', { variant: 'ghost icon', icon: 'arrowUp', data, disabled: index === 0 })}
         ${buttonHtml('', 'st-down', { variant: 'ghost icon', icon: 'arrowDown', data, disabled: index === count - 1 })}

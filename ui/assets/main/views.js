@@ -11,7 +11,8 @@
 //   createState() (optional)    page-lifetime state, kept as page[<route id>]
 // ctx is { store, page, navigate, renderView, openModal, askText, askChoice,
 // confirm, loadRouteData }. An action is looked up in the shown view first,
-// then among the frame's own, then in the other views.
+// then among the frame's own; a control drawn by several views has its
+// action in the frame.
 import * as about from './about.js';
 import * as historyView from './history/view.js';
 import * as home from './home.js';

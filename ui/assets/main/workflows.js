@@ -94,7 +94,7 @@ function paramHtml(w, step, i) {
       return html`<input class="input input-sm" data-action="wf-step-collection" ${data} maxlength="80" spellcheck="false" aria-label="${stepLabel('collection')}" value="${step.name ?? ''}" />`;
     case 'save': {
       const text = step.folder ? lastPart(step.folder) : t('workflow.saveDefault');
-      return html`<button type="button" class="btn btn-sm btn-ghost wf-folder" data-action="wf-step-folder" ${data} title="${step.folder || t('workflow.saveDefault')}">${icon('folder', 15)}<span>${text}</span></button>`;
+      return html`<button type="button" class="btn btn-sm btn-ghost wf-folder" data-action="wf-step-folder" ${data} data-tip="${step.folder || t('workflow.saveDefault')}">${icon('folder', 15)}<span>${text}</span></button>`;
     }
     default:
       return '';
@@ -116,11 +116,11 @@ function cardOf(w, index, count) {
   const id = html`data-wf="${w.id}"`;
   const iconButton = (action, iconHtml, label, disabled, extra = '') =>
     html`<button type="button" class="btn btn-sm btn-ghost btn-icon" data-action="${action}" ${id}${extra}${
-      label ? html` aria-label="${label}" title="${label}"` : ''
+      label ? html` aria-label="${label}" data-tip="${label}"` : ''
     }${disabled ? html` disabled` : ''}>${iconHtml}</button>`;
   const head = html`<div class="wf-head">
       <button type="button" class="switch" role="switch" aria-checked="${w.enabled === true ? 'true' : 'false'}" aria-label="${w.name ?? ''}" data-action="wf-toggle" ${id}></button>
-      <button type="button" class="wf-name" data-action="wf-rename" ${id} title="${t('collections.rename')}"><span>${w.name ?? ''}</span>${icon('edit', 14)}</button>
+      <button type="button" class="wf-name" data-action="wf-rename" ${id} data-tip="${t('collections.rename')}"><span>${w.name ?? ''}</span>${icon('edit', 14)}</button>
       <div class="spacer"></div>
       ${iconButton('wf-up', icon('arrow', 15, 'wf-arrow-up'), t('workflow.up'), index === 0)}
       ${iconButton('wf-down', icon('arrow', 15, 'wf-arrow-down'), '', index === count - 1)}

@@ -19,8 +19,14 @@ let bridge;
 function tokens(page) {
   return page.evaluate(() => {
     const style = getComputedStyle(document.documentElement);
-    const token = (name) => style.getPropertyValue(name).trim();
-    return {
+    // A colour token as the page resolves it for the current scheme, in hex.
+    const probe = document.body.appendChild(document.createElement('i'));
+    const token = (name) => {
+      probe.style.color = `var(${name})`;
+      const [r, g, b] = getComputedStyle(probe).color.match(/\d+/g).map(Number);
+      return `#${[r, g, b].map((c) => c.toString(16).padStart(2, '0')).join('')}`;
+    };
+    const found = {
       bg: token('--bg'),
       text: token('--text'),
       accent: token('--accent'),
@@ -32,6 +38,8 @@ function tokens(page) {
       text3: getComputedStyle(document.querySelector('.hint')).color,
       body: getComputedStyle(document.body).color,
     };
+    probe.remove();
+    return found;
   });
 }
 

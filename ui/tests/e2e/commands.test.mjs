@@ -36,8 +36,9 @@ describe('dispatcher behind the host', () => {
     const payload = await page.evaluate(() => window.mvTest.shell.invoke('get_bootstrap'));
     assert.deepEqual(Object.keys(payload), [
       'version', 'config', 'lang', 'monitors', 'hotkeys', 'snippingKey', 'autostart', 'lastCapture',
-      'defaultSaveDir', 'saveDir', 'os', 'pins',
+      'defaultSaveDir', 'saveDir', 'os', 'pins', 'ocrEngine',
     ]);
+    assert.equal(payload.ocrEngine, 'tesseract');
     assert.equal(payload.version, '0.1.0');
     assert.equal(payload.os, '10.0.19045');
     assert.equal(payload.hotkeys.length, 9);
@@ -114,6 +115,9 @@ describe('dispatcher behind the host', () => {
       '/mv/capture/../capture/1.png',
       '/mv/../mv/capture/1.png',
       '/mv/history/13/image.png',
+      '/mv/capture/%31.png',
+      '/mv/history/%31%32/thumb.png',
+      '/mv/%68istory/12/thumb.png',
     ]) {
       const answer = await image(path);
       assert.ok(answer.status === 404 || answer.status === 400 || answer.status === 403, `${path}: ${answer.status}`);

@@ -56,6 +56,7 @@ describe('forged requests', () => {
     const ipc = (headers, body) => post('/ipc/main/count', headers, body);
     const page = { Origin: origin, Cookie: main.header };
     const image = (headers) => ({ path: '/mv/capture/1.png', headers });
+    const many = (count, value) => Object.fromEntries(Array.from({ length: count }, (_, i) => [`X-Fill-${i}`, value]));
     return [
       ['no token', ipc({ Origin: origin })],
       ['a wrong run token', ipc({ Origin: origin, Cookie: swap(main.header, 'mv_run', 'ab'.repeat(32)) })],
@@ -86,6 +87,14 @@ describe('forged requests', () => {
       ['a body declared larger than the limit', ipc({ ...page, 'Content-Length': String(256 * 1024 * 1024 + 1) }, '')],
       ['a body with both a length and chunks', ipc({ ...page, 'Content-Length': '2', 'Transfer-Encoding': 'chunked' }, '{}')],
       ['the driver channel without a driver', { path: '/driver/stream', headers: { Authorization: 'Bearer x' } }],
+      ['a header block over 64 KiB', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', ...many(9, 'a'.repeat(8000)) } }],
+      ['more than 100 headers', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', ...many(120, '1') } }],
+      ['a request line over 8 KiB', { path: `/${'a'.repeat(9000)}`, headers: { 'Sec-Fetch-Site': 'none' } }],
+      ['a refusal asked for in 1,000 ranges', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', Range: `bytes=0-0${',0-0'.repeat(999)}` } }],
+      ['a command without a token that expects 100 Continue', ipc({ Origin: origin, Expect: '100-continue' })],
+      ['a missing image asked for in 1,000 ranges', { path: '/mv/capture/2.png', headers: { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin', Range: `bytes=0-0${',0-0'.repeat(999)}` } }],
+      ['ranges that end before they start', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', Range: 'bytes=0-0,0-0,5-1' } }],
+      ['an image id written in escapes', { path: '/mv/capture/%31.png', headers: { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin' } }],
     ];
   };
 
@@ -97,6 +106,9 @@ describe('forged requests', () => {
       if (process.env.MV_E2E_VERBOSE) console.log(`${answer.status} ${name}`);
       assert.ok(answer.status === 0 || answer.status >= 400, `${name}: answered ${answer.status}`);
       assert.equal(answer.headers['access-control-allow-origin'], undefined, name);
+      assert.doesNotMatch(answer.headers['content-type'] ?? '', /multipart/, name);
+      assert.equal(answer.headers['content-range'], undefined, name);
+      assert.ok(answer.body.length < 4096, `${name}: ${answer.body.length} bytes`);
       if (spec.path.startsWith('/ipc/') && answer.status === 200) assert.fail(`${name}: ran`);
     }
     assert.equal(await count(), 0);
@@ -151,6 +163,88 @@ describe('forged requests', () => {
       method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}',
     });
     assert.equal(answer.status, 200);
+    assert.equal(await count(), 0);
+  });
+
+  test('the page gets through while slow clients hold every connection place', async () => {
+    const slow = [];
+    for (let i = 0; i < MAX_CONNECTIONS * 4; i += 1) {
+      const socket = net.connect(host.port, '127.0.0.1');
+      socket.on('error', () => {});
+      socket.write(`POST /ipc/main/count HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\n`);
+      slow.push(socket);
+    }
+    try {
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      for (let i = 0; i < 5; i += 1) {
+        const answer = await request(host.port, {
+          method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}',
+        });
+        assert.equal(answer.status, 200, `call ${i}`);
+      }
+    } finally {
+      for (const socket of slow) socket.destroy();
+    }
+  });
+
+  // Sends `head`, then `chunk` again and again until the host answers or
+  // closes; gives what it answered and how much it took.
+  const flood = (head, chunk) => new Promise((resolve) => {
+    const socket = net.connect(host.port, '127.0.0.1');
+    let data = '';
+    let sent = 0;
+    let done = false;
+    const finish = () => { if (!done) { done = true; socket.destroy(); resolve({ data, sent }); } };
+    socket.on('data', (bytes) => { data += bytes; if (data.includes('\r\n\r\n')) finish(); });
+    socket.on('error', finish);
+    socket.on('close', finish);
+    socket.on('connect', () => {
+      socket.write(head);
+      // Yields now and then, so that an answer is read before the host
+      // closes the connection (unread, a reset would drop it).
+      const pump = () => {
+        let burst = 0;
+        while (!done && !data && sent < 64 * 1024 * 1024) {
+          sent += chunk.length;
+          burst += chunk.length;
+          if (!socket.write(chunk)) return void socket.once('drain', pump);
+          if (burst >= 256 * 1024) return void setImmediate(pump);
+        }
+        if (!data) setTimeout(finish, 5000);
+      };
+      pump();
+    });
+  });
+
+  test('endless headers and request lines are answered and closed at the limits', async () => {
+    const get = `GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\n`;
+    for (const [name, head, chunk, status] of [
+      ['header lines', get, `X-Fill: ${'a'.repeat(8180)}\r\n`, 431],
+      ['one header line', `${get}X-Long: `, 'a'.repeat(8192), 431],
+      ['small headers', get, 'X: 1\r\n'.repeat(100), 431],
+      ['the request line', 'GET /', 'a'.repeat(8192), 414],
+    ]) {
+      const { data, sent } = await flood(head, chunk);
+      assert.match(data, new RegExp(`^HTTP/1.1 ${status} `), name);
+      assert.ok(sent < 32 * 1024 * 1024, `${name}: took ${sent} bytes`);
+    }
+    assert.equal((await request(host.port, { method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}' })).status, 200);
+  });
+
+  test('100 Continue comes only after the checks', async () => {
+    const firstAnswer = (cookie) => new Promise((resolve) => {
+      const socket = net.connect(host.port, '127.0.0.1');
+      let data = '';
+      socket.on('data', (bytes) => { data += bytes; if (data.includes('\r\n\r\n')) { socket.destroy(); resolve(data); } });
+      socket.on('error', () => resolve(data));
+      socket.on('close', () => resolve(data));
+      socket.write(`POST /ipc/main/count HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\nOrigin: ${origin}\r\n${cookie}`
+        + 'Content-Type: application/json\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n');
+      setTimeout(() => { socket.destroy(); resolve(data); }, 5000);
+    });
+    assert.match(await firstAnswer(''), /^HTTP\/1.1 403 /);
+    assert.match(await firstAnswer(`Cookie: ${swap(main.header, 'mv_w_main', 'cd'.repeat(32))}\r\n`), /^HTTP\/1.1 403 /);
+    assert.match(await firstAnswer(`Cookie: ${main.header}\r\n`), /^HTTP\/1.1 100 Continue\r\n\r\n/);
     assert.equal(await count(), 0);
   });
 

@@ -150,6 +150,7 @@ describe('shell operations', () => {
         open: await open({ directory: true }),
         save: await save({ defaultPath: 'a.png' }),
         drag: await window.mvTest.window.startDragging(),
+        regions: await window.mvTest.window.setDragRegions({ areas: [{ x: 0, y: 0, width: 400, height: 48 }], holes: [] }),
         bad: await window.mvTest.shell.shellCall('window.show').catch((error) => `rejected: ${error}`),
       };
     });
@@ -160,9 +161,10 @@ describe('shell operations', () => {
     const calls = (await host.call({ op: 'shell-calls' })).value.filter((c) => c.label === 'main');
     assert.deepEqual(
       calls.map((c) => c.operation),
-      ['dialog.confirm', 'dialog.open', 'dialog.save', 'window.startDragging'],
+      ['dialog.confirm', 'dialog.open', 'dialog.save', 'window.startDragging', 'window.setDragRegions'],
     );
     assert.equal(calls[0].args.message, 'Delete?');
+    assert.deepEqual(calls[4].args, { areas: [{ x: 0, y: 0, width: 400, height: 48 }], holes: [] });
     await page.close();
   });
 });

@@ -1,5 +1,6 @@
-// The viewer follows the host's driver channel: it opens, sizes, hides and
-// closes pages as the frames ask, and reports a page the user closed.
+// The viewer, in the headless mode the page tests use, follows the host's
+// driver channel: it opens, sizes, hides and closes pages as the frames
+// ask, and reports a page the user closed.
 // With MV_PAGE_HOST_WINE set, the host is the Windows build under Wine.
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
@@ -13,7 +14,7 @@ let viewer;
 
 before(async () => {
   host = await startHost({ MV_PAGE_HOST_FIXTURE_PAGES: '1', MV_PAGE_HOST_DRIVER_TOKEN: token });
-  viewer = await startViewer({ port: host.port, token, headless: true, log: console.error });
+  viewer = await startViewer({ port: host.port, token, mode: 'headless', log: console.error });
 });
 after(async () => {
   await viewer?.close();

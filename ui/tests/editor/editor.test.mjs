@@ -341,7 +341,8 @@ describe('editor page', () => {
     assert.equal(headers['x-mv-path'], 'C%3A%5CBilder%5CGr%C3%B6%C3%9Fe%201.png');
     bridge.shell('dialog.save', null);
 
-    const shellOps = () => bridge.shellCalls.map((c) => c.command).filter((c) => c.startsWith('window.'));
+    const shellOps = () =>
+      bridge.shellCalls.map((c) => c.command).filter((c) => c.startsWith('window.') && c !== 'window.setDragRegions');
     const before = shellOps().length;
     await page.click('.ed-title');
     await page.click('[data-act="zoom-in"]');
@@ -349,6 +350,60 @@ describe('editor page', () => {
     await until(() => shellOps().length >= before + 4, 'the window operations');
     // Each operation is its own request, so they may reach the bridge in any order.
     assert.deepEqual(shellOps().slice(before).sort(), ['window.startDragging', 'window.startDragging', 'window.startDragging', 'window.toggleMaximize']);
+    await page.context().close();
+  });
+
+  it('reports the header less its buttons as the drag region, and again when the layout changes', async () => {
+    const page = await host.open('?capture=1');
+    const reports = () => bridge.shellCalls.filter((c) => c.command === 'window.setDragRegions');
+    // Every sampled point of the page's top drags exactly where a press
+    // would land on the header and on none of its buttons. Points within
+    // 3 px of a control's box are left out: the browser rounds the boxes to
+    // pixels and leaves the rounded corners out of the controls.
+    const mismatches = () =>
+      page.evaluate((regions) => {
+        const inside = (list, x, y, margin = 0) =>
+          list.some((r) => x >= r.x - margin && y >= r.y - margin && x < r.x + r.width + margin && y < r.y + r.height + margin);
+        const edges = [...document.querySelectorAll('.ed-top button, .ed-pop')].map((b) => b.getBoundingClientRect());
+        const nearEdge = (x, y) => inside(edges, x, y, 3) && !inside(edges.map((r) => ({ x: r.x + 3, y: r.y + 3, width: r.width - 6, height: r.height - 6 })), x, y);
+        const wrong = [];
+        for (let y = 0.5; y < 90; y += 3) {
+          for (let x = 0.5; x < innerWidth; x += 4) {
+            if (nearEdge(x, y)) continue;
+            const hit = document.elementFromPoint(x, y);
+            const drags = Boolean(hit?.closest('.ed-top') && !hit.closest('button, .ed-pop'));
+            const reported = Boolean(regions) && inside(regions.areas, x, y) && !inside(regions.holes, x, y);
+            if (drags !== reported) wrong.push({ x, y, drags });
+          }
+        }
+        return wrong;
+      }, reports().at(-1)?.args ?? null);
+    const settled = async (what) => {
+      await until(async () => (await mismatches()).length === 0, what);
+      const count = reports().length;
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(reports().length, count, `${what}: no further reports`);
+      assert.deepEqual(await mismatches(), []);
+      return reports().at(-1).args;
+    };
+    const wide = await settled('the regions of the opened editor');
+    assert.equal(wide.areas.length, 1);
+    assert.equal(wide.areas[0].width, 1180);
+    assert.ok(wide.holes.length >= 10, 'every header button is a hole');
+
+    await page.setViewportSize({ width: 1400, height: 860 });
+    const wider = await settled('the regions after a resize');
+    assert.equal(wider.areas[0].width, 1400);
+    assert.equal(wider.holes.at(-1).x, wide.holes.at(-1).x + 220, 'the last button moved with the edge');
+    // A shape makes the header's buttons change, not their places.
+    await drag(page, { x: 50, y: 50 }, { x: 150, y: 120 });
+    await settled('the regions after an edit');
+    await page.click('#btn-beautify');
+    await page.waitForSelector('#beautify-pop:not([hidden])');
+    const open = await settled('the regions with the frame pop-over open');
+    // The pop-over reaches into the header; its own controls need no holes.
+    assert.equal(open.holes.length, wider.holes.length + 1);
+    assert.deepEqual(page.errors, []);
     await page.context().close();
   });
 

@@ -1,6 +1,7 @@
 // The detail panel and its OCR panel on the fake host.
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
+import { bootstrapFixture } from '../support/fixtures.mjs';
 import { closeBrowser, item, library, openMain, toastText, until } from './support.mjs';
 
 const ACTIONS = [
@@ -24,6 +25,29 @@ const lastToast = async (page, before) => {
 
 describe('history detail', () => {
   after(closeBrowser);
+
+  it('names the engine that reads the text', async () => {
+    const cases = [
+      ['tesseract', 'Reads the text with Tesseract OCR, on this PC only.'],
+      ['windows', 'Reads the text with Windows OCR, on this PC only.'],
+      ['constructor', null],
+      [undefined, null],
+    ];
+    for (const [engine, expected] of cases) {
+      const boot = bootstrapFixture();
+      if (engine === undefined) delete boot.ocrEngine;
+      else boot.ocrEngine = engine;
+      const { page, close } = await openDetail({ get_bootstrap: boot, ocr_history: null });
+      try {
+        await page.waitForSelector('[data-action="h-ocr"]');
+        const note = await page.$eval('.h-text', (el) => el.querySelector('.h-text-note')?.textContent ?? null);
+        if (expected === null) assert.equal(note, null, String(engine));
+        else assert.ok(note?.startsWith(expected), `${engine}: ${note}`);
+      } finally {
+        await close();
+      }
+    }
+  });
 
   it('shows the stored text at once, eight chips, and copies or opens what they hold', async () => {
     const text = 'Total 😀\nE1\nend';
@@ -63,7 +87,7 @@ describe('history detail', () => {
     for (const [error, shown] of cases) {
       const { page, bridge, close } = await openDetail({}, [item(1), item(2)]);
       try {
-        assert.match(await page.textContent('.h-text'), /Uses the OCR built into Windows/);
+        assert.match(await page.textContent('.h-text'), /Reads the text with Tesseract OCR, on this PC only/);
         bridge.fail('ocr_history', error);
         await page.click('[data-action="h-ocr"]');
         await page.waitForSelector('.h-text-state.warn');
@@ -117,6 +141,23 @@ describe('history detail', () => {
       await page.waitForFunction(() => !document.querySelector('.h-detail'));
       assert.ok(await page.$('.h-card[data-id="1"]'));
       assert.equal(bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').length, 0);
+    } finally {
+      await close();
+    }
+  });
+
+  it('keeps tags being typed when the list reloads under them, and stores them on Enter', async () => {
+    const { page, bridge, close } = await openDetail({ history_tags: null });
+    try {
+      await page.fill('.h-detail [data-action="h-tags"]', 'bug, pa');
+      await page.$eval('.h-detail', (element) => element.setAttribute('data-drawn-before', ''));
+      bridge.emit('main', 'capture:done', { id: 3 });
+      await page.waitForSelector('.h-detail:not([data-drawn-before])');
+      assert.equal(await page.evaluate(() => document.activeElement?.dataset.action), 'h-tags');
+      await page.keyboard.type('y');
+      await page.keyboard.press('Enter');
+      await until(() => bridge.callsOf('history_tags').length > 0);
+      assert.deepEqual(bridge.callsOf('history_tags').map((call) => call.args), [{ id: 1, tags: 'bug, pay' }]);
     } finally {
       await close();
     }

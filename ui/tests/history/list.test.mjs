@@ -121,7 +121,7 @@ describe('history list', () => {
       const heads = await page.$$eval('.h-day', (hs) => hs.map((h) => h.textContent.replace(/\s+/g, ' ').trim()));
       const day = new Date(at(-3, 9, 0));
       const iso = `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, '0')}-${String(day.getDate()).padStart(2, '0')}`;
-      assert.deepEqual(heads, ['Today 1 captures', 'Yesterday 2 captures', `${iso} 1 captures`]);
+      assert.deepEqual(heads, ['Today 1 capture', 'Yesterday 2 captures', `${iso} 1 capture`]);
       assert.equal(await page.textContent('.h-card[data-id="2"] .h-sub'), '23:59 · 1280×720');
       await page.selectOption('[data-action="h-collection"]', '9');
       await until(async () => (await tiles(page)).join() === '3,1');
@@ -129,6 +129,45 @@ describe('history list', () => {
       assert.match(await page.textContent('.h-colbar'), /Bugs\s*2 captures/);
     } finally {
       await close();
+    }
+  });
+
+  it("counts each day's captures in the plural form of all twelve languages", async () => {
+    // Days of 1, 2, 5 and 21 captures: "one" and "other" in most languages,
+    // one, few and many in Russian, a single form in the others.
+    const expected = {
+      en: ['1 capture', '2 captures', '5 captures', '21 captures'],
+      de: ['1 Aufnahme', '2 Aufnahmen', '5 Aufnahmen', '21 Aufnahmen'],
+      es: ['1 captura', '2 capturas', '5 capturas', '21 capturas'],
+      fr: ['1 capture', '2 captures', '5 captures', '21 captures'],
+      'pt-BR': ['1 captura', '2 capturas', '5 capturas', '21 capturas'],
+      ru: ['1 снимок', '2 снимка', '5 снимков', '21 снимок'],
+      ko: ['캡처 1개', '캡처 2개', '캡처 5개', '캡처 21개'],
+      ja: ['1 件のキャプチャ', '2 件のキャプチャ', '5 件のキャプチャ', '21 件のキャプチャ'],
+      'zh-CN': ['1 张截图', '2 张截图', '5 张截图', '21 张截图'],
+      'zh-TW': ['1 張擷取', '2 張擷取', '5 張擷取', '21 張擷取'],
+      vi: ['1 ảnh chụp', '2 ảnh chụp', '5 ảnh chụp', '21 ảnh chụp'],
+      id: ['1 tangkapan', '2 tangkapan', '5 tangkapan', '21 tangkapan'],
+    };
+    const now = new Date();
+    const at = (days, minute) => new Date(now.getFullYear(), now.getMonth(), now.getDate() - days, 9, minute).getTime();
+    const items = [];
+    for (const [days, count] of [[0, 1], [1, 2], [3, 5], [5, 21]]) {
+      for (let i = 0; i < count; i += 1) items.push(item(items.length + 1, { createdMs: at(days, i) }));
+    }
+    const lib = library(items);
+    assert.equal(Object.keys(expected).length, 12);
+    for (const [lang, counts] of Object.entries(expected)) {
+      const { page, close } = await openMain('history', {
+        get_bootstrap: bootstrapFixture({ lang }),
+        history_list: (args) => lib.list(args),
+      });
+      try {
+        await page.waitForSelector('.h-day');
+        assert.deepEqual(await page.$$eval('.h-day span', (spans) => spans.map((s) => s.textContent.trim())), counts, lang);
+      } finally {
+        await close();
+      }
     }
   });
 

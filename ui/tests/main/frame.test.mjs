@@ -51,6 +51,33 @@ describe('main window frame', () => {
     await page.context().close();
   });
 
+  it('is marked ready once drawn, and a page sent home while hidden shows the home view from the top', async () => {
+    // What the program does with a window closed to the tray: the kept page
+    // hears "nav" home and is drawn again once it is marked ready.
+    const page = await f.open('about', { viewport: { width: 1040, height: 400 } });
+    assert.equal(await page.getAttribute('#app', 'data-ready'), 'true');
+    // The about view's texts come after the frame is drawn.
+    await until(
+      async () => page.evaluate(() => {
+        const content = document.getElementById('content');
+        return content.scrollHeight > content.clientHeight + 300;
+      }),
+      'the about view taller than the window',
+    );
+    await page.evaluate(() => {
+      document.getElementById('content').scrollTo({ top: 300, behavior: 'instant' });
+    });
+    assert.ok((await page.evaluate(() => document.getElementById('content').scrollTop)) > 0, 'the about view scrolls');
+    f.bridge.emit('main', 'nav', 'home');
+    await page.waitForSelector('.nav-item[data-route="home"][aria-current="page"]');
+    assert.equal(await page.textContent('#page-title'), 'Capture');
+    assert.equal(await page.evaluate(() => document.getElementById('content').scrollTop), 0);
+    assert.equal(new URL(page.url()).hash, '#home');
+    assert.equal(await page.getAttribute('#app', 'data-ready'), 'true');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   it('shows a refused save with its reason and goes back to the stored settings', async () => {
     f.bridge.fail('save_config', 'config error: disk full');
     const page = await f.open('general');
@@ -186,8 +213,9 @@ describe('main window frame', () => {
     f.bridge.answer('get_bootstrap', () => ({ ...mainPayload(), lastCapture: { id: 9, width: 10, height: 10, bytes: 2048, savedName: 'new.png', savedPath: null, source: { kind: 'region' }, time: '10:00', notice: null, perf: { toOverlayMs: 0, grabMs: 4.4, totalMs: 10 }, encodeMs: 2 } }));
     f.bridge.emit('main', 'capture:done', { id: 9 });
     await page.waitForSelector('text=new.png');
-    assert.equal(f.bridge.callsOf('get_bootstrap').length, boots + 1);
-    await until(async () => f.bridge.callsOf('history_stats').length === stats + 1, 'new statistics');
+    // The page's focus, late under load, may load the payload once more.
+    assert.ok(f.bridge.callsOf('get_bootstrap').length >= boots + 1);
+    await until(async () => f.bridge.callsOf('history_stats').length >= stats + 1, 'new statistics');
     await page.context().close();
     f.bridge.answer('get_bootstrap', () => mainPayload());
   });

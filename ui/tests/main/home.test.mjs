@@ -118,6 +118,22 @@ describe('home view', () => {
     f.bridge.answer('get_bootstrap', () => mainPayload());
   });
 
+  it('opens the keyboard settings from the snipping banner on each view that shows it', async () => {
+    const payload = mainPayload();
+    payload.snippingKey = true;
+    payload.hotkeys[0] = { action: 'region', binding: 'PrintScreen', status: { state: 'inUse', detail: '' } };
+    f.bridge.answer('get_bootstrap', () => structuredClone(payload));
+    for (const route of ['', 'hotkeys']) {
+      const count = f.bridge.callsOf('open_external').length;
+      const page = await f.open(route);
+      await page.click('.banner [data-action="open-keyboard-settings"]');
+      await until(async () => f.bridge.callsOf('open_external').length === count + 1, `the settings from ${route || 'home'}`);
+      assert.equal(f.bridge.callsOf('open_external').at(-1).args.target, 'ms-settings:easeofaccess-keyboard');
+      await page.context().close();
+    }
+    f.bridge.answer('get_bootstrap', () => mainPayload());
+  });
+
   it('names PrintScreen when no region key is set and hides a finished list', async () => {
     const payload = mainPayload();
     payload.hotkeys[0].binding = null;
@@ -303,6 +319,21 @@ describe('about view', () => {
     await page.context().close();
   });
 
+  it('loads the legal texts only once the about view opens', async () => {
+    const page = await f.open('');
+    const legalLoads = () =>
+      page.evaluate(() => performance.getEntriesByType('resource').filter((entry) => /\/main-legal-texts-[\w-]+\.js$/.test(entry.name)).length);
+    await page.waitForSelector('.tile');
+    assert.equal(await legalLoads(), 0);
+    await page.click('.nav-item[data-route="about"]');
+    assert.match(await page.textContent('article.doc h2'), /Privacy Policy/);
+    await page.click('.nav-item[data-route="home"]');
+    await page.click('.nav-item[data-route="about"]');
+    assert.match(await page.textContent('article.doc h2'), /Privacy Policy/);
+    assert.equal(await legalLoads(), 1);
+    await page.context().close();
+  });
+
   it('shows the legal texts of the page language', async () => {
     for (const [lang, heading] of [['ko', '개인정보 처리방침'], ['de', 'Datenschutzerklärung'], ['ja', 'プライバシーポリシー']]) {
       f.bridge.answer('get_bootstrap', () => mainPayload({ lang }));
@@ -312,7 +343,10 @@ describe('about view', () => {
       await page.context().close();
     }
     const page = await f.open('about');
-    const fallback = await inModule(f, 'main/legal.js', (m) => [m.legalText('privacy', 'xx').split('\n')[0], m.legalText('terms', 'ko').split('\n')[0], m.legalText('terms', 'zh-TW').split('\n')[0]]);
+    const fallback = await inModule(f, 'main/legal.js', async (m) => {
+      await m.loadLegalTexts();
+      return [m.legalText('privacy', 'xx').split('\n')[0], m.legalText('terms', 'ko').split('\n')[0], m.legalText('terms', 'zh-TW').split('\n')[0]];
+    });
     assert.deepEqual(fallback, ['# Mirvane Privacy Policy', '# Mirvane 이용약관', '# Mirvane 使用條款']);
     await page.context().close();
     f.bridge.answer('get_bootstrap', () => mainPayload());

@@ -57,6 +57,7 @@ export function baseAnswers(payload, answers = {}) {
     ocr_languages: { available: ['en-US', 'ko'], preferred: 'en-US' },
     preview_file_name: ({ pattern }) => `${pattern}.png`,
     suspend_hotkeys: null,
+    startup_notices: [],
     ...answers,
   };
 }

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { ocrToMarkdown } from '../../assets/ocrmd.js';
+import { bootstrapFixture } from '../support/fixtures.mjs';
 import { captureRecord, gifRecord, held, ocrRecord, startCardHost, until } from './support.mjs';
 
 let host;
@@ -32,6 +33,9 @@ describe('preview card', () => {
     await host?.close();
   });
 
+  // The shell's calls since `mark`, less the drag-region reports that go out whenever the header is drawn.
+  const shellOps = (mark) => bridge.shellCalls.slice(mark).filter((call) => call.command !== 'window.setDragRegions');
+
   it('shows image mode with the buttons its capture allows', async () => {
     const cases = [
       [captureRecord(), ['copy', 'reveal', 'text', 'collect', 'edit', 'pin', 'save-as', 'delete']],
@@ -46,10 +50,10 @@ describe('preview card', () => {
       assert.equal(await text(page, '.pv-title'), '1280 × 720');
       assert.deepEqual(page.calls(), [['get_capture', { id: 3 }]]);
       const labelled = await page.$$eval('.pv-actions button', (list) =>
-        list.map((b) => [b.dataset.action, b.classList.contains('btn-icon'), b.title === b.getAttribute('aria-label')]),
+        list.map((b) => [b.dataset.action, b.classList.contains('pv-labelled'), b.dataset.tip === b.getAttribute('aria-label')]),
       );
-      for (const [action, iconOnly, same] of labelled) {
-        assert.equal(iconOnly, !['copy', 'save', 'reveal'].includes(action), action);
+      for (const [action, withLabel, same] of labelled) {
+        assert.equal(withLabel, ['copy', 'save', 'reveal'].includes(action), action);
         assert.ok(same, action);
       }
       assert.equal(await page.getAttribute('.pv-thumb img', 'src'), `${bridge.url}/mv/capture/3.png`);
@@ -109,7 +113,7 @@ describe('preview card', () => {
       assert.deepEqual(await click(page, action, expected.length), expected, action);
       if (shown) assert.deepEqual(await status(page), ['ok', shown], action);
       if (action === 'save-as') {
-        assert.deepEqual(bridge.shellCalls.slice(shellMark).map((call) => [call.command, call.args]), [
+        assert.deepEqual(shellOps(shellMark).map((call) => [call.command, call.args]), [
           ['dialog.save', { defaultPath: 'Screenshot_3.png', filters: [{ name: 'PNG', extensions: ['png'] }] }],
         ]);
       }
@@ -128,7 +132,7 @@ describe('preview card', () => {
     const mark = bridge.calls.length;
     const shellMark = bridge.shellCalls.length;
     await page.click('[data-action="save-as"]');
-    await until(() => bridge.shellCalls.length > shellMark, 'dialog');
+    await until(() => shellOps(shellMark).length > 0, 'dialog');
     await page.waitForTimeout(50);
     assert.deepEqual(host.since(mark), []);
     await page.context().close();
@@ -160,7 +164,7 @@ describe('preview card', () => {
     assert.equal(await page.inputValue('#pv-text'), ocrRecord().text);
     assert.deepEqual(await actions(page), ['copy-text', 'copy-md', 'view-image', 'copy', 'pin']);
     assert.deepEqual(page.calls(), [['get_capture', { id: 3 }], ['ocr_capture', { id: 3 }]]);
-    assert.deepEqual(await page.$$eval('.pv-chip', (list) => list.map((c) => c.title)), ['Link · Open', 'Date · Copy']);
+    assert.deepEqual(await page.$$eval('.pv-chip', (list) => list.map((c) => c.dataset.tip)), ['Link · Open', 'Date · Copy']);
 
     // The area's own content is what gets copied; characters count as code points.
     await page.fill('#pv-text', 'Tea 🍵 ok');
@@ -395,6 +399,33 @@ describe('preview card', () => {
     await page.context().close();
   });
 
+  it('takes a new query as a card closed and kept would: settings of now, ready only once the new capture is drawn', async () => {
+    const sizes = { 3: [1280, 720], 4: [800, 600] };
+    // A slow answer, so that a card marked ready too early would show.
+    bridge.answer('get_capture', async ({ id }) => {
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      return captureRecord({ id, width: sizes[id][0], height: sizes[id][1] });
+    });
+    const page = await host.open('?id=3');
+    await page.evaluate(() => {
+      window.readyAt = [];
+      new MutationObserver(() => {
+        if (document.querySelector('#preview[data-ready]')) window.readyAt.push([location.search, document.querySelector('.pv-title')?.textContent]);
+      }).observe(document.getElementById('preview'), { attributes: true, attributeFilter: ['data-ready'] });
+    });
+    // The settings changed while the card was away.
+    const boot = bootstrapFixture({ lang: 'en', theme: 'dark' });
+    boot.config.capture.previewSeconds = 4;
+    bridge.answer('get_bootstrap', boot);
+
+    bridge.emit('preview', 'preview:show', 'id=4');
+    await until(async () => (await page.evaluate(() => window.readyAt.length)) > 0, 'ready again');
+    assert.deepEqual(await page.evaluate(() => window.readyAt), [['?id=4', '800 × 600']]);
+    assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+    await until(async () => /4000ms/.test(await page.$eval('.pv-progress', (bar) => bar.style.transition)), 'the timer of the new settings');
+    await page.context().close();
+  });
+
   it('handles the keys on the window', async () => {
     bridge.answer('get_capture', captureRecord({ savedPath: null }));
     bridge.answer('capture_copy', captureRecord());
@@ -432,12 +463,32 @@ describe('preview card', () => {
     const mark = bridge.shellCalls.length;
     await page.dblclick('.pv-title');
     await page.click('[data-action="close"]');
-    await until(() => bridge.shellCalls.length >= mark + 2, 'drags');
+    await until(() => shellOps(mark).length >= 2, 'drags');
     await page.waitForTimeout(50);
     assert.deepEqual(
-      bridge.shellCalls.slice(mark).map((call) => call.command),
+      shellOps(mark).map((call) => call.command),
       ['window.startDragging', 'window.startDragging'],
     );
     await page.context().close();
+  });
+
+  it('tells its window the header less its buttons as where it is moved by, in every mode', async () => {
+    bridge.answer('get_capture', captureRecord());
+    bridge.answer('gif_info', gifRecord());
+    for (const query of ['?id=3', '?gif=7', '?error=error.capture']) {
+      const page = await host.open(query);
+      const drawn = await page.evaluate(() => {
+        const box = (element) => {
+          const r = element.getBoundingClientRect();
+          return { x: r.x, y: r.y, width: r.width, height: r.height };
+        };
+        const header = document.querySelector('.pv-head');
+        return { areas: [box(header)], holes: [...header.querySelectorAll('button')].map(box) };
+      });
+      const reported = () => bridge.shellCalls.filter((call) => call.command === 'window.setDragRegions').at(-1)?.args;
+      await until(() => JSON.stringify(reported()) === JSON.stringify(drawn), `the header of ${query}`);
+      assert.ok(drawn.holes.length >= 1, `${query} has its close button`);
+      await page.context().close();
+    }
   });
 });

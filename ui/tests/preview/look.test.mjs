@@ -1,5 +1,5 @@
 // Hostile data in every mode of the card stays text, and screenshots of the
-// four modes in both themes and two languages.
+// four modes in both themes and three languages.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
@@ -55,12 +55,12 @@ describe('preview card look', () => {
     }
   });
 
-  it('draws the four modes in both themes and two languages', async () => {
+  it('draws the four modes in both themes and three languages', async () => {
     mkdirSync(SCREENS, { recursive: true });
     bridge.answer('get_capture', captureRecord({ notice: '' }));
     bridge.answer('gif_info', gifRecord());
     bridge.answer('ocr_capture', ocrRecord());
-    for (const lang of ['en', 'de']) {
+    for (const lang of ['en', 'de', 'ko']) {
       for (const theme of ['light', 'dark']) {
         for (const [mode, query, ready] of MODES) {
           const page = await host.open(query, { seconds: 6, lang, theme });

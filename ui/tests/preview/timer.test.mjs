@@ -75,6 +75,23 @@ describe('preview card auto-close', () => {
     await page.context().close();
   });
 
+  it('counts down for the next capture of a card closed under the pointer', async () => {
+    const page = await paused('?id=3', 6);
+    const before = closes();
+    await pointer(page, 'pointerenter');
+    // Closed by its button, the pointer still on it as the window hides.
+    await page.evaluate(() => document.querySelector('.pv-head .pv-act-close').click());
+    await until(() => closes() === before + 1, 'closed by its button');
+    // Another capture, so that the card is seen to have taken it.
+    bridge.answer('get_capture', captureRecord({ id: 4 }));
+    bridge.emit('preview', 'preview:show', 'id=4');
+    await until(async () => (await page.evaluate(() => location.search)) === '?id=4' && (await page.$('#preview[data-ready]')) !== null, 'the next capture');
+    await page.clock.runFor(6000);
+    await until(() => closes() === before + 2, 'closed after its time');
+    bridge.answer('get_capture', captureRecord());
+    await page.context().close();
+  });
+
   it('never closes by itself with a duration of 0, nor in error mode', async () => {
     for (const [query, seconds] of [
       ['?id=3', 0],

@@ -35,5 +35,6 @@ export function bootstrapFixture({ lang = 'en', theme = 'system' } = {}) {
     saveDir: 'C:\\Users\\me\\Pictures\\Screenshots',
     os: '10.0.22631',
     pins: 0,
+    ocrEngine: 'tesseract',
   };
 }

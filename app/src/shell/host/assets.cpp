@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "mv-core/src/text/ascii.h"
+
 namespace mirvane_lib::shell::host {
 
 namespace {
@@ -25,13 +27,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 // Whether `coding` is listed in the header with a weight above zero.
 bool accepts(std::string_view header, std::string_view coding) {
     while (!header.empty()) {
@@ -40,7 +35,7 @@ bool accepts(std::string_view header, std::string_view coding) {
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
         const std::size_t semicolon = item.find(';');
         const std::string_view name = trim(item.substr(0, semicolon));
-        if (!equals_ignoring_case(name, coding)) continue;
+        if (!mv_core::equals_ignoring_case(name, coding)) continue;
         if (semicolon == std::string_view::npos) return true;
         std::string_view params = trim(item.substr(semicolon + 1));
         if (params.size() < 2 || (params[0] != 'q' && params[0] != 'Q') || params[1] != '=') {

@@ -1,5 +1,6 @@
 #include "app/src/shell/host/driver_view.h"
 
+#include "app/src/shell/host/input_message.h"
 #include "mv-core/src/log/facade.h"
 
 namespace mirvane_lib::shell::host {
@@ -30,6 +31,7 @@ void DriverPageView::set_bounds(const std::string& label, ViewBounds bounds) {
     message["y"] = bounds.y;
     message["width"] = bounds.width;
     message["height"] = bounds.height;
+    message["scale"] = bounds.scale;
     host_.send_to_driver(message);
 }
 
@@ -47,6 +49,26 @@ void DriverPageView::close(const std::string& label) {
     message["op"] = "close";
     message["label"] = label;
     host_.send_to_driver(message);
+}
+
+void DriverPageView::renew(const std::string& label, const std::string& address) {
+    OrderedJson message;
+    message["op"] = "renew";
+    message["label"] = label;
+    message["address"] = address;
+    host_.send_to_driver(message);
+}
+
+void DriverPageView::send_input(const std::string& label, const PageInput& input) {
+    OrderedJson message;
+    message["op"] = "input";
+    message["label"] = label;
+    message["event"] = input_event_json(input);
+    host_.send_to_driver(message);
+}
+
+void DriverPageView::set_surface_handlers(PageSurfaceHandlers handlers) {
+    host_.set_driver_surface_handlers(std::move(handlers));
 }
 
 void DriverPageView::set_close_request_handler(std::function<void(const std::string&)> handler) {

@@ -1,9 +1,6 @@
 #include "app/src/shell/host/host.h"
 
-// The server runs on poll(), so that descriptors above FD_SETSIZE work.
-#define CPPHTTPLIB_USE_POLL
-#include <httplib.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,10 +10,15 @@
 #include <set>
 #include <thread>
 
+#include "app/src/shell/host/driver_inbox.h"
 #include "app/src/shell/host/events.h"
+#include "app/src/shell/host/http.h"
+#include "app/src/shell/host/listen_socket.h"
+#include "app/src/shell/host/loopback_server.h"
 #include "app/src/shell/host/secret.h"
 #include "app/src/shell/host/task_pool.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/text/ascii.h"
 
 namespace mirvane_lib::shell::host {
 
@@ -34,9 +36,9 @@ constexpr std::string_view kDriverLabel = "driver";
 // The windows that the shell's own operations are granted to, and those
 // operations.
 constexpr std::string_view kGrantedLabels[] = {"main", "editor", "preview"};
-constexpr std::string_view kShellOperations[] = {"dialog.open",           "dialog.save",
-                                                 "dialog.confirm",        "window.startDragging",
-                                                 "window.toggleMaximize", "window.destroy"};
+constexpr std::string_view kShellOperations[] = {
+    "dialog.open",           "dialog.save",    "dialog.confirm",       "window.startDragging",
+    "window.toggleMaximize", "window.destroy", "window.setDragRegions"};
 
 // Which window label a document belongs to.
 std::string_view document_label(std::string_view asset_path) {
@@ -51,176 +53,6 @@ bool contains(std::span<const std::string_view> list, std::string_view item) {
     }
     return false;
 }
-
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
-// ---- connections: a cap, and deadlines for slow clients ------------------
-
-struct Connection {
-    socket_t sock = INVALID_SOCKET;
-    std::atomic<std::int64_t> deadline_ms{0};  // 0: no deadline
-    bool close_after = false;
-};
-
-thread_local Connection* t_connection = nullptr;
-thread_local bool t_refuse_connection = false;
-
-// Cuts off connections whose client takes too long to send a request.
-class ConnectionWatch {
-public:
-    ConnectionWatch() : thread_([this] { run(); }) {}
-    ~ConnectionWatch() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-    void add(Connection* connection) {
-        std::lock_guard lock(mutex_);
-        open_.insert(connection);
-    }
-    // After this the socket is never touched again here.
-    void remove(Connection* connection) {
-        std::lock_guard lock(mutex_);
-        open_.erase(connection);
-    }
-    static void arm(Connection* connection, int seconds) {
-        if (connection) connection->deadline_ms = now_ms() + std::int64_t(seconds) * 1000;
-    }
-    static void disarm(Connection* connection) {
-        if (connection) connection->deadline_ms = 0;
-    }
-
-private:
-    void run() noexcept {
-        std::unique_lock lock(mutex_);
-        while (!stopping_) {
-            wake_.wait_for(lock, std::chrono::milliseconds(100));
-            const std::int64_t now = now_ms();
-            for (Connection* connection : open_) {
-                const std::int64_t deadline = connection->deadline_ms;
-                if (deadline != 0 && now > deadline) {
-                    connection->deadline_ms = 0;
-                    httplib::detail::shutdown_socket(connection->sock);
-                }
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::set<Connection*> open_;
-    bool stopping_ = false;
-    std::thread thread_;  // last: joins before the rest goes
-};
-
-// One thread per open connection, up to the cap; a connection beyond it is
-// closed as soon as it is accepted.
-class ConnectionQueue : public httplib::TaskQueue {
-public:
-    explicit ConnectionQueue(std::size_t cap) : cap_(cap ? cap : 1) {
-        for (std::size_t i = 0; i < cap_; ++i) threads_.emplace_back([this] { work(); });
-    }
-    void enqueue(std::function<void()> fn) override {
-        {
-            std::lock_guard lock(mutex_);
-            if (!stopping_ && in_flight_ < cap_) {
-                ++in_flight_;
-                queue_.push_back(std::move(fn));
-                wake_.notify_one();
-                return;
-            }
-        }
-        // Runs at once on the accepting thread, which only closes the socket.
-        t_refuse_connection = true;
-        fn();
-        t_refuse_connection = false;
-    }
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-    }
-
-private:
-    void work() noexcept {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) return;
-                fn = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            try {
-                fn();
-            } catch (...) {
-                mv_core::logging::log_error(kLogTarget, "page host: connection failed");
-            }
-            std::lock_guard lock(mutex_);
-            --in_flight_;
-        }
-    }
-
-    const std::size_t cap_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
-    std::size_t in_flight_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
-};
-
-class LoopbackServer : public httplib::Server {
-public:
-    LoopbackServer(ConnectionWatch& watch, int header_seconds, int idle_seconds)
-        : watch_(watch), header_seconds_(header_seconds), idle_seconds_(idle_seconds) {}
-
-private:
-    bool process_and_close_socket(socket_t sock) override {
-        if (t_refuse_connection) {
-            httplib::detail::shutdown_socket(sock);
-            httplib::detail::close_socket(sock);
-            return false;
-        }
-        Connection connection;
-        connection.sock = sock;
-        ConnectionWatch::arm(&connection, idle_seconds_ + header_seconds_);
-        watch_.add(&connection);
-        t_connection = &connection;
-        const bool ok = httplib::detail::process_server_socket(
-            svr_sock_, sock, keep_alive_max_count_, keep_alive_timeout_sec_, read_timeout_sec_,
-            read_timeout_usec_, write_timeout_sec_, write_timeout_usec_,
-            [this](httplib::Stream& stream, bool close_connection, bool& connection_closed) {
-                t_connection->close_after = false;
-                ConnectionWatch::arm(t_connection, idle_seconds_ + header_seconds_);
-                const bool processed =
-                    process_request(stream, close_connection, connection_closed, nullptr);
-                if (t_connection->close_after) connection_closed = true;
-                ConnectionWatch::arm(t_connection, idle_seconds_ + header_seconds_);
-                return processed;
-            });
-        watch_.remove(&connection);
-        t_connection = nullptr;
-        httplib::detail::shutdown_socket(sock);
-        httplib::detail::close_socket(sock);
-        return ok;
-    }
-
-    ConnectionWatch& watch_;
-    const int header_seconds_;
-    const int idle_seconds_;
-};
 
 // ---- request checks --------------------------------------------------------
 
@@ -257,20 +89,18 @@ std::string_view media_type(std::string_view content_type) {
     return content_type;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+// A path piece that is "." or ".." with a dot written as "%2e".
+bool has_escaped_dot_piece(std::string_view path) {
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        std::string piece = mv_core::to_lower_ascii(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (piece.find("%2e") == std::string::npos) continue;
+        for (std::size_t at; (at = piece.find("%2e")) != std::string::npos;)
+            piece.replace(at, 3, ".");
+        if (piece == "." || piece == "..") return true;
     }
-    return true;
-}
-
-std::string lower_case(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
+    return false;
 }
 
 // Splits "/ipc/main/get_bootstrap" into its two names after the prefix.
@@ -306,6 +136,11 @@ std::string answer_text(const CommandAnswer& answer) {
     return out.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
+void answer_driver(httplib::Response& res, const DriverInbox::Answer& answer) {
+    res.status = answer.status;
+    if (!answer.text.empty()) res.set_content(answer.text, "text/plain");
+}
+
 std::string not_found_text(std::string_view command) {
     return "command " + std::string(command) + " not found";
 }
@@ -335,6 +170,7 @@ struct PageHost::State {
 
     EventHub events;
     EventHub driver_events;
+    DriverInbox driver_inbox{[this](const std::string& label) { return events.has_label(label); }};
     std::unique_ptr<TaskPool> pool;
     std::atomic<bool> stopping{false};
 
@@ -355,7 +191,11 @@ struct PageHost::State {
         res.set_content(std::string(reason), "text/plain");
         res.set_header("Cache-Control", "no-store");
         res.set_header("Connection", "close");
-        if (t_connection) t_connection->close_after = true;
+        if (current_connection()) {
+            current_connection()->close_after = true;
+            // A refusal is never cut into the ranges the request asked for.
+            if (current_connection()->request) current_connection()->request->ranges.clear();
+        }
     }
     httplib::Server::HandlerResponse refused(const httplib::Request& req, httplib::Response& res,
                                              int status, std::string_view reason) {
@@ -392,8 +232,19 @@ struct PageHost::State {
         return run_ok && window_ok;
     }
 
+    // The checks, once per request: before a 100 Continue, and so not again
+    // when the request is routed after it.
+    httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) {
+        if (current_connection() && current_connection()->passed)
+            return httplib::Server::HandlerResponse::Unhandled;
+        const auto verdict = check(req, res);
+        if (verdict == httplib::Server::HandlerResponse::Unhandled && current_connection())
+            current_connection()->passed = true;
+        return verdict;
+    }
+
     httplib::Server::HandlerResponse check(const httplib::Request& req, httplib::Response& res) {
-        ConnectionWatch::arm(t_connection, options.body_seconds);
+        ConnectionWatch::arm(current_connection(), options.body_seconds);
         res.set_header("Referrer-Policy", "no-referrer");
         res.set_header("X-Content-Type-Options", "nosniff");
         if (stopping) return refused(req, res, 503, "stopping");
@@ -408,10 +259,10 @@ struct PageHost::State {
         const bool has_length = req.has_header("Content-Length");
         const bool has_encoding = req.has_header("Transfer-Encoding");
         if (req.method == "POST") {
-            if (has_encoding &&
-                (req.get_header_value_count("Transfer-Encoding") != 1 ||
-                 !equals_ignoring_case(req.get_header_value("Transfer-Encoding"), "chunked") ||
-                 has_length)) {
+            if (has_encoding && (req.get_header_value_count("Transfer-Encoding") != 1 ||
+                                 !mv_core::equals_ignoring_case(
+                                     req.get_header_value("Transfer-Encoding"), "chunked") ||
+                                 has_length)) {
                 return refused(req, res, 400, "bad transfer encoding");
             }
             if (!has_encoding && !has_length) return refused(req, res, 411, "length required");
@@ -430,6 +281,9 @@ struct PageHost::State {
         }
 
         const std::string& path = req.path;
+        // The path is routed as sent; a dot piece in escapes, which a browser
+        // would have resolved, is refused rather than taken for a name.
+        if (has_escaped_dot_piece(path)) return refused(req, res, 400, "escaped dot piece");
         auto starts = [&](std::string_view prefix) {
             return path.compare(0, prefix.size(), prefix) == 0;
         };
@@ -524,6 +378,7 @@ struct PageHost::State {
                        std::string(kWindowCookiePrefix) + label + "=" + token + attributes);
         res.set_header("Location", "/" + address);
         res.set_header("Cache-Control", "no-store");
+        if (current_connection()) current_connection()->passed = true;
         return httplib::Server::HandlerResponse::Handled;
     }
 
@@ -579,25 +434,25 @@ struct PageHost::State {
         });
         if (too_large) return refuse(res, 413, "body too large");
         if (!read) return refuse(res, 400, "body not read");
-        ConnectionWatch::disarm(t_connection);
+        ConnectionWatch::disarm(current_connection());
 
         const std::string content_type = req.get_header_value("Content-Type");
         const std::string_view type = media_type(content_type);
         CommandCall call;
         call.name = name;
         call.label = label;
-        if (equals_ignoring_case(type, "application/octet-stream") && !shell_operation) {
+        if (mv_core::equals_ignoring_case(type, "application/octet-stream") && !shell_operation) {
             call.raw = true;
             call.body = std::move(body);
             for (const auto& [key, value] : req.headers) {
-                const std::string lower = lower_case(key);
+                const std::string lower = mv_core::to_lower_ascii(key);
                 if (lower == "cookie" || lower == "remote_addr" || lower == "remote_port" ||
                     lower == "local_addr" || lower == "local_port") {
                     continue;
                 }
                 call.headers.emplace_back(lower, value);
             }
-        } else if (equals_ignoring_case(type, "application/json")) {
+        } else if (mv_core::equals_ignoring_case(type, "application/json")) {
             std::string problem;
             try {
                 call.args = Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
@@ -660,7 +515,7 @@ struct PageHost::State {
         }
         const auto start = hub.open_stream(label, last_seen);
         if (!start) return refuse(res, 404, "unknown window");
-        ConnectionWatch::disarm(t_connection);
+        ConnectionWatch::disarm(current_connection());
         auto cursor = std::make_shared<std::uint64_t>(*start);
         auto opened = std::make_shared<bool>(false);
         auto quiet = std::make_shared<int>(0);
@@ -699,7 +554,7 @@ struct PageHost::State {
 
     // ---- pages and images ----
     void page(const httplib::Request& req, httplib::Response& res) {
-        ConnectionWatch::disarm(t_connection);
+        ConnectionWatch::disarm(current_connection());
         const PageAsset* asset = find_page_asset(options.assets, req.path);
         if (!asset) return refuse(res, 404, "no such page");
         const std::string type(page_content_type(asset->path));
@@ -738,7 +593,7 @@ struct PageHost::State {
                                  std::string(label) + "\",\"mvBase\":\"" + origin + "/mv/\"}'>";
         std::size_t at = 0;
         for (std::size_t i = 0; i + 5 <= text.size(); ++i) {
-            if (equals_ignoring_case(std::string_view(text).substr(i, 5), "<head") &&
+            if (mv_core::equals_ignoring_case(std::string_view(text).substr(i, 5), "<head") &&
                 (i + 5 == text.size() || text[i + 5] == '>' || text[i + 5] == ' ')) {
                 const std::size_t close = text.find('>', i);
                 if (close != std::string::npos) at = close + 1;
@@ -750,7 +605,7 @@ struct PageHost::State {
     }
 
     void image(const httplib::Request& req, httplib::Response& res) {
-        ConnectionWatch::disarm(t_connection);
+        ConnectionWatch::disarm(current_connection());
         ImageAnswer answer;
         if (options.serve_image) {
             try {
@@ -797,13 +652,18 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     state->pool = std::make_unique<TaskPool>(opts.task_threads, opts.task_queue);
     state->driver_events.add_label(std::string(kDriverLabel));
     state->watch = std::make_unique<ConnectionWatch>();
-    state->server =
-        std::make_unique<LoopbackServer>(*state->watch, opts.header_seconds, opts.idle_seconds);
+    LoopbackServer::Settings settings;
+    settings.limits = {opts.max_header_bytes, HeaderLimits{}.max_line, opts.max_headers};
+    settings.max_connections = opts.max_connections;
+    settings.max_waiting = opts.max_waiting;
+    settings.header_seconds = opts.header_seconds;
+    settings.idle_seconds = opts.idle_seconds;
+    state->server = std::make_unique<LoopbackServer>(*state->watch, settings);
 
     State* s = state.get();
     httplib::Server& server = *state->server;
-    const std::size_t cap = opts.max_connections;
-    server.new_task_queue = [cap] { return new ConnectionQueue(cap); };
+    server.new_task_queue = [] { return new GateQueue(); };
+    server.set_socket_options(set_exclusive_options);
     server.set_tcp_nodelay(true);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
@@ -811,7 +671,13 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     server.set_keep_alive_max_count(100);
     server.set_payload_max_length(opts.max_body);
     server.set_pre_routing_handler(
-        [s](const httplib::Request& req, httplib::Response& res) { return s->check(req, res); });
+        [s](const httplib::Request& req, httplib::Response& res) { return s->screen(req, res); });
+    // 100 Continue only for a request that passed the checks; the others get
+    // their refusal instead.
+    server.set_expect_100_continue_handler([s](const httplib::Request& req,
+                                               httplib::Response& res) {
+        return s->screen(req, res) == httplib::Server::HandlerResponse::Handled ? res.status : 100;
+    });
     server.Post("/ipc/[^/]+/[^/]+",
                 [s](const httplib::Request& req, httplib::Response& res,
                     const httplib::ContentReader& reader) { s->command(req, res, reader, false); });
@@ -827,19 +693,42 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     server.Post("/driver/closed/[^/]+", [s](const httplib::Request& req, httplib::Response& res) {
         s->driver_closed(req, res);
     });
+    server.Post("/driver/frame/([^/]+)", [s](const httplib::Request& req, httplib::Response& res) {
+        answer_driver(res, s->driver_inbox.frame(req.matches[1],
+                                                 req.get_header_value("Content-Type"), req.body));
+    });
+    server.Post("/driver/cursor/([^/]+)", [s](const httplib::Request& req, httplib::Response& res) {
+        answer_driver(res, s->driver_inbox.cursor(req.matches[1], req.body));
+    });
+    server.Post("/driver/clipboard", [s](const httplib::Request& req, httplib::Response& res) {
+        answer_driver(res, s->driver_inbox.clipboard(req.body));
+    });
     server.Get("/mv/.*",
                [s](const httplib::Request& req, httplib::Response& res) { s->image(req, res); });
     server.Get(".*",
                [s](const httplib::Request& req, httplib::Response& res) { s->page(req, res); });
-    // Answers httplib makes itself (a malformed request) get the same headers.
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.has_header("X-Content-Type-Options"))
-            res.set_header("X-Content-Type-Options", "nosniff");
-        if (!res.has_header("Referrer-Policy")) res.set_header("Referrer-Policy", "no-referrer");
-    });
+    // Every error answer, the routes' own and those httplib makes itself (a
+    // malformed request, ranges it cannot parse), gets the same headers and
+    // is never cut into the ranges its request asked for: httplib applies
+    // them to any answer whose error handler says Handled, and to a routed
+    // one in any case, so a routed request loses its ranges here.
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (current_connection() && current_connection()->request)
+                current_connection()->request->ranges.clear();
+            if (!res.has_header("X-Content-Type-Options"))
+                res.set_header("X-Content-Type-Options", "nosniff");
+            if (!res.has_header("Referrer-Policy"))
+                res.set_header("Referrer-Policy", "no-referrer");
+            return httplib::Server::HandlerResponse::Unhandled;
+        }));
 
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) return std::string("page host: cannot listen on 127.0.0.1");
+    if (!binds_exclusively(state->server->listening_socket())) {
+        state->server->close_listening_socket();
+        return std::string("page host: cannot hold 127.0.0.1:") + std::to_string(port) + " alone";
+    }
     state->port = port;
     state->host_header = "127.0.0.1:" + std::to_string(port);
     state->origin = "http://" + state->host_header;
@@ -848,10 +737,11 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
         if (!digest.empty()) script_sources += " " + std::string(digest);
     }
     const std::string& o = state->origin;
-    state->policy = "default-src 'self'; img-src 'self' data: blob: " + o + "/mv/" +
-                    "; style-src 'self' 'unsafe-inline'; script-src 'self'" + script_sources +
-                    "; connect-src 'self' " + o + "/ipc/ " + o + "/shell/ " + o + "/events/ " + o +
-                    "/mv/; font-src 'self' data:";
+    state->policy =
+        "default-src 'self'; img-src 'self' data: blob: " + o + "/mv/" +
+        "; style-src 'self' 'unsafe-inline'; script-src 'self'" + script_sources +
+        "; connect-src 'self' " + o + "/ipc/ " + o + "/shell/ " + o + "/events/ " + o +
+        "/mv/; font-src 'self' data:; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
     state->listener = std::thread([s] {
         if (!s->server->listen_after_bind() && !s->stopping) {
             mv_core::logging::log_error(kLogTarget, "page host: the server stopped");
@@ -924,12 +814,17 @@ void PageHost::set_driver_close_handler(std::function<void(const std::string& la
     state_->driver_close = std::move(handler);
 }
 
+void PageHost::set_driver_surface_handlers(PageSurfaceHandlers handlers) {
+    state_->driver_inbox.set_handlers(std::move(handlers));
+}
+
 void PageHost::stop() {
     if (!state_ || state_->stopping.exchange(true)) return;
     state_->events.shutdown();
     state_->driver_events.shutdown();
     state_->server->stop();
     if (state_->listener.joinable()) state_->listener.join();
+    state_->server->stop_connections();
     state_->pool.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/src/shell/host/assets.h"
+#include "app/src/shell/page_view.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/json/tree.h"
 
@@ -71,9 +72,12 @@ struct PageHostOptions {
 
     std::size_t task_threads = 4;
     std::size_t task_queue = 256;
-    std::size_t max_connections = 48;
+    std::size_t max_connections = 48;                      // past their headers, each on a thread
+    std::size_t max_waiting = 512;                         // still sending their headers
+    std::size_t max_header_bytes = std::size_t(64) << 10;  // a request's line and headers
+    std::size_t max_headers = 100;
     std::size_t max_body = std::size_t(256) << 20;
-    int header_seconds = 10;   // to send a request's line and headers
+    int header_seconds = 5;    // to send a request's line and headers
     int body_seconds = 60;     // to send its body
     int idle_seconds = 5;      // between requests on one connection
     int launch_seconds = 120;  // a launch code's life
@@ -116,6 +120,8 @@ public:
     // and the viewer's close requests.
     void send_to_driver(const mv_core::json::OrderedTree& message);
     void set_driver_close_handler(std::function<void(const std::string& label)> handler);
+    // Where the viewer's page pictures, cursors and clipboard texts go.
+    void set_driver_surface_handlers(PageSurfaceHandlers handlers);
 
     void stop();
 

@@ -5,16 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "app/src/capture/capture_commands.h"
+#include "app/src/app/feature_commands.h"
 #include "app/src/commands/dispatcher.h"
 #include "app/src/commands/state_services.h"
-#include "app/src/commands/table.h"
-#include "app/src/editor/editor_commands.h"
-#include "app/src/exports/export_commands.h"
-#include "app/src/gif/gif_commands.h"
 #include "app/src/ocr/history_text.h"
-#include "app/src/ocr/ocr_commands.h"
-#include "app/src/steps/commands.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/capture/capture_system.h"
 #include "app/src/win/commands/system_services.h"
@@ -27,6 +21,22 @@
 namespace mirvane_lib::app {
 
 namespace {
+
+FeatureSystems feature_systems(const AppHandle& app, const commands::Services& services) {
+    FeatureSystems systems;
+    systems.exports =
+        win::exports::export_system(app->shell().grants(), app->state().library_dir, services);
+    systems.exports.recognise_text = [state = &app->state()](std::int64_t id) {
+        auto text = ocr::history_text(*state, id, false);
+        return text ? std::optional<std::string>(std::move(text->text)) : std::nullopt;
+    };
+    systems.gif = win::gif::gif_system(app->shell().grants(), services);
+    systems.capture = win::capture::app_capture_system(app);
+    systems.history = win::history::app_history_system(app->state(), app);
+    systems.settings = settings_command_hooks(app);
+    systems.steps = steps::steps_context(app);
+    return systems;
+}
 
 // The dispatcher over the application state, built on the first call that
 // finds the state: the host starts before the setup sequence makes it.
@@ -41,25 +51,10 @@ public:
         if (!app || !app->has_state()) return nullptr;
         commands::Services services = commands::state_services(app->state());
         win::commands::add_system_services(services);
-        auto export_system =
-            win::exports::export_system(app->shell().grants(), app->state().library_dir, services);
-        export_system.recognise_text = [state = &app->state()](std::int64_t id) {
-            auto text = ocr::history_text(*state, id, false);
-            return text ? std::optional<std::string>(std::move(text->text)) : std::nullopt;
-        };
-        exports::add_export_commands(services, app->state(), std::move(export_system));
-        gif::add_gif_commands(services, app->state(),
-                              win::gif::gif_system(app->shell().grants(), services));
-        ocr::add_ocr_commands(services, app->state());
-        capture::add_capture_commands(services, app->state(),
-                                      win::capture::app_capture_system(app));
-        editor::add_editor_commands(services, app->state(), win::capture::app_capture_system(app));
         services.start_capture = [weak = app_](const mv_core::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
-        settings::add_settings_commands(services, settings_command_hooks(app_));
-        win::history::add_history_commands(services, app_);
-        steps::add_steps_commands(services, steps::steps_context(app));
+        add_feature_commands(services, app->state(), feature_systems(app, services));
         handlers_ = commands::make_host_handlers(std::move(services));
         return &*handlers_;
     }
@@ -82,7 +77,11 @@ HostCallbacks make_host_callbacks(const AppHandle& app) {
         if (!handlers) return shell::host::CommandAnswer(std::string("error.unavailable"));
         return handlers->handle_command(call);
     };
-    callbacks.runs_on_main = [](std::string_view name) { return commands::runs_on_main(name); };
+    // Before the state exists every call is answered "unavailable", on the pool.
+    callbacks.runs_on_main = [lazy](std::string_view name) {
+        const commands::HostHandlers* handlers = lazy->get();
+        return handlers != nullptr && handlers->runs_on_main(name);
+    };
     callbacks.serve_image = [lazy](std::string_view path) {
         const commands::HostHandlers* handlers = lazy->get();
         return handlers ? handlers->serve_image(path) : shell::host::ImageAnswer{};

@@ -1,11 +1,11 @@
 #include "app/src/win/app/main_window.h"
 
-#include "app/src/win/windows/windows.h"
+#include "app/src/win/page_windows/window_tasks.h"
 
 namespace mirvane_lib::app {
 
-windows::Pages pages_of(const AppHandle& app) {
-    windows::Pages pages;
+page_windows::Pages pages_of(const AppHandle& app) {
+    page_windows::Pages pages;
     shell::host::PageHost* host = app->host();
     if (!host) return pages;
     pages.origin = host->origin();
@@ -15,9 +15,20 @@ windows::Pages pages_of(const AppHandle& app) {
 }
 
 void show_main_window(const AppHandle& app, std::optional<std::string> route) {
-    win::windows::show_main_window(app->shell(), pages_of(app), app->state(), std::move(route));
+    win::page_windows::show_main_window(app->shell(), pages_of(app), app->state(),
+                                        std::move(route));
 }
 
-bool hide_main_window(const AppHandle& app) { return win::windows::hide_main_window(app->shell()); }
+void prepare_main_window(const AppHandle& app) {
+    win::page_windows::prepare_main_window(app->shell(), pages_of(app), app->state());
+}
+
+bool park_main_window(const AppHandle& app) {
+    return win::page_windows::park_main_window(app->shell(), pages_of(app));
+}
+
+bool hide_main_window(const AppHandle& app) {
+    return win::page_windows::hide_main_window(app->shell());
+}
 
 }  // namespace mirvane_lib::app

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/src/notices/settings_notice.h"
+#include "app/src/win/app/main_window.h"
 #include "app/src/win/app/service_events.h"
 #include "app/src/win/app/start_action.h"
 #include "app/src/win/hotkeys/registration.h"
@@ -68,7 +70,8 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
 
     // 5-10: the settings, launch at startup, the folders, the locale.
     const fs::path config_path = data_dir / "config.json";
-    mv_core::config::Config config = mv_core::config::Config::load(config_path);
+    notices::StartupNotices found;
+    mv_core::config::Config config = notices::load_settings(config_path, found);
     const auto exe_path = executable_path();
     if (!exe_path) return mv_core::Error::other("the program's own path is unknown");
     config.general.launch_at_startup =
@@ -88,6 +91,8 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     state->exe_path = *exe_path;
     state->library_dir = library_dir;
     state->config = std::move(config);
+    for (notices::StartupNotice& notice : found.take())
+        state->startup_notices.add(std::move(notice));
     state->locale = mv_core::locale::Locale::load(language);
     mv_core::service::ServiceSettings service_settings = state->service_settings();
     app->set_state(std::move(state));
@@ -118,8 +123,11 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
         }
     }
 
-    // 20: what the command line asked for.
-    carry_out(app, first_start_action(args));
+    // 20: what the command line asked for. Started to the tray, the main
+    // window is prepared hidden for the first click on the icon.
+    const StartAction action = first_start_action(args);
+    carry_out(app, action);
+    if (action.kind == StartAction::Kind::Nothing) prepare_main_window(app);
     return {};
 }
 

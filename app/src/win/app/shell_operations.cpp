@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/src/shell/drag_regions.h"
 #include "app/src/win/app/command_handler.h"
 #include "app/src/win/shell/dialogs.h"
 
@@ -74,7 +75,15 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
         if (!destroyed) return CommandAnswer(destroyed.error().display());
         return mv_core::json::OrderedTree(nullptr);
     }
-    // The viewer's browser window moves and maximises by its own frame.
+    if (call.operation == "window.setDragRegions") {
+        auto regions = shell::read_drag_regions(call.args);
+        if (!regions) return CommandAnswer(regions.error().display());
+        auto set = app.shell().set_drag_regions(call.label, std::move(*regions));
+        if (!set) return CommandAnswer(set.error().display());
+        return mv_core::json::OrderedTree(nullptr);
+    }
+    // A frame that draws its page moves and maximises by its drag regions,
+    // a browser window by its own title bar.
     if (call.operation == "window.startDragging" || call.operation == "window.toggleMaximize") {
         return mv_core::json::OrderedTree(nullptr);
     }

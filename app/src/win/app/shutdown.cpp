@@ -6,8 +6,11 @@
 
 #include "app/src/app/lifecycle.h"
 #include "app/src/app/threads.h"
+#include "app/src/shell/host/host.h"
+#include "app/src/win/app/main_window.h"
 #include "app/src/win/hotkeys/registration.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/service/service.h"
 
@@ -42,7 +45,11 @@ void quit(const AppHandle& app) {
     std::vector<std::function<void()>> stops;
     if (service) stops.emplace_back([service] { service->stop(); });
     if (pins) stops.emplace_back([pins] { pins->stop(); });
-    if (!stops.empty() && !run_all_within(std::move(stops), kStopWait)) {
+    const bool stopped = stops.empty() || run_all_within(std::move(stops), kStopWait);
+    // A copied capture's bitmap is made when pasted; whatever is still owed
+    // goes on the clipboard now, so the copy outlives the program.
+    mv_core::win::clipboard::keep_promised();
+    if (!stopped) {
         mv_core::logging::log_warn(
             kLogTarget, "exit: the capture or pin thread did not end in time; ending the process");
         mv_core::logging::log_info(kLogTarget, "exit");
@@ -61,11 +68,25 @@ win::shell::ExitDecision on_run_event(const AppHandle& app, std::optional<int> c
 }
 
 shell::CloseDecision on_main_window_event(const AppHandle& app, const shell::FrameEvent& event) {
+    if (event.kind == shell::FrameEventKind::CloseRequested && page_decides_close(event.label) &&
+        app->host() && app->host()->has_window(event.label) &&
+        !(app->has_state() && app->state().quitting.load())) {
+        app->host()->emit("mv-window:close-requested", mv_core::json::OrderedTree(nullptr),
+                          event.label);
+        return shell::CloseDecision::Keep;
+    }
     if (!is_main_window(event.label) || !app->has_state()) return shell::CloseDecision::Close;
     state::AppState& state = app->state();
     switch (event.kind) {
         case shell::FrameEventKind::CloseRequested:
-            if (!state.config_snapshot().general.close_to_tray) quit(app);
+            if (!state.config_snapshot().general.close_to_tray) {
+                quit(app);
+            } else if (park_main_window(app)) {
+                // Kept hidden instead of destroyed: the hot keys come back
+                // as after a destroyed main window.
+                (void)register_hotkeys(app);
+                return shell::CloseDecision::Keep;
+            }
             break;
         case shell::FrameEventKind::Destroyed:
             if (!state.quitting.load()) (void)register_hotkeys(app);

@@ -23,8 +23,10 @@ void quit(const AppHandle& app);
 win::shell::ExitDecision on_run_event(const AppHandle& app, std::optional<int> code);
 
 // Close and destroy of the main window: close to the tray, or quit when
-// close-to-tray is off; a destroyed main window registers the hot keys
-// again. Other windows' events are ignored. Main thread.
+// close-to-tray is off; closed to the tray, it is kept hidden with its page
+// where the shell can keep it, else destroyed. A destroyed or kept main
+// window registers the hot keys again. Other windows' events are ignored.
+// Main thread.
 shell::CloseDecision on_main_window_event(const AppHandle& app, const shell::FrameEvent& event);
 
 }  // namespace mirvane_lib::app

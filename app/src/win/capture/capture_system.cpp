@@ -9,7 +9,7 @@
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/capture/copy_capture.h"
 #include "app/src/win/capture/pin_access.h"
-#include "app/src/win/windows/windows.h"
+#include "app/src/win/page_windows/window_tasks.h"
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/system.h"
@@ -59,12 +59,13 @@ CaptureSystem app_capture_system(const std::shared_ptr<app::App>& app) {
         if (auto held = weak.lock()) app::start_delayed_capture(held, mode, seconds);
     };
     system.close_preview = [weak] {
-        if (auto held = weak.lock()) windows::close_preview(held->shell());
+        if (auto held = weak.lock()) page_windows::close_preview(held->shell());
     };
     system.open_editor = [weak](std::string query) {
         auto held = weak.lock();
         if (!held) return;
-        windows::open_editor(held->shell(), app::pages_of(held), held->state(), std::move(query));
+        page_windows::open_editor(held->shell(), app::pages_of(held), held->state(),
+                                  std::move(query));
     };
     system.claim_write = [weak](std::string_view path)
         -> mv_core::Result<std::string, mirvane_lib::shell::PathRefusal> {

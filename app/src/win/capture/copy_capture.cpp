@@ -1,6 +1,9 @@
 #include "app/src/win/capture/copy_capture.h"
 
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/src/capture/copy_plan.h"
@@ -15,7 +18,7 @@ using mirvane_lib::capture::CopyContent;
 
 mv_core::Status<> copy_capture(bool copy_path, mv_core::config::ClipboardMode mode,
                                CaptureRecord& record,
-                               std::optional<std::span<const std::uint8_t>> dib) {
+                               std::shared_ptr<const mv_core::image::Image> pixels) {
     const auto saved_path = record.saved_path_copy();
     const CopyContent content =
         mirvane_lib::capture::copy_content(copy_path, mode, saved_path.has_value());
@@ -30,20 +33,17 @@ mv_core::Status<> copy_capture(bool copy_path, mv_core::config::ClipboardMode mo
         if (content == CopyContent::File || content == CopyContent::ImageAndFile) {
             files.push_back(mirvane_lib::capture::path_display_text(*saved_path));
         }
-        std::optional<std::span<const std::uint8_t>> bitmap;
-        std::optional<std::span<const std::uint8_t>> png;
-        std::vector<std::uint8_t> decoded_dib;
-        if (content != CopyContent::File) {
-            if (!dib) {
-                auto image = mv_core::image::decode_png(record.png, kCopyPixelLimit);
-                if (!image) return std::move(image).error();
-                decoded_dib = mv_core::image::to_dib(image->view());
-                dib = decoded_dib;
-            }
-            bitmap = dib;
-            png = std::span<const std::uint8_t>(record.png);
+        if (content == CopyContent::File) {
+            put = mv_core::win::clipboard::put(std::nullopt, std::nullopt, files);
+        } else if (pixels) {
+            put = mv_core::win::clipboard::offer({std::move(pixels), record.png}, files);
+        } else {
+            auto image = mv_core::image::decode_png(record.png, kCopyPixelLimit);
+            if (!image) return std::move(image).error();
+            const std::vector<std::uint8_t> dib = mv_core::image::to_dib(image->view());
+            put =
+                mv_core::win::clipboard::put(dib, std::span<const std::uint8_t>(record.png), files);
         }
-        put = mv_core::win::clipboard::put(bitmap, png, files);
     }
     if (!put) return put;
     record.copied.store(true);

@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "app/src/win/state/pins.h"
+#include "mv-core/src/pin/command.h"
 
 namespace mirvane_lib::win::capture {
 
-namespace pin = mv_core::win::pin;
+namespace pin = mv_core::pin;
 
 mv_core::Status<> show_pin(state::AppState& state, mirvane_lib::capture::PinImage image) {
     pin::PinCommand::Show show;

@@ -5,6 +5,7 @@
 #include "app/src/commands/path_text.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/system.h"
+#include "mv-ocr/src/win/ocr_engine.h"
 
 namespace mirvane_lib::win::commands {
 
@@ -21,6 +22,12 @@ void add_system_services(mirvane_lib::commands::Services& services) {
         return system::autostart_enabled(mirvane_lib::commands::path_text(exe));
     };
     services.os_version = [] { return system::os_version(); };
+    services.ocr_engine = [] {
+        // The Windows Runtime engine only where it has a language installed.
+        const bool windows =
+            &mv_ocr::win::platform_backend() == mv_ocr::win::windows_runtime_backend();
+        return std::string(windows ? "windows" : "tesseract");
+    };
     services.local_now = [] { return system::local_now(); };
     services.shell_execute = [](std::string_view verb, std::string_view target) {
         return system::shell_execute(verb, target);

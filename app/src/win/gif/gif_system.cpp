@@ -7,9 +7,9 @@
 
 namespace mirvane_lib::win::gif {
 
-mirvane_lib::gif::GifSystem gif_system(mirvane_lib::shell::PathGrants& grants,
-                                       const mirvane_lib::commands::Services& services) {
-    mirvane_lib::gif::GifSystem system = mirvane_lib::gif::file_gif_system();
+mirvane_lib::gif::GifCommandSystem gif_system(mirvane_lib::shell::PathGrants& grants,
+                                              const mirvane_lib::commands::Services& services) {
+    mirvane_lib::gif::GifCommandSystem system = mirvane_lib::gif::file_gif_system();
     system.claim_file = [&grants](std::string_view path) -> std::optional<std::string> {
         auto claimed = grants.claim_write(path);
         if (!claimed) return std::nullopt;

@@ -56,18 +56,15 @@ mirvane_lib::history::HistorySystem windows_history_system(
     return system;
 }
 
-void add_history_commands(mirvane_lib::commands::Services& services,
-                          const std::weak_ptr<mirvane_lib::app::App>& app) {
-    auto held = app.lock();
-    if (!held || !held->has_state()) return;
+mirvane_lib::history::HistorySystem app_history_system(
+    mirvane_lib::state::AppState& state, const std::weak_ptr<mirvane_lib::app::App>& app) {
     auto claim = [app](std::string_view path)
         -> mv_core::Result<std::string, mirvane_lib::shell::PathRefusal> {
         auto owner = app.lock();
         if (!owner || !owner->has_shell()) return mirvane_lib::shell::PathRefusal::NotGranted;
         return owner->shell().grants().claim_write(path);
     };
-    mirvane_lib::history::add_history_commands(
-        services, held->state(), windows_history_system(held->state(), std::move(claim)));
+    return windows_history_system(state, std::move(claim));
 }
 
 }  // namespace mirvane_lib::win::history

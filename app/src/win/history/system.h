@@ -18,10 +18,9 @@ mirvane_lib::history::HistorySystem windows_history_system(
     mirvane_lib::state::AppState& state,
     decltype(mirvane_lib::history::HistorySystem::claim_write) claim_write);
 
-// The history commands over the application's state, writing a page's
-// path only where the shell's dialogs granted it. The application must
-// have its state.
-void add_history_commands(mirvane_lib::commands::Services& services,
-                          const std::weak_ptr<mirvane_lib::app::App>& app);
+// The Windows pieces over the application's state, writing a page's path
+// only where the shell's dialogs granted it.
+mirvane_lib::history::HistorySystem app_history_system(
+    mirvane_lib::state::AppState& state, const std::weak_ptr<mirvane_lib::app::App>& app);
 
 }  // namespace mirvane_lib::win::history

@@ -4,10 +4,10 @@
 // the Windows clipboard, the pin service, the local clock, the page
 // windows and the workflow rules.
 
+#include "app/src/page_windows/operations.h"
 #include "app/src/postprocess/gif_branch.h"
 #include "app/src/postprocess/pipeline.h"
 #include "app/src/win/app/app.h"
-#include "app/src/windows/operations.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/service/outcomes.h"
 
@@ -19,14 +19,14 @@ namespace mirvane_lib::postprocess {
 PipelineSystem windows_system(state::AppState& state);
 
 // Events to every page; the page host reports no failure.
-capture::EmitToAllPages page_emitter(const windows::Pages& pages);
+capture::EmitToAllPages page_emitter(const page_windows::Pages& pages);
 
 // The same with the page windows, the events and the workflow rules of
 // the running program.
 PipelineSystem pipeline_system(const app::AppHandle& app);
 
 // The GIF branch's clock, clipboard and preview card.
-GifSystem gif_system(const app::AppHandle& app);
+GifBranchSystem gif_system(const app::AppHandle& app);
 
 // Shows the image as a pin at (rect.x, rect.y), starting the pin service
 // when none runs. A service that cannot start is logged and nothing is

@@ -7,6 +7,7 @@
 #include "app/src/win/shell/single_instance.h"
 #include "app/src/win/shell/tray.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/window_class.h"
 
 namespace mirvane_lib::win::shell {
@@ -46,11 +47,42 @@ Application::Application(sh::ShellIdentity identity, sh::PageView& page_view)
         // From any thread: the frame decides on the main thread.
         run_on_main([this, label] { frames_->request_close(label); });
     });
+    if (page_view_.draws_in_frame()) take_page_surfaces();
+}
+
+void Application::take_page_surfaces() {
+    sh::PageSurfaceHandlers handlers;
+    handlers.frame = [this](const std::string& label, mv_core::image::Image frame) {
+        // One task per label at a time; a newer picture replaces a waiting one.
+        if (!page_frames_.put(label, std::move(frame))) return;
+        run_on_main([this, label] {
+            auto newest = page_frames_.take(label);
+            Frame* target = frames_->find(label);
+            if (newest && target) target->show_page_frame(*newest);
+        });
+    };
+    handlers.cursor = [this](const std::string& label, sh::SystemCursor cursor) {
+        run_on_main([this, label, cursor] {
+            if (Frame* target = frames_->find(label)) target->set_page_cursor(cursor);
+        });
+    };
+    handlers.clipboard = [](const std::string& text) {
+        // A transaction of its own, on the calling thread.
+        const auto put = mv_core::win::clipboard::put_text(text);
+        if (!put) {
+            mv_core::logging::log_error(kTarget,
+                                        "shell: the page's text did not reach the "
+                                        "clipboard: " +
+                                            put.error().display());
+        }
+    };
+    page_view_.set_surface_handlers(std::move(handlers));
 }
 
 Application::~Application() {
     // The viewer must not call into a dead shell.
     page_view_.set_close_request_handler({});
+    page_view_.set_surface_handlers({});
     std::lock_guard lock(mutex_);
     accepting_ = false;
     if (wake_window_) DestroyWindow(static_cast<HWND>(wake_window_));
@@ -262,6 +294,14 @@ Status<> Application::show(const std::string& label) { return MV_FRAME_STATUS(sh
 Status<> Application::hide(const std::string& label) { return MV_FRAME_STATUS(hide()); }
 Status<> Application::focus(const std::string& label) { return MV_FRAME_STATUS(focus()); }
 Status<> Application::destroy(const std::string& label) { return MV_FRAME_STATUS(destroy()); }
+Status<> Application::park(const std::string& label) { return MV_FRAME_STATUS(park()); }
+bool Application::is_parked(const std::string& label) {
+    const auto parked = MV_FRAME_RESULT(bool, is_parked());
+    return parked && *parked;
+}
+Status<> Application::renew(const std::string& label, const std::string& address) {
+    return MV_FRAME_STATUS(renew(address));
+}
 Result<bool> Application::is_visible(const std::string& label) {
     return MV_FRAME_RESULT(bool, is_visible());
 }
@@ -297,6 +337,9 @@ Status<> Application::start_dragging(const std::string& label) {
 }
 Status<> Application::toggle_maximize(const std::string& label) {
     return MV_FRAME_STATUS(toggle_maximize());
+}
+Status<> Application::set_drag_regions(const std::string& label, sh::DragRegions regions) {
+    return MV_FRAME_STATUS(set_drag_regions(regions));
 }
 
 #undef MV_FRAME_STATUS

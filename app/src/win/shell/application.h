@@ -14,6 +14,7 @@
 
 #include "app/src/shell/forwarded_start.h"
 #include "app/src/shell/identity.h"
+#include "app/src/shell/latest_frames.h"
 #include "app/src/shell/page_view.h"
 #include "app/src/shell/path_grants.h"
 #include "app/src/shell/shell.h"
@@ -87,6 +88,9 @@ public:
     mv_core::Status<> hide(const std::string& label) override;
     mv_core::Status<> focus(const std::string& label) override;
     mv_core::Status<> destroy(const std::string& label) override;
+    mv_core::Status<> park(const std::string& label) override;
+    bool is_parked(const std::string& label) override;
+    mv_core::Status<> renew(const std::string& label, const std::string& address) override;
     mv_core::Result<bool> is_visible(const std::string& label) override;
     mv_core::Result<bool> is_minimized(const std::string& label) override;
     mv_core::Result<mirvane_lib::shell::PhysicalSize> inner_size(const std::string& label) override;
@@ -102,6 +106,8 @@ public:
     mv_core::Status<> set_theme(const std::string& label, mirvane_lib::shell::Theme theme) override;
     mv_core::Status<> start_dragging(const std::string& label) override;
     mv_core::Status<> toggle_maximize(const std::string& label) override;
+    mv_core::Status<> set_drag_regions(const std::string& label,
+                                       mirvane_lib::shell::DragRegions regions) override;
 
     mv_core::Status<> create_tray(mirvane_lib::shell::TrayOptions options) override;
     bool has_tray(const std::string& id) override;
@@ -123,6 +129,8 @@ private:
     bool post_wake();
     void drain() noexcept;
     void end_loop();
+    // The viewer's pictures, cursors and clipboard texts (from any thread).
+    void take_page_surfaces();
     // `fn` on the main thread, answering its Status.
     mv_core::Status<> on_main(std::function<mv_core::Status<>()> fn);
 
@@ -142,6 +150,7 @@ private:
     bool ran_ = false;         // main thread
     std::optional<int> exit_code_;
 
+    mirvane_lib::shell::LatestFrames page_frames_;  // pictures on their way to the frames
     std::unique_ptr<Frames> frames_;
     std::unique_ptr<TrayIcons> trays_;
     std::unique_ptr<InstanceListener> instance_;

@@ -192,16 +192,4 @@ Result<bool> confirm(const std::string& message, const std::string& title, std::
     return answer == IDYES;
 }
 
-Status<> show_message(const std::string& message, const std::string& title, MessageKind kind,
-                      std::uintptr_t owner) {
-    UINT icon = MB_ICONINFORMATION;
-    if (kind == MessageKind::Warning) icon = MB_ICONWARNING;
-    if (kind == MessageKind::Error) icon = MB_ICONERROR;
-    const int answer =
-        MessageBoxW(reinterpret_cast<HWND>(owner), mv_core::win::to_utf16(message).c_str(),
-                    mv_core::win::to_utf16(title).c_str(), MB_OK | icon | MB_SETFOREGROUND);
-    if (answer == 0) return Error::io(mv_core::IoError::last_os_error());
-    return {};
-}
-
 }  // namespace mirvane_lib::win::shell

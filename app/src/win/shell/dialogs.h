@@ -30,8 +30,4 @@ mv_core::Result<std::optional<std::string>> save_file(
 mv_core::Result<bool> confirm(const std::string& message, const std::string& title,
                               std::uintptr_t owner);
 
-enum class MessageKind : std::uint8_t { Info, Warning, Error };
-mv_core::Status<> show_message(const std::string& message, const std::string& title,
-                               MessageKind kind, std::uintptr_t owner);
-
 }  // namespace mirvane_lib::win::shell

@@ -5,9 +5,12 @@
 #include <dwmapi.h>
 #include <shellscalingapi.h>
 
+#include <utility>
+
 #include "app/src/shell/early_log.h"
 #include "app/src/shell/placement.h"
 #include "app/src/win/shell/application.h"
+#include "app/src/win/shell/drag_hit_test.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/src/win/window_class.h"
 
@@ -27,16 +30,22 @@ constexpr wchar_t kFrameClass[] = L"MirvaneFrame";
 constexpr wchar_t kShadowFrameClass[] = L"MirvaneFrameShadow";
 constexpr wchar_t kOwnerClass[] = L"MirvaneFrameOwner";
 constexpr DWORD kDarkModeAttribute = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
+constexpr UINT_PTR kFirstPictureTimer = 1;
+constexpr UINT kFirstPictureWaitMs = 1000;
+// The pages' own background colours, under the first picture.
+constexpr COLORREF kLightBackground = RGB(0xF6, 0xF6, 0xF7);
+constexpr COLORREF kDarkBackground = RGB(0x11, 0x11, 0x13);
 
 Error last_error() { return Error::io(mv_core::IoError::last_os_error()); }
 
 bool register_classes() {
     using mv_core::win::register_window_class;
     const auto brush = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    return register_window_class(
-               {kFrameClass, Frame::proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW, brush}) &&
+    return register_window_class({kFrameClass, Frame::proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                                  IDC_ARROW, brush}) &&
            register_window_class({kShadowFrameClass, Frame::proc,
-                                  CS_HREDRAW | CS_VREDRAW | CS_DROPSHADOW, IDC_ARROW, brush}) &&
+                                  CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_DROPSHADOW, IDC_ARROW,
+                                  brush}) &&
            register_window_class({kOwnerClass, DefWindowProcW, 0, IDC_ARROW, brush});
 }
 
@@ -69,10 +78,62 @@ bool system_uses_dark_theme() {
     return light == 0;
 }
 
+HCURSOR system_cursor(sh::SystemCursor cursor) {
+    const wchar_t* id = IDC_ARROW;
+    switch (cursor) {
+        case sh::SystemCursor::Arrow:
+            break;
+        case sh::SystemCursor::Hand:
+            id = IDC_HAND;
+            break;
+        case sh::SystemCursor::IBeam:
+            id = IDC_IBEAM;
+            break;
+        case sh::SystemCursor::SizeAll:
+            id = IDC_SIZEALL;
+            break;
+        case sh::SystemCursor::Cross:
+            id = IDC_CROSS;
+            break;
+        case sh::SystemCursor::SizeWestEast:
+            id = IDC_SIZEWE;
+            break;
+        case sh::SystemCursor::SizeNorthSouth:
+            id = IDC_SIZENS;
+            break;
+        case sh::SystemCursor::SizeNorthwestSoutheast:
+            id = IDC_SIZENWSE;
+            break;
+        case sh::SystemCursor::SizeNortheastSouthwest:
+            id = IDC_SIZENESW;
+            break;
+        case sh::SystemCursor::No:
+            id = IDC_NO;
+            break;
+        case sh::SystemCursor::Wait:
+            id = IDC_WAIT;
+            break;
+        case sh::SystemCursor::AppStarting:
+            id = IDC_APPSTARTING;
+            break;
+        case sh::SystemCursor::Help:
+            id = IDC_HELP;
+            break;
+        case sh::SystemCursor::None:
+            return nullptr;
+    }
+    return LoadCursorW(nullptr, id);
+}
+
 }  // namespace
 
 Frame::Frame(Frames& owner, sh::FrameOptions options)
-    : owner_(owner), options_(std::move(options)) {}
+    : owner_(owner),
+      options_(std::move(options)),
+      draws_(owner.view().draws_in_frame()),
+      input_([this](const sh::PageInput& input) { owner_.view().send_input(label(), input); }),
+      cursor_(LoadCursorW(nullptr, IDC_ARROW)),
+      awaiting_picture_(draws_) {}
 
 bool Frame::allows_navigation(const std::string& address) const {
     return !options_.navigation_filter || options_.navigation_filter(address);
@@ -127,6 +188,12 @@ Status<> Frame::create(HWND hidden_owner, HICON icon) {
         report_visibility(sh::Visibility::Hidden);
         return {};
     }
+    if (awaiting_picture_) {
+        hold_show(options_.maximised.value_or(false) ? SW_SHOWMAXIMIZED
+                  : options_.focused                 ? SW_SHOW
+                                                     : SW_SHOWNOACTIVATE);
+        return {};
+    }
     if (options_.maximised.value_or(false)) {
         ShowWindow(hwnd, SW_SHOWMAXIMIZED);
     } else if (options_.focused) {
@@ -144,8 +211,78 @@ void Frame::report_bounds() {
     if (!GetClientRect(hwnd(), &client)) return;
     POINT origin{0, 0};
     ClientToScreen(hwnd(), &origin);
-    owner_.view().set_bounds(label(), sh::ViewBounds{origin.x, origin.y, client.right - client.left,
-                                                     client.bottom - client.top});
+    const sh::ViewBounds bounds{origin.x, origin.y, client.right - client.left,
+                                client.bottom - client.top, dpi_of(hwnd()) / 96.0};
+    if (reported_bounds_ == bounds) return;
+    reported_bounds_ = bounds;
+    owner_.view().set_bounds(label(), bounds);
+}
+
+void Frame::hold_show(int show_command) {
+    held_show_ = show_command;
+    // The viewer draws only pages that are to be seen.
+    report_visibility(sh::Visibility::Shown);
+    SetTimer(hwnd(), kFirstPictureTimer, kFirstPictureWaitMs, nullptr);
+}
+
+bool Frame::let_show(WINDOWPOS& pos) {
+    if (!awaiting_picture_ || !(pos.flags & SWP_SHOWWINDOW)) return true;
+    pos.flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
+    if (!held_show_) hold_show((pos.flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    return false;
+}
+
+void Frame::reveal() {
+    KillTimer(hwnd(), kFirstPictureTimer);
+    awaiting_picture_ = false;
+    const std::optional<int> command = std::exchange(held_show_, std::nullopt);
+    if (!command) return;
+    ShowWindow(hwnd(), *command);
+    if (*command == SW_SHOW) SetForegroundWindow(hwnd());
+}
+
+void Frame::show_page_frame(const mv_core::image::Image& frame) {
+    if (!draws_ || !surface_.set(frame)) return;
+    InvalidateRect(hwnd(), nullptr, FALSE);
+    if (awaiting_picture_) {
+        // Painted before it shows: the window never appears blank.
+        awaiting_picture_ = false;
+        if (held_show_) {
+            reveal();
+        } else if (options_.parked) {
+            // A page prepared hidden is kept once drawn, as a closed one is.
+            parked_ = true;
+        }
+        return;
+    }
+    UpdateWindow(hwnd());
+}
+
+void Frame::set_page_cursor(sh::SystemCursor cursor) {
+    cursor_ = system_cursor(cursor);
+    POINT at{};
+    if (!GetCursorPos(&at) || WindowFromPoint(at) != hwnd()) return;
+    const LRESULT hit = SendMessageW(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    if (hit == HTCLIENT) SetCursor(cursor_);
+}
+
+bool Frame::set_cursor() {
+    SetCursor(cursor_);
+    return true;
+}
+
+COLORREF Frame::background() const {
+    const bool dark = options_.theme == sh::Theme::Dark ||
+                      (options_.theme == sh::Theme::System && system_uses_dark_theme());
+    return dark ? kDarkBackground : kLightBackground;
+}
+
+void Frame::paint() {
+    mv_core::win::PaintScope painting(hwnd());
+    if (!painting.dc()) return;
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    surface_.paint(painting.dc(), client, background());
 }
 
 void Frame::report_visibility(sh::Visibility visibility) {
@@ -184,6 +321,34 @@ LRESULT CALLBACK Frame::proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 }
 
 LRESULT Frame::handle(HWND self, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (draws_) {
+        if (const auto handled = input_.handle(self, msg, wparam, lparam)) return *handled;
+        switch (msg) {
+            case WM_ERASEBKGND:
+                return 1;  // the paint covers every pixel
+            case WM_NCHITTEST:
+                // A press in a drag region is the frame's, never the page's.
+                return page_hit_test(self, lparam, DefWindowProcW(self, msg, wparam, lparam),
+                                     drag_regions_, dpi_of(self));
+            case WM_PAINT:
+                paint();
+                return 0;
+            case WM_SETCURSOR:
+                if (LOWORD(lparam) == HTCLIENT && set_cursor()) return TRUE;
+                break;
+            case WM_TIMER:
+                if (wparam == kFirstPictureTimer) {
+                    reveal();
+                    return 0;
+                }
+                break;
+            case WM_WINDOWPOSCHANGING:
+                let_show(*reinterpret_cast<WINDOWPOS*>(lparam));
+                break;
+            default:
+                break;
+        }
+    }
     switch (msg) {
         case WM_CLOSE:
             request_close();
@@ -236,6 +401,7 @@ LRESULT Frame::handle(HWND self, UINT msg, WPARAM wparam, LPARAM lparam) {
             SetWindowPos(self, nullptr, suggested->left, suggested->top,
                          suggested->right - suggested->left, suggested->bottom - suggested->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
+            report_bounds();  // the scale changes even where the size does not
             return 0;
         }
         case WM_SETTINGCHANGE:
@@ -266,7 +432,34 @@ Status<> Frame::show() {
 }
 
 Status<> Frame::hide() {
+    if (held_show_) {
+        KillTimer(hwnd(), kFirstPictureTimer);
+        held_show_.reset();
+        report_visibility(sh::Visibility::Hidden);
+    }
     ShowWindow(hwnd(), SW_HIDE);
+    return {};
+}
+
+Status<> Frame::park() {
+    // A view that never sent a picture (the viewer's separate browser
+    // windows) does not draw here: its page is not kept.
+    if (!draws_ || !surface_.has_picture())
+        return Error::other("the page of " + label() + " cannot be kept hidden");
+    Status<> hidden = hide();
+    if (hidden) parked_ = true;
+    return hidden;
+}
+
+Status<> Frame::renew(const std::string& address) {
+    if (!parked_) return Error::other("the window " + label() + " is not parked");
+    parked_ = false;
+    // Nothing of the page's earlier content may show again: the frame
+    // waits for the first picture the view sends after the renewal.
+    surface_.clear();
+    awaiting_picture_ = true;
+    options_.address = address;
+    owner_.view().renew(label(), address);
     return {};
 }
 
@@ -352,7 +545,12 @@ Status<> Frame::set_theme(sh::Theme theme) {
 
 Status<> Frame::start_dragging() {
     // The system's move loop, as a press on a title bar starts it; posted,
-    // so that the caller does not wait for the drag to end.
+    // so that the caller does not wait for the drag to end. A button let go
+    // before the page asked would leave a move that follows the mouse with
+    // no button down: then there is nothing to drag.
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if (!(GetAsyncKeyState(button) & 0x8000)) return {};
+    // The frame holds the mouse during a press; the move loop needs it.
     ReleaseCapture();
     if (!PostMessageW(hwnd(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0)) return last_error();
     return {};
@@ -361,6 +559,11 @@ Status<> Frame::start_dragging() {
 Status<> Frame::toggle_maximize() {
     if (!options_.resizable) return {};
     ShowWindow(hwnd(), IsZoomed(hwnd()) ? SW_RESTORE : SW_MAXIMIZE);
+    return {};
+}
+
+Status<> Frame::set_drag_regions(sh::DragRegions regions) {
+    drag_regions_ = std::move(regions);
     return {};
 }
 

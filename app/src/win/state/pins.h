@@ -4,7 +4,7 @@
 // pin until the program quits.
 
 #include "mv-core/src/base/error.h"
-#include "mv-core/src/win/pin/command.h"
+#include "mv-core/src/pin/command.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -17,10 +17,10 @@ namespace mirvane_lib::win::pins {
 // thread cannot start, the failure is logged ("pin service: {}", target
 // mirvane_lib::state) and answered, and nothing is shown.
 mv_core::Status<> show_pin(mirvane_lib::state::AppState& state,
-                           mv_core::win::pin::PinCommand::Show show);
+                           mv_core::pin::PinCommand::Show show);
 
 // Hands a running pin thread the command; without one nothing happens
 // (closing or releasing every pin never starts the thread).
-void tell_pins(mirvane_lib::state::AppState& state, mv_core::win::pin::PinCommand command);
+void tell_pins(mirvane_lib::state::AppState& state, mv_core::pin::PinCommand command);
 
 }  // namespace mirvane_lib::win::pins

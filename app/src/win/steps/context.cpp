@@ -7,7 +7,7 @@
 
 #include "app/src/app/threads.h"
 #include "app/src/win/app/main_window.h"
-#include "app/src/win/windows/windows.h"
+#include "app/src/win/page_windows/window_tasks.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/steps/recorder.h"
 #include "mv-core/src/win/system.h"
@@ -100,7 +100,7 @@ std::shared_ptr<const StepsContext> steps_context(const app::AppHandle& app) {
         if (const auto held = weak.lock()) app::show_main_window(held, std::string("steps"));
     };
     ports.close_preview = [weak] {
-        if (const auto held = weak.lock()) win::windows::close_preview(held->shell());
+        if (const auto held = weak.lock()) win::page_windows::close_preview(held->shell());
     };
     ports.read_label_later = [shared](std::uint64_t generation, std::uint64_t uid) {
         read_label_later(shared, generation, uid);

@@ -94,10 +94,10 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             state.gif_stop->store(true);
             break;
         case Kind::ClosePins:
-            win::pins::tell_pins(state, {mv_core::win::pin::PinCommand::CloseAll{}});
+            win::pins::tell_pins(state, {mv_core::pin::PinCommand::CloseAll{}});
             break;
         case Kind::ReleasePins:
-            win::pins::tell_pins(state, {mv_core::win::pin::PinCommand::ReleaseAll{}});
+            win::pins::tell_pins(state, {mv_core::pin::PinCommand::ReleaseAll{}});
             break;
         case Kind::ShowMain:
             app::show_main_window(app, action->route);

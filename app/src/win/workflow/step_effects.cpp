@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/src/capture/capture_done.h"
+#include "app/src/page_windows/operations.h"
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/state/pins.h"
 #include "mv-core/src/win/clipboard.h"
@@ -24,10 +25,12 @@ mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state) 
 
 mirvane_lib::workflow::PassEvents app_pass_events(const app::AppHandle& app) {
     mirvane_lib::workflow::PassEvents events;
-    const windows::Pages pages = app::pages_of(app);
-    events.preview_open = [app] { return app->has_shell() && app->shell().has_frame("preview"); };
+    const page_windows::Pages pages = app::pages_of(app);
+    events.preview_open = [app] {
+        return app->has_shell() && mirvane_lib::page_windows::preview_in_use(app->shell());
+    };
     events.preview_show = [pages](std::string_view query) {
-        if (pages.emit) mirvane_lib::windows::emit_preview_show(pages, query);
+        if (pages.emit) mirvane_lib::page_windows::emit_preview_show(pages, query);
     };
     events.capture_done = [pages](const capture::CaptureResult& result) {
         if (!pages.emit) return;

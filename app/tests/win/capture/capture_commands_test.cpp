@@ -73,7 +73,7 @@ protected:
         commands::Services services;
         mirvane_lib::capture::add_capture_commands(services, state_, system);
         editor::add_editor_commands(services, state_, std::move(system));
-        auto answer = services.bodies.at(call.name)(call);
+        auto answer = services.commands.at(call.name).body(call);
         return answer ? answer.value().dump() : "error: " + answer.error();
     }
     std::string run(std::string name, const std::string& args, CaptureSystem system) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ protected:
         auto image = mv_core::image::Image::from_raw(5, 3, std::move(pixels));
         ASSERT_TRUE(image);
         image_dib_ = mv_core::image::to_dib(image->view());
+        pixels_ = std::make_shared<const mv_core::image::Image>(*image);
         auto png = mv_core::image::encode_png(image->view());
         ASSERT_TRUE(png);
         record_.png = std::move(*png);
@@ -48,6 +50,7 @@ protected:
     ClipboardContents read() const { return read_clipboard(image_dib_.size(), record_.png.size()); }
 
     Bytes image_dib_;
+    std::shared_ptr<const mv_core::image::Image> pixels_;
     CaptureRecord record_;
 };
 
@@ -71,43 +74,49 @@ TEST_F(CopyCaptureTest, PutsExactlyTheFormatsOfTheMode) {
         {true, ClipboardMode::Both, true, Text},
         {true, ClipboardMode::File, false, Image},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "path " << c.copy_path << ", mode "
-                     << mv_core::config::clipboard_mode_name(c.mode) << ", saved " << c.saved);
-        CaptureRecord record;
-        record.png = record_.png;
-        if (c.saved)
-            record.set_saved_path(std::filesystem::path(
-                std::u8string(reinterpret_cast<const char8_t*>(kSavedPath.c_str()))));
+    // Each case with the stored PNG decoded now, and with the capture's
+    // pixels, whose bitmap and PNG are made only as the clipboard is read.
+    for (const bool given : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "path " << c.copy_path << ", mode "
+                                            << mv_core::config::clipboard_mode_name(c.mode)
+                                            << ", saved " << c.saved << ", pixels " << given);
+            CaptureRecord record;
+            record.png = record_.png;
+            if (c.saved)
+                record.set_saved_path(std::filesystem::path(
+                    std::u8string(reinterpret_cast<const char8_t*>(kSavedPath.c_str()))));
 
-        const auto copied = copy_capture(c.copy_path, c.mode, record);
-        ASSERT_TRUE(copied) << copied.error();
-        EXPECT_TRUE(record.copied);
+            const auto copied =
+                copy_capture(c.copy_path, c.mode, record, given ? pixels_ : nullptr);
+            ASSERT_TRUE(copied) << copied.error();
+            EXPECT_TRUE(record.copied);
 
-        const ClipboardContents back = read();
-        std::set<UINT> expected;
-        if (c.put & Text) expected.insert(CF_UNICODETEXT);
-        if (c.put & Image) expected.insert({CF_DIB, png_format()});
-        if (c.put & File) expected.insert(CF_HDROP);
-        EXPECT_EQ(back.formats, expected);
-        if (c.put & Image) {
-            // Decoded from the stored PNG: the same pixels as the original bitmap.
-            EXPECT_EQ(back.dib, image_dib_);
-            EXPECT_EQ(back.png, record.png);
+            const ClipboardContents back = read();
+            std::set<UINT> expected;
+            if (c.put & Text) expected.insert(CF_UNICODETEXT);
+            if (c.put & Image) expected.insert({CF_DIB, png_format()});
+            if (c.put & File) expected.insert(CF_HDROP);
+            EXPECT_EQ(back.formats, expected);
+            if (c.put & Image) {
+                // Decoded from the stored PNG: the same pixels as the original bitmap.
+                EXPECT_EQ(back.dib, image_dib_);
+                EXPECT_EQ(back.png, record.png);
+            }
+            if (c.put & File) EXPECT_EQ(back.files, std::vector<std::string>{kSavedPath});
+            if (c.put & Text) EXPECT_EQ(mv_core::win::to_utf8(back.text), kSavedPath);
         }
-        if (c.put & File) EXPECT_EQ(back.files, std::vector<std::string>{kSavedPath});
-        if (c.put & Text) EXPECT_EQ(mv_core::win::to_utf8(back.text), kSavedPath);
-    }
 }
 
-TEST_F(CopyCaptureTest, UsesTheCallersBitmapAsItIs) {
-    // A bitmap the stored PNG would never give, so a decode would show.
-    Bytes given = image_dib_;
-    given[40] ^= 0xFF;
-    ASSERT_TRUE(copy_capture(false, ClipboardMode::Image, record_, given));
+TEST_F(CopyCaptureTest, UsesTheCallersPixelsAsTheyAre) {
+    // Pixels the stored PNG would never give, so a decode would show.
+    auto changed = std::make_shared<mv_core::image::Image>(*pixels_);
+    changed->mutable_pixels()[0] ^= 0xFF;
+    const Bytes expected = mv_core::image::to_dib(changed->view());
+    ASSERT_TRUE(copy_capture(false, ClipboardMode::Image, record_, changed));
     const ClipboardContents back = read();
-    EXPECT_EQ(back.dib, given);
+    EXPECT_EQ(back.dib, expected);
+    EXPECT_NE(back.dib, image_dib_);
     EXPECT_EQ(back.png, record_.png);
 }
 
@@ -133,7 +142,7 @@ TEST_F(CopyCaptureTest, ABusyClipboardFailsAndLeavesTheMarkUnset) {
     {
         testing_support::ClipboardHolder holder;
         ASSERT_TRUE(holder.held());
-        copied = copy_capture(false, ClipboardMode::Image, record_, image_dib_);
+        copied = copy_capture(false, ClipboardMode::Image, record_, pixels_);
     }
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().kind(), mv_core::ErrorKind::Clipboard);

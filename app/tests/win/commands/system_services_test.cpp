@@ -33,6 +33,8 @@ TEST(SystemServices, ReportTheDesktopAsWindowsSeesIt) {
 
     const auto payload = bootstrap::to_json(bootstrap::bootstrap(services));
     EXPECT_EQ(payload["os"], facts.os_version);
+    // Wine activates no Windows Runtime engine: the bundled one reads.
+    EXPECT_EQ(payload["ocrEngine"], "tesseract");
     EXPECT_EQ(payload["monitors"].size(), facts.monitors.size());
 }
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/src/page_windows/window_options.h"
 #include "app/src/shell/placement.h"
-#include "app/src/windows/window_options.h"
 #include "app/tests/shell/recording_shell.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
@@ -32,16 +32,16 @@ sh::ShellIdentity test_identity() {
 
 // The three windows exactly as the program asks for them.
 sh::FrameOptions main_options() {
-    return mirvane_lib::windows::main_window_options(mv_core::config::Config::defaults(),
-                                                     std::string("general"), {});
+    return mirvane_lib::page_windows::main_window_options(mv_core::config::Config::defaults(),
+                                                          std::string("general"), {});
 }
 
 sh::FrameOptions editor_options() {
-    return mirvane_lib::windows::editor_window_options("capture=1", "Mirvane Editor", {});
+    return mirvane_lib::page_windows::editor_window_options("capture=1", "Mirvane Editor", {});
 }
 
 sh::FrameOptions preview_options() {
-    return mirvane_lib::windows::preview_window_options("id=1", {});
+    return mirvane_lib::page_windows::preview_window_options("id=1", {});
 }
 
 bool contains(const std::vector<std::string>& calls, const std::string& call) {

@@ -33,7 +33,7 @@ struct RecordedGuide : ExportFixture {
                 std::move(options), generation);
         };
         system = std::make_shared<const StepsContext>(*state, std::move(ports));
-        services.bodies.clear();
+        services.commands.clear();
         add_steps_commands(services, system);
         dispatcher.emplace(services);
     }

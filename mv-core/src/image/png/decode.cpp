@@ -9,6 +9,7 @@
 
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/image/png/essential_chunks.h"
+#include "mv-core/src/image/png/image_stream.h"
 #include "mv-core/src/image/png/truecolour_decode.h"
 
 namespace mv_core::image {
@@ -20,6 +21,12 @@ struct ContextDeleter {
 
 Error codec_error(int code) { return Error::decode(spng_strerror(code)); }
 
+// Only IHDR, PLTE, tRNS, IDAT and IEND reach libspng, none of them cached
+// beyond a palette: ancillary chunks get no room at all, whatever their
+// length says.
+constexpr std::size_t kChunkLimit = 4096;
+constexpr std::size_t kChunkCacheLimit = 64 * 1024;
+
 }  // namespace
 
 Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
@@ -30,6 +37,9 @@ Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_
     const png::EssentialChunks png = png::essential_chunks(bytes);
     std::unique_ptr<spng_ctx, ContextDeleter> ctx(spng_ctx_new(0));
     if (!ctx) return Error::decode("out of memory");
+    if (spng_set_chunk_limits(ctx.get(), kChunkLimit, kChunkCacheLimit) != 0) {
+        return Error::decode("chunk limits refused");
+    }
     if (int code = spng_set_png_buffer(ctx.get(), png.bytes.data(), png.bytes.size())) {
         return codec_error(code);
     }
@@ -48,11 +58,16 @@ Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_
         return code == SPNG_EOVERFLOW ? Error::decode("size overflow") : codec_error(code);
     }
     if (size != pixels * kBytesPerPixel) return Error::decode("size overflow");
-    if (!png::image_data_can_fill(
-            png.image_data_bytes,
-            png::scanline_bytes(ihdr.width, ihdr.height, ihdr.bit_depth, ihdr.color_type))) {
+    const std::uint64_t scanlines =
+        png::scanline_bytes(ihdr.width, ihdr.height, ihdr.bit_depth, ihdr.color_type,
+                            ihdr.interlace_method ? png::Interlace::Adam7 : png::Interlace::None);
+    if (!png::image_data_can_fill(png.image_data_bytes, scanlines)) {
         return Error::decode("image data too short for the image size");
     }
+    // libspng stops reading once the last row is filled, so it would take a
+    // stream with a wrong Adler-32 or with data past the scanlines: the
+    // stream is judged first, by the rule the fast path keeps too.
+    if (auto fault = png::check_image_stream(png.image_data(), scanlines)) return *fault;
 
     // The chunks before the image data are read (and a missing IDAT found)
     // before the frame is allocated; then the rows are decoded into it.

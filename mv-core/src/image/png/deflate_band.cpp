@@ -82,4 +82,12 @@ std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> data) n
     return sum;
 }
 
+std::uint32_t adler32_zeros(std::uint32_t adler, std::uint64_t count) noexcept {
+    // Zeros leave the first sum as it is and add it to the second once each.
+    constexpr std::uint64_t kModulus = 65521;
+    const std::uint64_t first = adler & 0xFFFF;
+    const std::uint64_t second = (adler >> 16) + (count % kModulus) * first;
+    return static_cast<std::uint32_t>((second % kModulus) << 16 | first);
+}
+
 }  // namespace mv_core::image::png

@@ -49,4 +49,7 @@ private:
 // The Adler-32 of `data` continued from `adler` (1 to start), by ISA-L.
 std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> data) noexcept;
 
+// The same for `count` zero bytes, without reading any.
+std::uint32_t adler32_zeros(std::uint32_t adler, std::uint64_t count) noexcept;
+
 }  // namespace mv_core::image::png

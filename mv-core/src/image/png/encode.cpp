@@ -11,16 +11,19 @@
 #include <string>
 #include <thread>
 
+#include "mv-core/src/base/worker_pool.h"
 #include "mv-core/src/image/png/chunks.h"
 #include "mv-core/src/image/png/deflate_band.h"
 #include "mv-core/src/image/png/filter.h"
-#include "mv-core/src/image/png/worker_pool.h"
 
 namespace mv_core::image {
 namespace {
 
 // Filtered bytes per band, at least one row. Bands depend on the image
-// alone, never on the thread count, so every count writes the same file.
+// alone, never on the thread count, so every count filters the same bytes.
+// The files are not always the same bytes: now and then igzip writes one
+// of a band's codes another way, of the same length, under load and on a
+// thread of its own. They decode to the same pixels either way.
 // Each band is compressed on its own (a full flush between bands), with
 // a Huffman code of its own, and keeps its rows in the cache from
 // filtering to deflating. Measured on 4K screenshots, files shrink from
@@ -30,6 +33,12 @@ constexpr std::uint64_t kBandBytes = 128 * 1024;
 // Each buffer of a workspace is kept between calls up to this size; the
 // share of a larger image is freed after it.
 constexpr std::size_t kKeptBytes = 48 << 20;
+
+// Shared by every encode: one thread fewer than the machine has processors.
+base::WorkerPool& png_pool() {
+    static base::WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    return pool;
+}
 
 // A growable buffer whose bytes are not zeroed first: the filters and the
 // compressor write all they use. Kept warm between calls: touching fresh
@@ -130,7 +139,10 @@ void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspac
     work.filtered.reserve(size);
     work.output.reserve(work.output_used + bound, work.output_used);
 
+    // The Adler-32 is summed row by row while each row is still in the
+    // nearest cache, rather than in a pass of its own over the band.
     std::uint8_t* rows = work.filtered.data();
+    std::uint32_t adler = 1;
     for (std::uint32_t y = band.first_row; y < band.end_row; ++y) {
         std::uint8_t* out = rows + std::size_t{y - band.first_row} * row_size;
         if (same_row(view, y)) {
@@ -138,13 +150,15 @@ void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspac
             // filter's row above stays right.
             out[0] = std::uint8_t(png::Filter::Up);
             std::memset(out + 1, 0, row_size - 1);
+            adler = png::adler32_zeros(png::adler32(adler, {out, 1}), row_size - 1);
         } else {
             filter.filter(view.row(y), out);
+            adler = png::adler32(adler, {out, row_size});
         }
     }
     const std::span<const std::uint8_t> filtered(rows, size);
     band.filtered_size = size;
-    band.adler = png::adler32(1, filtered);
+    band.adler = adler;
     const auto compressed =
         work.deflater.compress(filtered, end, work.output.data() + work.output_used);
     if (compressed.error) {
@@ -197,7 +211,7 @@ Result<std::vector<std::uint8_t>> encode_bands(const ImageView& view, unsigned t
         std::lock_guard lock(taken_mutex);
         taken.push_back(std::move(work));
     };
-    png::WorkerPool::shared().run(helpers, participant);
+    png_pool().run(helpers, participant);
     struct GiveBack {
         std::vector<std::unique_ptr<Workspace>>& taken;
         ~GiveBack() {

@@ -22,7 +22,24 @@ bool essential(const std::uint8_t* type) {
     return false;
 }
 
+// Bit 5 of the first letter: lower case for chunks a decoder may skip.
+bool ancillary(const std::uint8_t* type) { return (type[0] & 0x20) != 0; }
+
+std::uint64_t packed_row_bytes(std::uint64_t pixels, std::uint64_t channels,
+                               std::uint8_t bit_depth) {
+    return (pixels * channels * bit_depth + 7) / 8;
+}
+
 }  // namespace
+
+std::vector<std::span<const std::uint8_t>> EssentialChunks::image_data() const {
+    std::vector<std::span<const std::uint8_t>> pieces;
+    pieces.reserve(image_data_places.size());
+    for (const Place& place : image_data_places) {
+        pieces.emplace_back(bytes.data() + place.offset, place.length);
+    }
+    return pieces;
+}
 
 EssentialChunks essential_chunks(std::span<const std::uint8_t> png) {
     EssentialChunks out;
@@ -37,13 +54,21 @@ EssentialChunks essential_chunks(std::span<const std::uint8_t> png) {
     at = sizeof kSignature;
     while (png.size() - at >= 12) {
         const std::uint32_t length = read_u32(png.data() + at);
-        if (length > kMaxChunkLength || length > png.size() - at - 12) break;
         const std::uint8_t* type = png.data() + at + 4;
+        if (length > kMaxChunkLength || length > png.size() - at - 12) {
+            // Nothing after a cut chunk can be found; a cut ancillary chunk
+            // would only make the decoder size a buffer by its length.
+            if (ancillary(type)) return out;
+            break;
+        }
         const std::size_t whole = std::size_t{length} + 12;
         if (essential(type)) {
+            if (std::memcmp(type, "IDAT", 4) == 0) {
+                out.image_data_bytes += length;
+                out.image_data_places.push_back({out.bytes.size() + 8, length});
+            }
             out.bytes.insert(out.bytes.end(), png.begin() + static_cast<std::ptrdiff_t>(at),
                              png.begin() + static_cast<std::ptrdiff_t>(at + whole));
-            if (std::memcmp(type, "IDAT", 4) == 0) out.image_data_bytes += length;
         }
         at += whole;
         if (std::memcmp(type, "IEND", 4) == 0) return out;
@@ -57,7 +82,7 @@ bool image_data_can_fill(std::uint64_t image_data_bytes, std::uint64_t scanline_
 }
 
 std::uint64_t scanline_bytes(std::uint32_t width, std::uint32_t height, std::uint8_t bit_depth,
-                             std::uint8_t colour_type) {
+                             std::uint8_t colour_type, Interlace interlace) {
     std::uint64_t channels = 1;
     switch (colour_type) {
         case 2:
@@ -73,8 +98,20 @@ std::uint64_t scanline_bytes(std::uint32_t width, std::uint32_t height, std::uin
             channels = 1;
             break;  // grey and palette
     }
-    const std::uint64_t row_bits = std::uint64_t{width} * channels * bit_depth;
-    return std::uint64_t{height} * (1 + (row_bits + 7) / 8);
+    if (interlace == Interlace::None) {
+        return std::uint64_t{height} * (1 + packed_row_bytes(width, channels, bit_depth));
+    }
+    // Each pass: first column and row, then the steps between them.
+    constexpr std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::uint64_t total = 0;
+    for (const auto& [x0, y0, dx, dy] : kPasses) {
+        const std::uint64_t columns = width > x0 ? (std::uint64_t{width} - x0 + dx - 1) / dx : 0;
+        const std::uint64_t rows = height > y0 ? (std::uint64_t{height} - y0 + dy - 1) / dy : 0;
+        if (columns == 0 || rows == 0) continue;
+        total += rows * (1 + packed_row_bytes(columns, channels, bit_depth));
+    }
+    return total;
 }
 
 }  // namespace mv_core::image::png

@@ -11,6 +11,7 @@
 #include "mv-core/src/image/png/chunks.h"
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/image/png/essential_chunks.h"
+#include "mv-core/src/image/png/image_stream.h"
 #include "mv-core/src/image/png/unfilter.h"
 
 namespace mv_core::image::png {
@@ -106,6 +107,38 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
 };
 
+// Restores the scanlines at `lines`, two at a time, and writes each row in
+// the Image layout to `image` once no scanline still to be read lies
+// under it. False at a filter type above 4.
+[[nodiscard]] bool restore_rows(std::uint8_t* lines, const Header& header, std::uint8_t* image) {
+    const auto [width, height, pixel_bytes] = header;
+    const std::size_t row_bytes = std::size_t{width} * pixel_bytes;
+    const std::size_t line_bytes = row_bytes + 1;
+    const auto to_image = [&](std::uint32_t y) {
+        rows_to_image_layout(lines + std::size_t{y} * line_bytes + 1,
+                             image + std::size_t{y} * width * kBytesPerPixel, width, pixel_bytes);
+    };
+    const std::vector<std::uint8_t> zero_row(row_bytes + kReadSlack);
+    const std::uint8_t* prior = zero_row.data();
+    for (std::uint32_t y = 0; y < height;) {
+        std::uint8_t* first = lines + std::size_t{y} * line_bytes;
+        const bool pair = y + 1 < height;
+        if (pair ? !unfilter_row_pair(first[0], first + 1, first[line_bytes],
+                                      first + line_bytes + 1, prior, row_bytes, pixel_bytes)
+                 : !unfilter_row(first[0], first + 1, prior, row_bytes, pixel_bytes)) {
+            return false;
+        }
+        // The row above was the prior, and a restored first row of a pair
+        // is nobody's: both may be overwritten now.
+        if (y > 0) to_image(y - 1);
+        if (pair) to_image(y);
+        y += pair ? 2 : 1;
+        prior = lines + std::size_t{y - 1} * line_bytes + 1;
+    }
+    to_image(height - 1);
+    return true;
+}
+
 }  // namespace
 
 std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> bytes,
@@ -123,7 +156,8 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
     // restored there; image row y - 1 is written once scanline y has been
     // restored, and as the frame is at least as long as the scanlines, that
     // row ends where scanline y begins at the latest (and within the row the
-    // writes never overtake the reads). The frame is then cut to size.
+    // writes never overtake the reads). Rows restored in pairs are written
+    // after the second of them. The frame is then cut to size.
     const std::size_t frame_bytes = static_cast<std::size_t>(pixels) * kBytesPerPixel;
     const std::size_t used = std::max(frame_bytes, scanlines);
     std::vector<std::uint8_t> frame(used + kReadSlack);
@@ -143,33 +177,18 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
         libdeflate_alloc_decompressor());
     if (!inflater) return Error::decode("out of memory");
     // Without an out-size argument anything but exactly `scanlines` bytes is
-    // a failure. A stream that would go on is refused too: the Adler-32 at
-    // its end, the one check of the image data, would never be read.
-    switch (libdeflate_zlib_decompress(inflater.get(), stream.data(), stream.size(), lines,
-                                       scanlines, nullptr)) {
-        case LIBDEFLATE_SUCCESS:
-            break;
-        case LIBDEFLATE_SHORT_OUTPUT:
-            return codec_error(SPNG_EIDAT_TOO_SHORT);
-        default:
-            return codec_error(SPNG_EIDAT_STREAM);
+    // a failure, and libdeflate checks the Adler-32; bytes after the stream
+    // are refused here. A refused stream is judged again by the shared rule,
+    // so that both decoders name each fault alike.
+    std::size_t stream_used = 0;
+    if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), lines,
+                                      scanlines, &stream_used, nullptr) != LIBDEFLATE_SUCCESS ||
+        stream_used != stream.size()) {
+        auto fault = check_image_stream(layout->image_data, scanlines);
+        return fault ? *fault : stream_error();
     }
 
-    const std::vector<std::uint8_t> zero_row(row_bytes + kReadSlack);
-    const std::uint8_t* prior = zero_row.data();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* line = lines + std::size_t{y} * (row_bytes + 1);
-        if (!unfilter_row(line[0], line + 1, prior, row_bytes, pixel_bytes)) {
-            return codec_error(SPNG_EFILTER);
-        }
-        if (y > 0) {
-            rows_to_image_layout(prior, base + std::size_t{y - 1} * width * kBytesPerPixel, width,
-                                 pixel_bytes);
-        }
-        prior = line + 1;
-    }
-    rows_to_image_layout(prior, base + std::size_t{height - 1} * width * kBytesPerPixel, width,
-                         pixel_bytes);
+    if (!restore_rows(lines, layout->header, base)) return codec_error(SPNG_EFILTER);
     frame.resize(frame_bytes);
     return Image::from_raw(width, height, std::move(frame));
 }

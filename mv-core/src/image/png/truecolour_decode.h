@@ -18,11 +18,10 @@ namespace mv_core::image::png {
 // Nothing whenever the file is of another kind or its structure is anything
 // but plain (a broken chunk, a bad CRC, a chunk out of place), or it passes
 // the pixel limit or has too little image data: the general decoder then
-// judges the file, with its own results and error texts. For a plain file
-// whose image data is damaged, the general decoder's texts for the fault:
-// "IDAT stream too short" (a stream that ends early), "IDAT stream error"
-// (corrupt data, a wrong Adler-32, or more data than the scanlines) and
-// "invalid scanline filter" (a filter type above 4).
+// judges the file, with its own results and error texts. The image data of
+// a plain file is held to the rule of check_image_stream, as the general
+// decoder holds it, with the same texts; a filter type above 4 gives
+// "invalid scanline filter", as there.
 std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> bytes,
                                                std::uint64_t max_pixels);
 }  // namespace mv_core::image::png

@@ -85,6 +85,43 @@ void average_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t lengt
     });
 }
 
+// Two Average rows side by side, laid out as the Paeth pair below: bytes
+// 0..3 hold pixel k of the first row, bytes 4..7 pixel k - 1 of the second,
+// whose pixel above is the first row's pixel just restored.
+template <unsigned kPixelBytes>
+void average_rows(std::uint8_t* first, std::uint8_t* second, const std::uint8_t* prior,
+                  std::size_t length) {
+    const std::uint8_t after_first = first[length];
+    const std::uint8_t after_second = second[length];
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i inverted_left = ones;
+    __m128i raw_first = load_pixel(first);
+    __m128i raw_second = _mm_setzero_si128();
+    const auto step = [&](__m128i above, __m128i next_first, __m128i next_second) {
+        const __m128i inverted_above =
+            _mm_unpacklo_epi32(_mm_xor_si128(above, ones), inverted_left);
+        const __m128i raw = _mm_unpacklo_epi32(raw_first, raw_second);
+        inverted_left = _mm_sub_epi8(_mm_avg_epu8(inverted_left, inverted_above), raw);
+        raw_first = next_first;
+        raw_second = next_second;
+        return _mm_xor_si128(inverted_left, ones);
+    };
+    store_pixel(first,
+                step(load_pixel(prior), load_pixel(first + kPixelBytes), load_pixel(second)));
+    inverted_left = _mm_unpacklo_epi32(inverted_left, ones);  // no left of the second's first
+    std::size_t i = kPixelBytes;
+    for (; i < length; i += kPixelBytes) {
+        const __m128i restored = step(load_pixel(prior + i), load_pixel(first + i + kPixelBytes),
+                                      load_pixel(second + i));
+        store_pixel(first + i, restored);
+        store_pixel(second + i - kPixelBytes, _mm_srli_si128(restored, 4));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    store_pixel(second + i - kPixelBytes, _mm_srli_si128(step(zero, zero, zero), 4));
+    first[length] = after_first;
+    second[length] = after_second;
+}
+
 template <unsigned kPixelBytes>
 void paeth_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
     // Sixteen-bit lanes: the distances need nine bits.
@@ -113,33 +150,98 @@ void paeth_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t length)
 }
 
 // The same with the absolute values and selects of SSSE3 and SSE4.1, one
-// instruction each, which shortens the chain from one pixel to the next.
+// instruction each. What depends on the pixels above alone (b - c, pa and
+// the sums raw + b and raw + c) is off the chain from one pixel to the
+// next, which is left with a - c, the two distances, the comparisons and
+// two selects.
+struct PaethInputs {
+    __m128i a;    // left, restored
+    __m128i b;    // above
+    __m128i c;    // above left
+    __m128i raw;  // the filtered bytes
+};
+
+__attribute__((target("sse4.1"))) inline __m128i paeth_restore(const PaethInputs& in) {
+    const __m128i low_byte = _mm_set1_epi16(0xFF);
+    const __m128i b_c = _mm_sub_epi16(in.b, in.c);
+    const __m128i pa = _mm_abs_epi16(b_c);
+    const __m128i raw_b = _mm_and_si128(_mm_add_epi16(in.raw, in.b), low_byte);
+    const __m128i raw_c = _mm_and_si128(_mm_add_epi16(in.raw, in.c), low_byte);
+    const __m128i raw_a = _mm_and_si128(_mm_add_epi16(in.raw, in.a), low_byte);
+    const __m128i a_c = _mm_sub_epi16(in.a, in.c);
+    const __m128i pb = _mm_abs_epi16(a_c);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));
+    const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i b_or_c = _mm_blendv_epi8(raw_b, raw_c, _mm_cmpgt_epi16(pb, pc));
+    return _mm_blendv_epi8(raw_a, b_or_c, not_a);
+}
+
 template <unsigned kPixelBytes>
 __attribute__((target("sse4.1"))) void paeth_row_sse41(std::uint8_t* row, const std::uint8_t* prior,
                                                        std::size_t length) {
     const std::uint8_t after = row[length];
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low_byte = _mm_set1_epi16(0xFF);
-    __m128i a = zero;
-    __m128i c = zero;
+    PaethInputs in{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                   _mm_setzero_si128()};
     __m128i raw_bytes = load_pixel(row);
     for (std::size_t i = 0; i < length; i += kPixelBytes) {
         const __m128i next = load_pixel(row + i + kPixelBytes);
-        const __m128i b = _mm_cvtepu8_epi16(load_pixel(prior + i));
-        const __m128i raw = _mm_cvtepu8_epi16(raw_bytes);
-        const __m128i b_c = _mm_sub_epi16(b, c);
-        const __m128i a_c = _mm_sub_epi16(a, c);
-        const __m128i pa = _mm_abs_epi16(b_c);
-        const __m128i pb = _mm_abs_epi16(a_c);
-        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(b_c, a_c));
-        const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-        const __m128i b_or_c = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-        a = _mm_and_si128(_mm_add_epi16(raw, _mm_blendv_epi8(a, b_or_c, not_a)), low_byte);
-        c = b;
-        store_pixel(row + i, _mm_packus_epi16(a, a));
+        in.b = _mm_cvtepu8_epi16(load_pixel(prior + i));
+        in.raw = _mm_cvtepu8_epi16(raw_bytes);
+        in.a = paeth_restore(in);
+        in.c = in.b;
+        store_pixel(row + i, _mm_packus_epi16(in.a, in.a));
         raw_bytes = next;
     }
     row[length] = after;
+}
+
+// Two Paeth rows side by side: the low half of each register holds pixel k
+// of the first row, the high half pixel k - 1 of the second, whose pixel
+// above is the first row's pixel just restored. The two chains of dependent
+// pixels then run in the same instructions, and a step restores two pixels
+// in little more time than one.
+struct PaethPair {
+    PaethInputs in;
+    __m128i raw_first;   // pixel k of the first row, filtered
+    __m128i raw_second;  // pixel k - 1 of the second row, filtered
+
+    // Step k: restores pixel k of the first row (low four bytes of the
+    // result) and pixel k - 1 of the second (the four after), given the
+    // pixel above the first one and each row's next filtered pixel, which
+    // are loaded before the result is stored over their first byte.
+    __attribute__((target("sse4.1"))) __m128i step(__m128i above, __m128i next_first,
+                                                   __m128i next_second) {
+        in.b = _mm_unpacklo_epi64(_mm_cvtepu8_epi16(above), in.a);
+        in.raw = _mm_unpacklo_epi64(_mm_cvtepu8_epi16(raw_first), _mm_cvtepu8_epi16(raw_second));
+        in.a = paeth_restore(in);
+        in.c = in.b;
+        raw_first = next_first;
+        raw_second = next_second;
+        return _mm_packus_epi16(in.a, in.a);
+    }
+};
+
+template <unsigned kPixelBytes>
+__attribute__((target("sse4.1"))) void paeth_rows_sse41(std::uint8_t* first, std::uint8_t* second,
+                                                        const std::uint8_t* prior,
+                                                        std::size_t length) {
+    const std::uint8_t after_first = first[length];
+    const std::uint8_t after_second = second[length];
+    const __m128i zero = _mm_setzero_si128();
+    PaethPair pair{{zero, zero, zero, zero}, load_pixel(first), zero};
+    store_pixel(first,
+                pair.step(load_pixel(prior), load_pixel(first + kPixelBytes), load_pixel(second)));
+    pair.in.a = _mm_move_epi64(pair.in.a);  // the second row's first pixel has no left neighbour
+    std::size_t i = kPixelBytes;
+    for (; i < length; i += kPixelBytes) {
+        const __m128i restored = pair.step(
+            load_pixel(prior + i), load_pixel(first + i + kPixelBytes), load_pixel(second + i));
+        store_pixel(first + i, restored);
+        store_pixel(second + i - kPixelBytes, _mm_srli_si128(restored, 4));
+    }
+    store_pixel(second + i - kPixelBytes, _mm_srli_si128(pair.step(zero, zero, zero), 4));
+    first[length] = after_first;
+    second[length] = after_second;
 }
 
 bool has_sse41() {
@@ -264,6 +366,25 @@ bool unfilter_row_sse2(std::uint8_t filter, std::uint8_t* row, const std::uint8_
     if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length, false);
 #endif
     return unfilter_row_bytewise(filter, row, prior, length, pixel_bytes);
+}
+
+bool unfilter_row_pair(std::uint8_t first_filter, std::uint8_t* first, std::uint8_t second_filter,
+                       std::uint8_t* second, const std::uint8_t* prior, std::size_t length,
+                       unsigned pixel_bytes) {
+    if (first_filter > kPaeth || second_filter > kPaeth) return false;
+#if defined(__SSE2__)
+    const bool three = pixel_bytes == 3, four = pixel_bytes == 4;
+    if (first_filter == kAverage && second_filter == kAverage && (three || four)) {
+        (three ? average_rows<3> : average_rows<4>)(first, second, prior, length);
+        return true;
+    }
+    if (first_filter == kPaeth && second_filter == kPaeth && (three || four) && has_sse41()) {
+        (three ? paeth_rows_sse41<3> : paeth_rows_sse41<4>)(first, second, prior, length);
+        return true;
+    }
+#endif
+    return unfilter_row(first_filter, first, prior, length, pixel_bytes) &&
+           unfilter_row(second_filter, second, first, length, pixel_bytes);
 }
 
 void rows_to_image_layout(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels,

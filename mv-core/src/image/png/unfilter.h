@@ -25,6 +25,17 @@ bool unfilter_row_sse2(std::uint8_t filter, std::uint8_t* row, const std::uint8_
 bool unfilter_row_bytewise(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                            std::size_t length, unsigned pixel_bytes);
 
+// Restores two consecutive rows in place, as unfilter_row on `first` and
+// then on `second` (with `first` as its prior) would; two Average or two
+// Paeth rows are restored side by side, which takes little longer than one. Memory is
+// read and put back as by unfilter_row, so the two rows, each with the byte
+// after it, must not overlap (in a run of scanlines that byte is the next
+// filter type). False, with both rows left as they were, for a filter type
+// above 4.
+bool unfilter_row_pair(std::uint8_t first_filter, std::uint8_t* first, std::uint8_t second_filter,
+                       std::uint8_t* second, const std::uint8_t* prior, std::size_t length,
+                       unsigned pixel_bytes);
+
 // Red-green-blue(-alpha) pixels to blue-green-red and 255 (or the alpha).
 // `to` may lie at or before `from` in the same buffer as long as the bytes
 // written never overtake the bytes still to be read: `to` + 4 × pixels <=

@@ -15,6 +15,8 @@ namespace mv_core::win::overlay {
 
 // The timer that ends the overlay's short on-screen messages.
 inline constexpr UINT_PTR kMessageTimer = 1;
+// The timer that brings the overlay back to the front while it runs.
+inline constexpr UINT_PTR kForegroundTimer = 2;
 
 using PutText = bool (*)(const std::string& text);
 

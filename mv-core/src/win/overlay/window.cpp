@@ -19,10 +19,15 @@ constexpr char kLogTarget[] = "mv_core::win::overlay";
 using Clock = std::chrono::steady_clock;
 using mv_core::overlay::OverlayOutcome;
 
+// How often the running overlay checks that it still holds the foreground.
+constexpr UINT kForegroundCheckMs = 250;
+
 Point mouse_point(const OverlayState& state, LPARAM lparam) {
     const Rect& screen = state.model().virtual_rect();
     return {GET_X_LPARAM(lparam) + screen.x, GET_Y_LPARAM(lparam) + screen.y};
 }
+
+void take_foreground(HWND hwnd);
 
 LRESULT handle(OverlayState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     auto& model = state.model();
@@ -48,6 +53,15 @@ LRESULT handle(OverlayState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
             state.handle_key(static_cast<std::uint32_t>(wparam));
             return 0;
         case WM_TIMER:
+            if (wparam == kForegroundTimer) {
+                // Another thread's window can take the foreground while the
+                // overlay is still being activated (the previous capture's
+                // card showing up); Wine then neither hands the overlay keys
+                // nor deactivates it, and it would wait for a click. A
+                // window that really was left is cancelled on WM_ACTIVATE.
+                if (GetForegroundWindow() != hwnd) take_foreground(hwnd);
+                return 0;
+            }
             if (wparam != kMessageTimer) break;
             KillTimer(hwnd, kMessageTimer);
             model.on_message_timer();
@@ -157,6 +171,7 @@ Result<OverlayOutcome> show_overlay(mv_core::overlay::OverlayInput input, HBITMA
     ShowWindow(hwnd, SW_SHOW);
     take_foreground(hwnd);
     UpdateWindow(hwnd);
+    SetTimer(hwnd, kForegroundTimer, kForegroundCheckMs, nullptr);
 
     OverlayOutcome outcome;
     outcome.shown_at = Clock::now();

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
-#include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/scroll/stitch.h"
 #include "mv-core/src/service/capture_area.h"
+#include "mv-core/src/service/hotkey_ids.h"
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/gifrec.h"
 #include "mv-core/src/win/screen.h"
@@ -310,13 +310,14 @@ Result<CaptureOutcome> capture_rect(const Rect& rect, CaptureMode mode, CaptureS
                                     Clock::time_point requested_at, bool include_cursor) {
     Result<image::Image> image = Error::empty_selection();
     Clock::time_point grabbed;
-    {  // the grab's bitmap is released before the copy's time is taken
-        auto grab = screen::grab_rect(
+    {  // the grab's bitmap is handed back before the copy's time is taken
+        auto grab = screen::grab_reusing(
             rect, include_cursor ? screen::IncludeCursor::Yes : screen::IncludeCursor::No);
         if (!grab) return grab.error();
         grabbed = Clock::now();
         image = grab->view().crop({0, 0, static_cast<std::int32_t>(grab->width()),
                                    static_cast<std::int32_t>(grab->height())});
+        screen::give_back(std::move(*grab));
     }
     if (!image) return image.error();
     const Clock::time_point copied = Clock::now();

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "mv-core/src/image/crop_into.h"
+#include "mv-core/src/image/warm_buffer.h"
 #include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/service/choice.h"
 #include "mv-core/src/win/overlay/run_overlay.h"
@@ -14,6 +18,20 @@ using namespace mv_core::service;  // the records and rules of a capture
 namespace {
 
 constexpr std::size_t kCandidateRoom = 64;
+
+// The memory the next region's pixels are copied into, written while the
+// overlay is up: a fresh buffer for a whole screen costs more than the crop.
+image::WarmBuffer& crop_buffer() {
+    static image::WarmBuffer buffer;
+    return buffer;
+}
+
+std::size_t bytes_within(const Rect& rect, const screen::ScreenBitmap& grab) {
+    const Rect whole{0, 0, static_cast<std::int32_t>(grab.width()),
+                     static_cast<std::int32_t>(grab.height())};
+    const std::optional<Rect> inside = rect.intersect(whole);
+    return inside ? std::size_t(inside->w) * std::size_t(inside->h) * image::kBytesPerPixel : 0;
+}
 
 std::vector<window::WindowCandidate> candidates_within(const Rect& screen) {
     window::WindowFilterContext context;
@@ -31,7 +49,7 @@ Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode,
                                                     const ServiceSettings& settings,
                                                     std::vector<screen::MonitorInfo> monitors,
                                                     const Rect& desktop) {
-    auto grab = screen::grab_rect(
+    auto grab = screen::grab_reusing(
         desktop, settings.include_cursor ? screen::IncludeCursor::Yes : screen::IncludeCursor::No);
     if (!grab) return grab.error();
     const Clock::time_point grabbed = Clock::now();
@@ -39,6 +57,7 @@ Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode,
     std::vector<window::WindowCandidate> candidates;
     if (settings.overlay.detect_windows) candidates = candidates_within(desktop);
 
+    crop_buffer().prepare(grab->pixels().size());
     overlay::OverlayArgs args{monitors, candidates, settings.overlay,
                               *grab,    desktop,    settings.last_region};
     auto shown = overlay::run_overlay(std::move(args));
@@ -61,7 +80,10 @@ Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode,
     }
 
     const Rect& rect = area.rect;
-    auto image = grab->view().crop({rect.x - desktop.x, rect.y - desktop.y, rect.w, rect.h});
+    const Rect in_grab{rect.x - desktop.x, rect.y - desktop.y, rect.w, rect.h};
+    auto image =
+        image::crop_into(grab->view(), in_grab, crop_buffer().take(bytes_within(in_grab, *grab)));
+    screen::give_back(std::move(*grab));
     if (!image) return image.error();
     const Clock::time_point cropped = Clock::now();
 

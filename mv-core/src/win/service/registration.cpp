@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "mv-core/src/hotkey/ids.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/service/hotkey_ids.h"
 #include "mv-core/src/win/service/vocabulary.h"
 
 namespace mv_core::win::service {

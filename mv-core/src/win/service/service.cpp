@@ -8,6 +8,7 @@
 
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/service/executor.h"
+#include "mv-core/src/win/service/held_keys.h"
 #include "mv-core/src/win/service/registration.h"
 
 namespace mv_core::win::service {
@@ -22,9 +23,15 @@ constexpr auto kReplyWait = std::chrono::seconds(5);
 struct ServiceState {
     std::shared_ptr<SharedSettings> settings;
     EventCallback callback;
-    std::vector<std::uint32_t> registered;
+    std::vector<std::uint32_t> registered{};
+    std::vector<std::uint32_t> registered_keys{};  // their virtual keys
+    HeldKeys held{};
 
-    void hotkey(WPARAM id, Clock::time_point pressed);
+    void hotkey(const MSG& msg, Clock::time_point pressed);
+    // Drops the hot keys pressed meanwhile, and takes the keys still down
+    // as held, so that their repeats do not start another capture.
+    void settle();
+    void register_hotkeys(ServiceRequest::RegisterHotkeys& request);
     // Handles the waiting requests in order, taking the queue again after
     // each batch: a capture's modal loops swallow wake-ups. False on Shutdown.
     bool drain(ServiceThread& thread);
@@ -39,16 +46,32 @@ void refuse(ServiceRequest& request, const Error& error) {
     }
 }
 
-void ServiceState::hotkey(WPARAM id, Clock::time_point pressed) {
-    const auto action = action_of_hotkey_id(id);
+void ServiceState::hotkey(const MSG& msg, Clock::time_point pressed) {
+    const auto action = action_of_hotkey_id(msg.wParam);
     if (!action) return;
-    const auto mode = capture_mode_of(*action);
-    if (!mode) {
+    if (held.repeats(HIWORD(msg.lParam))) return;
+    if (const auto mode = capture_mode_of(*action)) {
+        run_capture(*mode, pressed, 0, settings, callback);
+    } else {
         deliver(callback, {ServiceEvent::StepsHotkey{}});
-        return;
     }
-    run_capture(*mode, pressed, 0, settings, callback);
+    settle();
+}
+
+void ServiceState::settle() {
     discard_hotkeys();  // presses during the capture do nothing
+    held.hold_pressed(registered_keys);
+}
+
+void ServiceState::register_hotkeys(ServiceRequest::RegisterHotkeys& request) {
+    std::vector<HotkeyReport> reports = register_bindings(registered, request.bindings);
+    registered_keys.clear();
+    for (const HotkeyBinding& binding : request.bindings) {
+        if (const auto* key = std::get_if<Hotkey>(&binding.binding)) {
+            registered_keys.push_back(key->vk);
+        }
+    }
+    answer(request.reply, Result<std::vector<HotkeyReport>>(std::move(reports)));
 }
 
 bool ServiceState::drain(ServiceThread& thread) {
@@ -58,11 +81,10 @@ bool ServiceState::drain(ServiceThread& thread) {
             if (auto* capture = std::get_if<ServiceRequest::Capture>(&request->value)) {
                 run_capture(capture->mode, capture->requested_at, capture->delay_secs, settings,
                             callback);
-                discard_hotkeys();
+                settle();
             } else if (auto* hotkeys =
                            std::get_if<ServiceRequest::RegisterHotkeys>(&request->value)) {
-                answer(hotkeys->reply, Result<std::vector<HotkeyReport>>(
-                                           register_bindings(registered, hotkeys->bindings)));
+                register_hotkeys(*hotkeys);
             } else {
                 for (auto rest = std::next(request); rest != batch.end(); ++rest) {
                     refuse(*rest, stopped_error());
@@ -79,12 +101,14 @@ void ServiceState::loop(ServiceThread& thread) {
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_HOTKEY) {
             const Clock::time_point pressed = Clock::now();
-            hotkey(msg.wParam, pressed);
+            hotkey(msg, pressed);
             // The capture's modal loops swallow wake-ups: look at the queue
             // now rather than at the next message.
             if (!drain(thread)) return;
         } else if (msg.message == kWakeMessage) {
             if (!drain(thread)) return;
+        } else if (msg.message == WM_TIMER && !msg.hwnd) {
+            held.on_timer(msg.wParam);
         }
     }
 }
@@ -123,7 +147,8 @@ Result<ServiceHandle> start(ServiceSettings settings, EventCallback callback) {
     auto shared = std::make_shared<SharedSettings>(std::move(settings));
     auto thread = ServiceThread::start(
         {L"mv-capture", kWakeMessage, kLogTarget, "capture thread failed to start"},
-        [state = ServiceState{shared, std::move(callback), {}}](ServiceThread& thread) mutable {
+        [shared, callback = std::move(callback)](ServiceThread& thread) {
+            ServiceState state{shared, callback};  // made here: its timer is this thread's
             try {
                 state.loop(thread);
             } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/hotkey/binding.h"
-#include "mv-core/src/hotkey/ids.h"
+#include "mv-core/src/service/hotkey_ids.h"
 #include "mv-core/src/service/records.h"
 #include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/service/vocabulary.h"

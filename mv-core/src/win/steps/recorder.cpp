@@ -13,6 +13,7 @@
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/steps/clicks.h"
 #include "mv-core/src/steps/combo_name.h"
+#include "mv-core/src/text/ascii.h"
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
@@ -49,17 +50,6 @@ HWND root_at(POINT point) {
     if (hwnd == nullptr) return nullptr;
     HWND root = GetAncestor(hwnd, GA_ROOT);
     return root != nullptr ? root : hwnd;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 std::optional<countdown::Bubble> show_bubble(const std::string& text) {
@@ -153,7 +143,7 @@ private:
         auto name = mv_core::steps::combo_name(static_cast<std::uint32_t>(modifiers),
                                                static_cast<std::uint32_t>(vk), false);
         if (!name) return;
-        if (options_.hotkey && equals_ignoring_ascii_case(*name, *options_.hotkey)) return;
+        if (options_.hotkey && equals_ignoring_case(*name, *options_.hotkey)) return;
         HWND foreground = GetForegroundWindow();
         if (foreground != nullptr && is_own(foreground)) return;
         last_step_ = Clock::now();

@@ -11,17 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <thread>
-#include <variant>
 
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
-#include "mv-core/src/geometry/geometry.h"
-#include "mv-core/src/image/image.h"
-#include "mv-core/src/steps/step_action.h"
-#include "mv-core/src/window/info.h"
+#include "mv-core/src/steps/recorder_events.h"
 
 namespace mv_core::win::steps {
 
@@ -30,37 +24,10 @@ inline constexpr std::uint32_t kClickMessage = 0x8000 + 0x15;  // wParam button,
 inline constexpr std::uint32_t kKeyMessage = 0x8000 + 0x16;    // wParam key code, lParam modifiers
 inline constexpr std::uint32_t kCountMessage = 0x8000 + 0x17;  // wParam steps delivered
 
-struct RecorderOptions {
-    std::string bubble;                 // under the step count
-    std::optional<std::string> hotkey;  // the steps hot key's text: never a step
-    std::uint32_t limit = 100;          // delivered steps that end the recording
-};
-
-// One grabbed step.
-struct StepCapture {
-    image::Image image;  // the whole monitor, without the cursor
-    WindowInfo window;   // empty when there is no window or it is gone
-    mv_core::steps::StepAction action;
-    Rect monitor;                // the grabbed monitor, virtual-screen pixels
-    std::optional<Point> point;  // a click, in image pixels
-    std::uint32_t index = 0;     // steps delivered before this one
-    std::uint32_t dpi = 96;
-};
-
-struct RecorderEvent {
-    struct Step {
-        StepCapture capture;
-    };
-    // The click of the step at `index` was a double click; always the last step delivered.
-    struct DoubleClick {
-        std::uint32_t index = 0;
-    };
-    // The last event of a recorder; `limit` when the step limit ended it.
-    struct Stopped {
-        bool limit = false;
-    };
-    std::variant<Step, DoubleClick, Stopped> value;
-};
+// The options and events live outside win/, for the code that handles them.
+using mv_core::steps::RecorderEvent;
+using mv_core::steps::RecorderOptions;
+using mv_core::steps::StepCapture;
 
 // Called on the worker thread only, one event at a time.
 using RecorderCallback = std::shared_ptr<const std::function<void(RecorderEvent)>>;

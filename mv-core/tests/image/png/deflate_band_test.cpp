@@ -109,5 +109,19 @@ TEST(BandDeflater, Adler32AgreesWithZlib) {
     }
 }
 
+TEST(BandDeflater, Adler32OfZerosIsSummedWithoutThem) {
+    // Starting sums near the modulus, so that every addition wraps.
+    const std::uint32_t starts[] = {1, 0x12345678, 0xFFF0FFF0, 0x0001FFF0};
+    const std::size_t counts[] = {0, 1, 5552, 65520, 65521, 65522, 200000};
+    for (std::uint32_t start : starts) {
+        for (std::size_t count : counts) {
+            SCOPED_TRACE(std::to_string(start) + ", " + std::to_string(count));
+            const Bytes zeros(count + 1, 0);  // never empty: zlib takes no data as a restart
+            EXPECT_EQ(adler32_zeros(start, count),
+                      static_cast<std::uint32_t>(::adler32(start, zeros.data(), uInt(count))));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mv_core::image::png

@@ -76,6 +76,33 @@ TEST(HostilePng, AncillaryChunksAreNeverInflated) {
     EXPECT_EQ(image->pixels()[0], 77);
 }
 
+// 57 bytes: signature, IHDR and the start of an ancillary chunk whose length
+// claims 928 MiB, which a decoder would allocate before finding the data
+// missing. It is dropped, and with it everything after.
+TEST(HostilePng, AnAncillaryChunkRunningPastTheEndIsDropped) {
+    const Bytes header = testing::build_png({1, 1, 8, 2, {}, {}, {}, false});
+    const Bytes ihdr(header.begin(), header.begin() + 33);  // signature and IHDR
+    for (const char* type : {"eXIf", "sPLT", "zTXt", "prIV"}) {
+        SCOPED_TRACE(type);
+        Bytes png = ihdr;
+        png.insert(png.end(), {0x3A, 0x00, 0x00, 0x00});
+        png.insert(png.end(), type, type + 4);
+        png.resize(57, 'M');
+        const png::EssentialChunks kept = png::essential_chunks(png);
+        EXPECT_EQ(kept.bytes, ihdr);
+        auto refused = decode_png(png, kDecodeLimitPixels);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind(), ErrorKind::Decode);
+    }
+    // A critical chunk cut short stays, for the decoder to report.
+    const Bytes good = testing::build_png({1, 1, 8, 0, {{77}}});
+    const Bytes cut(good.begin(), good.end() - 16);  // inside IDAT
+    EXPECT_EQ(png::essential_chunks(cut).bytes, cut);
+    auto refused = decode_png(cut, kDecodeLimitPixels);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), ErrorKind::Decode);
+}
+
 TEST(HostilePng, AFrameItsDataCannotFillIsRefusedBeforeItIsAllocated) {
     // A few bytes of image data claiming 16384 × 16384: deflate cannot
     // expand them to a gigabyte, so no frame is taken for them.
@@ -117,6 +144,13 @@ TEST(HostilePng, TheDataBoundFollowsTheDeflateRatio) {
     EXPECT_EQ(png::scanline_bytes(3, 2, 1, 0), 2u * 2);    // 3 bits a row → 1 byte + filter
     EXPECT_EQ(png::scanline_bytes(3, 2, 16, 6), 2u * 25);  // 3 × 8 bytes + filter
     EXPECT_EQ(png::scanline_bytes(16384, 16384, 8, 6), 16384ull * 65537);
+    // Adam7 sums its passes, leaving out the empty ones: 2 × 2 grey holds
+    // passes 1 (1 × 1), 6 (1 × 1) and 7 (2 × 1).
+    EXPECT_EQ(png::scanline_bytes(2, 2, 8, 0, png::Interlace::Adam7), 2u + 2 + 3);
+    EXPECT_EQ(png::scanline_bytes(1, 1, 8, 2, png::Interlace::Adam7), 4u);
+    // 8 × 8 RGB: passes of 1×1, 1×1, 2×1, 2×2, 4×2, 4×4 and 8×4 pixels.
+    EXPECT_EQ(png::scanline_bytes(8, 8, 8, 2, png::Interlace::Adam7),
+              4u + 4 + 7 + 2 * 7 + 2 * 13 + 4 * 13 + 4 * 25);
 }
 
 TEST(HostilePng, NarrowImagesRoundTrip) {

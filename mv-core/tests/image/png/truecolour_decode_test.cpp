@@ -76,6 +76,55 @@ TEST(Unfilter, VectorRowsMatchTheBytewiseOnes) {
     }
 }
 
+// Two rows restored together, as scanlines lie (the second's filter type
+// between them) and apart, against two bytewise rows: Average over Average
+// and Paeth over Paeth take the side-by-side paths, every other pair the
+// row-by-row one.
+TEST(Unfilter, RowPairsMatchTwoBytewiseRows) {
+    std::mt19937 rng(44);
+    const std::uint8_t pairs[][2] = {{4, 4}, {3, 3}, {4, 1}, {1, 4},
+                                     {3, 4}, {4, 3}, {0, 4}, {2, 3}};
+    for (unsigned bpp : {3u, 4u}) {
+        for (std::size_t width : {1, 2, 3, 4, 5, 16, 17, 33, 1000}) {
+            for (const auto& filters : pairs) {
+                SCOPED_TRACE(::testing::Message()
+                             << bpp << " bytes, width " << width << ", filters " << int(filters[0])
+                             << "/" << int(filters[1]));
+                const std::size_t length = width * bpp;
+                const Bytes prior = random_bytes(rng, length + 4);
+                // first, the byte between, second, and four bytes of slack.
+                const Bytes lines = random_bytes(rng, 2 * length + 5);
+                Bytes expected = lines;
+                ASSERT_TRUE(png::unfilter_row_bytewise(filters[0], expected.data(), prior.data(),
+                                                       length, bpp));
+                ASSERT_TRUE(png::unfilter_row_bytewise(filters[1], expected.data() + length + 1,
+                                                       expected.data(), length, bpp));
+                Bytes together = lines;
+                ASSERT_TRUE(png::unfilter_row_pair(filters[0], together.data(), filters[1],
+                                                   together.data() + length + 1, prior.data(),
+                                                   length, bpp));
+                EXPECT_EQ(together, expected);
+
+                Bytes first(lines.begin(), lines.begin() + long(length) + 4);
+                Bytes second(lines.begin() + long(length) + 1, lines.end());
+                ASSERT_TRUE(png::unfilter_row_pair(filters[0], first.data(), filters[1],
+                                                   second.data(), prior.data(), length, bpp));
+                EXPECT_EQ(Bytes(first.begin(), first.begin() + long(length)),
+                          Bytes(expected.begin(), expected.begin() + long(length)));
+                EXPECT_EQ(Bytes(first.begin() + long(length), first.end()),
+                          Bytes(lines.begin() + long(length), lines.begin() + long(length) + 4));
+                EXPECT_EQ(second, Bytes(expected.begin() + long(length) + 1, expected.end()));
+            }
+        }
+    }
+    // A bad type in either row leaves both as they were.
+    Bytes lines(13, 9);
+    const Bytes prior(10, 7), before = lines;
+    EXPECT_FALSE(png::unfilter_row_pair(4, lines.data(), 5, lines.data() + 4, prior.data(), 3, 3));
+    EXPECT_FALSE(png::unfilter_row_pair(5, lines.data(), 4, lines.data() + 4, prior.data(), 3, 3));
+    EXPECT_EQ(lines, before);
+}
+
 TEST(Unfilter, RefusesUnknownFilterTypesAndLeavesTheRow) {
     Bytes row = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}, prior(10, 7);
     for (int filter : {5, 6, 127, 255}) {
@@ -226,8 +275,9 @@ TEST(TruecolourDecode, ReadsOurEncodersFilesAsLibspngDoes) {
     }
 }
 
-// Damage inside a plain file is judged by the quick decoder, in libspng's
-// words; anything irregular about the file itself is left to libspng.
+// Damage inside a plain file is judged by the quick decoder, by the same
+// rule and in the same words as libspng's path; anything irregular about
+// the file itself is left to libspng.
 TEST(TruecolourDecode, JudgesDamagedDataAndLeavesIrregularFilesToLibspng) {
     std::mt19937 rng(11);
     const Source s{5, 3, 3, random_bytes(rng, 5 * 3 * 3)};
@@ -288,10 +338,13 @@ TEST(TruecolourDecode, JudgesDamagedDataAndLeavesIrregularFilesToLibspng) {
          "IDAT stream too short"},
         {"a wrong Adler-32", rebuilt([&](auto& list) { idat(list).back() ^= 1; }), true,
          "IDAT stream error"},
-        // libspng takes the first rows of a longer stream without reading its
-        // checksum; the quick decoder refuses it.
         {"a stream with a byte too many", restream([](Bytes& raw) { raw.push_back(0); }), true,
          "IDAT stream error"},
+        {"a byte after the stream", rebuilt([&](auto& list) { idat(list).push_back(0); }), true,
+         "IDAT stream error"},
+        {"a stream cut in half",
+         rebuilt([&](auto& list) { idat(list).resize(idat(list).size() / 2); }), true,
+         "IDAT stream too short"},
         {"no IEND", rebuilt([](auto& list) { list.pop_back(); }), true, nullptr},
         {"transparency", rebuilt([](auto& list) {
              list.insert(list.begin() + 1, testing::Chunk{"tRNS", {0, 1, 0, 2, 0, 3}, true});
@@ -305,6 +358,30 @@ TEST(TruecolourDecode, JudgesDamagedDataAndLeavesIrregularFilesToLibspng) {
         if (c.error == nullptr) {
             ASSERT_TRUE(image) << image.error();
             EXPECT_EQ(pixels_of(*image), libspng_frame(c.png));
+        } else {
+            ASSERT_FALSE(image);
+            EXPECT_EQ(image.error(), Error::decode(c.error));
+        }
+    }
+    // The same files with a transparency chunk go through libspng, and its
+    // answer must be the quick decoder's: one rule for both.
+    for (const auto& c : cases) {
+        if (!c.quick) continue;
+        SCOPED_TRACE(::testing::Message() << c.name << ", through libspng");
+        auto list = testing::read_chunks(c.png);
+        list.insert(list.begin() + 1, testing::Chunk{"tRNS", {0, 1, 0, 2, 0, 3}, true});
+        Bytes general;
+        png::ChunkWriter writer(general);
+        writer.signature();
+        for (const auto& chunk : list) {
+            char type[5] = {};
+            chunk.type.copy(type, 4);
+            writer.chunk(type, chunk.data);
+        }
+        ASSERT_FALSE(png::decode_truecolour(general, kDecodeLimitPixels).has_value());
+        auto image = decode_png(general, kDecodeLimitPixels);
+        if (c.error == nullptr) {
+            ASSERT_TRUE(image) << image.error();
         } else {
             ASSERT_FALSE(image);
             EXPECT_EQ(image.error(), Error::decode(c.error));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -111,7 +112,10 @@ TEST_F(PinService, TenShowsGiveTenWindowsInTheOrderSent) {
 
     service_->send({PinCommand::CloseAll{}});
     ASSERT_TRUE(eventually([&] { return service_->open_count() == 0; }));
-    for (HWND window : windows) EXPECT_FALSE(IsWindow(window));
+    // The count drops while the pin thread is still inside DestroyWindow.
+    EXPECT_TRUE(eventually([&] {
+        return std::none_of(windows.begin(), windows.end(), [](HWND w) { return IsWindow(w); });
+    }));
     service_->send({PinCommand::CloseAll{}});  // with no pins: nothing happens
 }
 
@@ -192,7 +196,7 @@ TEST_F(PinService, MenuCommandsThroughTheWindowsMessages) {
 
     command(window, 5);  // close
     ASSERT_TRUE(eventually([&] { return service_->open_count() == 0; }));
-    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(eventually([&] { return !IsWindow(window); }));
 }
 
 // The Copy command leaves the pin's pixels on the clipboard as a DIB and a

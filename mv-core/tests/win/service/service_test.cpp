@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -343,6 +344,121 @@ TEST_F(CaptureServiceTest, ARequestQueuedDuringAHotkeyCaptureRunsAfterIt) {
         test::press_key("Escape");
     });
     EXPECT_EQ(register_defaults().size(), kHotkeyActionCount);
+}
+
+// Every event that arrives until none has come for `quiet`.
+std::vector<ServiceEvent> events_until_quiet(EventLog& log, std::chrono::milliseconds quiet) {
+    std::vector<ServiceEvent> events;
+    while (std::optional<ServiceEvent> event = log.next(quiet)) events.push_back(std::move(*event));
+    return events;
+}
+
+TEST_F(CaptureServiceTest, RapidPressesEachCaptureOrAreRefusedAndNeverLeaveAnOverlay) {
+    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    constexpr int kPresses = 12;
+    for (int i = 0; i < kPresses; ++i) {
+        ASSERT_TRUE(test::press_key("ctrl+Print"));
+        Sleep(150);
+    }
+    const std::vector<ServiceEvent> events = events_until_quiet(log_, 3s);
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_LE(events.size(), static_cast<std::size_t>(kPresses));
+    for (const ServiceEvent& event : events) {
+        auto* captured = std::get_if<ServiceEvent::Captured>(&event.value);
+        ASSERT_TRUE(captured) << "event " << event.value.index();
+        EXPECT_EQ(captured->outcome->mode, CaptureMode(V::Fullscreen));
+    }
+    EXPECT_FALSE(visible_overlay());
+
+    // Presses of any capture key while an overlay is up are refused; Escape
+    // closes it with one cancel, and the service takes the next press.
+    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(wait_for_overlay());
+    ASSERT_TRUE(
+        test::xdotool("key Print sleep 0.1 key ctrl+Print sleep 0.1 key shift+Print "
+                      "sleep 0.1 key ctrl+shift+Print sleep 0.2 key Escape"));
+    std::vector<ServiceEvent> after = events_until_quiet(log_, 2s);
+    ASSERT_EQ(after.size(), 1u);
+    auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&after.front().value);
+    ASSERT_TRUE(cancelled) << "event " << after.front().value.index();
+    EXPECT_EQ(cancelled->mode, CaptureMode(V::Region));
+    EXPECT_FALSE(visible_overlay());
+    ASSERT_TRUE(test::press_key("ctrl+Print"));
+    std::optional<ServiceEvent> next = log_.next();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(next->value));
+}
+
+TEST_F(CaptureServiceTest, AKeyHeldPastItsAutoRepeatCapturesOnceAndOpensNoOverlay) {
+    // Wine fires a hot key on every auto-repeated key-down whatever
+    // MOD_NOREPEAT asks. With Ctrl let go before Print Screen, the repeats
+    // of Ctrl+Print Screen matched plain Print Screen and opened the overlay.
+    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    const struct {
+        const char* what;
+        const char* keys;
+    } cases[] = {
+        {"Ctrl let go first",
+         "keydown ctrl keydown Print sleep 0.2 keyup ctrl sleep 1.2 keyup Print"},
+        {"Print let go first", "keydown ctrl keydown Print sleep 1.4 keyup Print keyup ctrl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::xdotool(c.keys));
+        const std::vector<ServiceEvent> events = events_until_quiet(log_, 2s);
+        EXPECT_FALSE(visible_overlay());
+        ASSERT_EQ(events.size(), 1u);
+        auto* captured = std::get_if<ServiceEvent::Captured>(&events.front().value);
+        ASSERT_TRUE(captured) << "event " << events.front().value.index();
+        EXPECT_EQ(captured->outcome->mode, CaptureMode(V::Fullscreen));
+        // Let go, the key is a hot key again.
+        ASSERT_TRUE(test::press_key("ctrl+Print"));
+        std::optional<ServiceEvent> next = log_.next();
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(next->value));
+    }
+}
+
+// A window of its own thread that takes the foreground over and over for
+// `span`, as a program's window does when it shows up, and then stays.
+class ForegroundTaker {
+public:
+    explicit ForegroundTaker(std::chrono::milliseconds span)
+        : thread_([span](std::stop_token stop) {
+              test::PaintedWindow window(Rect{1500, 700, 300, 200});
+              const auto end = std::chrono::steady_clock::now() + span;
+              while (!stop.stop_requested()) {
+                  if (std::chrono::steady_clock::now() < end) SetForegroundWindow(window.get());
+                  test::pump_messages_for(1);
+              }
+          }) {}
+
+private:
+    std::jthread thread_;
+};
+
+TEST_F(CaptureServiceTest, EscapeClosesAnOverlayWhoseForegroundAnotherWindowTook) {
+    // Another window taking the foreground while the overlay opens (the
+    // previous capture's card showing up) left the overlay under Wine with
+    // neither the keys nor a deactivation: Escape did nothing, and it held
+    // the service until a click.
+    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    for (const auto span : {250ms, 350ms, 450ms}) {
+        SCOPED_TRACE(span.count());
+        const ForegroundTaker taker(span);
+        Sleep(20);
+        request(CaptureMode(V::Region));
+        ASSERT_TRUE(wait_for_overlay() || log_.waiting() > 0);
+        Sleep(500);
+        // The overlay is up with the keys again, or a deactivation cancelled it.
+        ASSERT_TRUE(test::press_key("Escape"));
+        std::vector<ServiceEvent> events = events_until_quiet(log_, 2s);
+        ASSERT_EQ(events.size(), 1u);
+        auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&events.front().value);
+        ASSERT_TRUE(cancelled) << "event " << events.front().value.index();
+        EXPECT_EQ(cancelled->mode, CaptureMode(V::Region));
+        EXPECT_FALSE(visible_overlay());
+    }
 }
 
 TEST_F(CaptureServiceTest, StopDuringTheOverlayReturnsPromptly) {

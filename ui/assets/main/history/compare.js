@@ -1,7 +1,7 @@
 // The compare overlay: two captures as Before and After, wiped with a
 // slider, as a difference picture or side by side. It lives on the body,
 // outside the main page's markup, so redraws of the page leave it alone.
-import { historyImageUrl, html, icon, t } from '../../shared.js';
+import { historyImageUrl, html, icon, setMarkup, t } from '../../shared.js';
 import { compareOrder, diffImages, frameWidth, MAX_FRAMED, percentText } from './diff.js';
 
 const MODES = ['slider', 'diff', 'side'];
@@ -99,7 +99,7 @@ export function openCompare(items) {
   };
   const writeStats = () => {
     const stats = find('cmp-stats');
-    if (stats) stats.innerHTML = String(statsMarkup());
+    if (stats) setMarkup(stats, statsMarkup());
   };
 
   const stageMarkup = () => {
@@ -158,12 +158,12 @@ export function openCompare(items) {
     const modes = MODES.map(
       (mode) => html`<button type="button" role="radio" aria-checked="${mode === view.mode ? 'true' : 'false'}" data-cmp-mode="${mode}">${t(`compare.mode.${mode}`)}</button>`,
     );
-    root.innerHTML = String(html`<div class="cmp-panel">
+    setMarkup(root, html`<div class="cmp-panel">
       <div class="cmp-head">
         ${icon('sliders', 18)}<strong>${t('compare.title')}</strong>
         <div class="segmented" role="radiogroup" aria-label="${t('compare.title')}">${modes}</div>
         <span class="cmp-stats" id="cmp-stats">${statsMarkup()}</span>
-        <button type="button" class="btn btn-sm btn-ghost btn-icon" data-cmp-close aria-label="${t('common.close')}" title="${t('common.close')}">${icon('x', 16)}</button>
+        <button type="button" class="btn btn-sm btn-ghost btn-icon" data-cmp-close aria-label="${t('common.close')}" data-tip="${t('common.close')}">${icon('x', 16)}</button>
       </div>
       <div class="cmp-stage">${stageMarkup()}</div>
       ${note}

@@ -104,7 +104,7 @@ function collectionsHtml(state, item) {
     .map(
       (c) => html`<span class="chip chip-static">${icon('folder', 14)}<span>${c.name}</span>
         <button type="button" class="chip-x" data-action="h-col-remove" data-id="${item.id}" data-col="${c.id}"
-          aria-label="${t('collections.removeFrom', { name: c.name })}" title="${t('collections.removeFrom', { name: c.name })}">${icon('x', 12)}</button></span>`,
+          aria-label="${t('collections.removeFrom', { name: c.name })}" data-tip="${t('collections.removeFrom', { name: c.name })}">${icon('x', 12)}</button></span>`,
     );
   const options = all.filter((c) => !member.has(c.id)).map((c) => html`<option value="${c.id}">${c.name}</option>`);
   return html`<div class="h-cols">
@@ -127,7 +127,10 @@ const CHIP_KINDS = {
   qr: ['qr', 'ocr.kind.qr'],
 };
 
-function ocrBodyHtml(ocr, id) {
+// The engine the native side reads text with, by the name it goes by.
+const ENGINE_NAMES = { windows: 'Windows OCR', tesseract: 'Tesseract OCR' };
+
+function ocrBodyHtml(ocr, id, engine) {
   if (ocr?.busy) return html`<div class="h-text-state"><span class="spinner" aria-hidden="true"></span>${t('ocr.working')}</div>`;
   if (ocr?.error) {
     return html`<div class="h-text-state warn">${icon('alert', 15)}<span>${t(ocr.error)}</span></div>
@@ -135,13 +138,13 @@ function ocrBodyHtml(ocr, id) {
   }
   if (!ocr?.result) {
     return html`${buttonHtml(t('ocr.extract'), 'h-ocr', { icon: 'scanText', data: { id } })}
-      <p class="h-text-note">${t('ocr.localNote')}</p>`;
+      ${Object.hasOwn(ENGINE_NAMES, engine) ? html`<p class="h-text-note">${t('ocr.localNote', { engine: ENGINE_NAMES[engine] })}</p>` : ''}`;
   }
   const text = String(ocr.result.text ?? '');
   if (text === '') return html`<div class="h-text-state">${t('ocr.empty')}</div>`;
   const chips = (ocr.result.actions ?? []).slice(0, 8).map((action, index) => {
     const [name, key] = CHIP_KINDS[action.kind] ?? ['info', ''];
-    return html`<button type="button" class="chip" data-action="h-text-action" data-index="${index}" title="${key ? t(key) : ''}">${icon(name, 14)}<span>${action.text}</span></button>`;
+    return html`<button type="button" class="chip" data-action="h-text-action" data-index="${index}" data-tip="${key ? t(key) : ''}">${icon(name, 14)}<span>${action.text}</span></button>`;
   });
   return html`<textarea id="h-text-area" class="input h-text-area" readonly spellcheck="false" aria-label="${t('ocr.title')}">${text}</textarea>
     ${chips.length ? html`<div class="chips">${chips}</div>` : ''}
@@ -151,12 +154,12 @@ function ocrBodyHtml(ocr, id) {
     </div>`;
 }
 
-function ocrHtml(state, item) {
+function ocrHtml(state, item, engine) {
   const ocr = state.ocr?.id === item.id ? state.ocr : null;
   const rerun = ocr?.result ? buttonHtml('', 'h-ocr-rerun', { variant: 'ghost icon', icon: 'retry', data: { id: item.id }, title: t('preview.retry') }) : '';
   return html`<div class="h-text">
     <div class="h-text-head">${icon('scanText', 16)}<strong>${t('ocr.title')}</strong><span class="spacer"></span>${rerun}</div>
-    ${ocrBodyHtml(ocr, item.id)}
+    ${ocrBodyHtml(ocr, item.id, engine)}
   </div>`;
 }
 
@@ -165,11 +168,11 @@ function factsHtml(item) {
   if (item.app) facts.push(['history.app', appDisplayName(item.app)]);
   if (item.title) facts.push(['history.windowTitle', item.title]);
   if (item.savedPath) facts.push(['history.savedFile', item.savedPath]);
-  return html`<dl class="meta-list">${facts.map(([key, value]) => html`<dt>${t(key)}</dt><dd title="${value}">${value}</dd>`)}</dl>`;
+  return html`<dl class="meta-list">${facts.map(([key, value]) => html`<dt>${t(key)}</dt><dd data-tip="${value}">${value}</dd>`)}</dl>`;
 }
 
-/** The panel beside the list. */
-export function detailHtml(state, item) {
+/** The panel beside the list; `engine` is the start-up payload's `ocrEngine`. */
+export function detailHtml(state, item, engine) {
   const label = captureLabel(item);
   const data = { id: item.id };
   const favorite = item.favorite
@@ -178,7 +181,7 @@ export function detailHtml(state, item) {
   return html`<aside class="card h-detail" aria-label="${label}">
     <div class="h-detail-head"><strong>${label}</strong>
       ${buttonHtml('', 'h-close', { variant: 'ghost icon', icon: 'x', title: t('common.close') })}</div>
-    <button type="button" class="h-detail-img" data-action="h-copy" data-id="${item.id}" title="${t('preview.copy')}">
+    <button type="button" class="h-detail-img" data-action="h-copy" data-id="${item.id}" data-tip="${t('preview.copy')}">
       <img src="${historyImageUrl(item.id)}" alt="" decoding="async" draggable="false" />
     </button>
     <div class="actions">
@@ -187,7 +190,7 @@ export function detailHtml(state, item) {
       ${buttonHtml(t('history.pin'), 'h-pin', { icon: 'pin', data })}
       ${favorite}
     </div>
-    ${collectionsHtml(state, item)} ${ocrHtml(state, item)} ${factsHtml(item)}
+    ${collectionsHtml(state, item)} ${ocrHtml(state, item, engine)} ${factsHtml(item)}
     <label class="h-tags"><span>${t('history.tags')}</span>
       <input type="text" class="input" data-action="h-tags" data-id="${item.id}" value="${item.tags ?? ''}"
         placeholder="${t('history.tagsPlaceholder')}" spellcheck="false" /></label>

@@ -29,21 +29,6 @@ export function historyState(ctx) {
 /** True while the history route is the one shown. */
 export const isShown = (ctx) => ctx.page.currentRoute === 'history';
 
-const SEARCH = '[data-action="h-search"]';
-
-// Redraws the view; a search field that had the focus gets it back with
-// the caret where it was, so typing goes on undisturbed.
-export function renderKeepingSearch(ctx) {
-  const focused = document.activeElement;
-  const caret = focused?.matches?.(SEARCH) ? focused.selectionStart : null;
-  ctx.renderView();
-  if (caret === null) return;
-  const field = document.querySelector(SEARCH);
-  if (!field) return;
-  field.focus({ preventScroll: true });
-  field.setSelectionRange(caret, caret);
-}
-
 // Hooks run after each answer that is kept (the detail's loads).
 const afterReload = new Set();
 export const onReloaded = (hook) => afterReload.add(hook);
@@ -73,7 +58,7 @@ export async function reloadHistory(ctx) {
     return;
   }
   for (const hook of afterReload) hook(ctx, state);
-  if (isShown(ctx)) renderKeepingSearch(ctx);
+  if (isShown(ctx)) ctx.renderView();
 }
 
 function toolbarHtml(state) {
@@ -110,7 +95,7 @@ function tileHtml(state, item) {
     <button type="button" class="h-thumb" data-action="h-select" data-id="${item.id}" aria-label="${label} ${item.localTime}">
       <img src="${historyThumbUrl(item.id)}" alt="" loading="lazy" decoding="async" draggable="false" />
       ${item.favorite ? html`<span class="h-fav">${icon('starFill', 14)}</span>` : ''}
-      ${item.hasText ? html`<span class="h-has-text" title="${t('ocr.hasText')}">${icon('scanText', 14)}</span>` : ''}
+      ${item.hasText ? html`<span class="h-has-text" data-tip="${t('ocr.hasText')}">${icon('scanText', 14)}</span>` : ''}
     </button>
     <button type="button" class="h-check" role="checkbox" aria-checked="${picked ? 'true' : 'false'}"
       aria-label="${t('history.select')}" data-action="h-pick" data-id="${item.id}">${picked ? icon('check', 14) : ''}</button>
@@ -119,7 +104,7 @@ function tileHtml(state, item) {
       ${buttonHtml('', 'h-pin', { variant: 'icon', icon: 'pin', data, title: t('history.pin') })}
     </div>
     <div class="h-meta">
-      <div class="h-title" title="${item.title || label}">${label}</div>
+      <div class="h-title" data-tip="${item.title || label}">${label}</div>
       <div class="h-sub">${clockOf(item)} · ${item.width}×${item.height}</div>
     </div>
   </div>`;

@@ -36,7 +36,7 @@ export function render(ctx) {
   const h = ctx.store.config?.history ?? {};
   const toggle = (path, key) => rowHtml(t(key), t(`${key}Desc`), switchHtml(`toggle:${path}`, path.split('.').reduce((v, k) => v?.[k], ctx.store.config) === true, t(key)));
   const folder = data?.saveDir ?? '';
-  const folderControl = html`<span class="path" title="${folder}"><bdi>${folder}</bdi></span>${buttonHtml(t('common.browse'), 'pick-folder')}${
+  const folderControl = html`<span class="path" data-tip="${folder}"><bdi>${folder}</bdi></span>${buttonHtml(t('common.browse'), 'pick-folder')}${
     o.saveDir ? buttonHtml(t('common.default'), 'reset-folder', { variant: 'ghost' }) : ''
   }${buttonHtml('', 'open-save-folder', { variant: 'ghost icon', icon: 'folder', title: t('output.folder') })}`;
   const keep = [100, 500, 1000].map((n) => ({ value: String(n), label: t('history.count', { n }) }));

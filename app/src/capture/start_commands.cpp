@@ -1,0 +1,48 @@
+#include "app/src/capture/start_commands.h"
+
+#include <string>
+#include <utility>
+
+#include "app/src/capture/command_values.h"
+#include "app/src/commands/path_text.h"
+
+namespace mirvane_lib::capture {
+namespace {
+
+using shell::host::CommandAnswer;
+using shell::host::CommandCall;
+
+CommandAnswer capture(const commands::Services& services, const CommandCall& call) {
+    auto mode =
+        required_arg<mv_core::CaptureMode>(call, "mode", mv_core::CaptureMode::deserialize_arg);
+    if (!mode) return std::move(mode).error();
+    // The capture's outcome reaches the pages later as an event.
+    services.start_capture(*mode);
+    return null_answer();
+}
+
+CommandAnswer capture_reveal(const commands::Services& services, const CommandCall& call) {
+    auto id = id_arg(call);
+    if (!id) return std::move(id).error();
+    const commands::SavedPathLookup saved = services.capture_saved_path(*id);
+    if (!saved.found) return std::string("error.unknown");
+    if (!saved.path) return std::string("error.save");
+    auto shown = services.reveal_in_explorer(commands::path_text(*saved.path));
+    if (!shown) return shown.error().display();
+    return null_answer();
+}
+
+}  // namespace
+
+void add_start_commands(commands::Services& services) {
+    commands::Services used;
+    used.start_capture = services.start_capture;
+    used.capture_saved_path = services.capture_saved_path;
+    used.reveal_in_explorer = services.reveal_in_explorer;
+    commands::add(services, {"capture", commands::kMainThread},
+                  [used](const CommandCall& call) { return capture(used, call); });
+    commands::add(services, {"capture_reveal", commands::kMainThread},
+                  [used](const CommandCall& call) { return capture_reveal(used, call); });
+}
+
+}  // namespace mirvane_lib::capture

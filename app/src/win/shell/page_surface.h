@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "mv-core/src/image/image.h"
+#include "mv-core/src/win/screen.h"
+
+namespace mirvane_lib::win::shell {
+
+// The last picture of a frame's page, kept as a DIB section and painted at
+// the client area's top-left in one pass (the rest in the background
+// colour), so a repaint never shows an erased frame. Main thread.
+class PageSurface {
+public:
+    // Takes the picture (blue, green, red, fourth byte); false when no
+    // section of its size could be made, which keeps the old picture.
+    bool set(const mv_core::image::Image& frame);
+    bool has_picture() const noexcept { return bitmap_.has_value(); }
+    // Forgets the picture: until the next one, only the background paints.
+    void clear() noexcept { bitmap_.reset(); }
+
+    void paint(HDC dc, const RECT& client, COLORREF background) const;
+
+private:
+    std::optional<mv_core::win::screen::ScreenBitmap> bitmap_;
+};
+
+}  // namespace mirvane_lib::win::shell

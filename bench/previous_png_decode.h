@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace mv_bench {
+
+// The quick decoder of 8-bit RGB files as it was before it restored rows in
+// pairs: the image data inflated into the tail of a zero-filled frame, each
+// row restored on its own (Paeth by the former kernel) and rearranged in
+// place. For plain, intact files only (no
+// CRC or error judging); nothing for any other file. The frame in the
+// Image layout.
+std::optional<std::vector<std::uint8_t>> previous_png_decode(std::span<const std::uint8_t> file);
+
+}  // namespace mv_bench

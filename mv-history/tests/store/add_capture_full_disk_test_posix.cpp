@@ -1,0 +1,29 @@
+// An add that runs out of disk space removes its half-written files.
+#include <gtest/gtest.h>
+
+#include "app/tests/file_size_limit_posix.h"
+#include "mv-history/tests/store/store_fixture.h"
+
+namespace mv_history::store {
+namespace {
+
+using testing::StoreTest;
+
+TEST_F(StoreTest, AnAddThatRunsOutOfSpaceRemovesItsFiles) {
+    const std::vector<std::uint8_t> png(64 * 1024, 7);
+    std::optional<HistoryResult<AddCaptureResult>> added;
+    {
+        const mirvane_lib::testing::FileSizeLimit limit(4096);
+        added.emplace(store().add_capture(testing::seeded_image(8, 8, 1).view(), png,
+                                          testing::capture_at(1000)));
+    }
+    ASSERT_FALSE(*added);
+    EXPECT_EQ(added->error().kind(), HistoryErrorKind::Io) << added->error();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM captures"), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root() / "items")) {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace mv_history::store
