@@ -142,10 +142,15 @@ test('two picked captures are compared, and the slider follows a drag of its han
   const handle = await app.rect('main', '#cmp-handle');
   const y = frame.y + frame.height / 2;
   await drag({ x: handle.x + handle.width / 2, y }, { x: frame.x + frame.width / 4, y }, { steps: 12 });
-  const value = await waitFor('the slider moved', async () => {
+  // The page takes the drag's moves in order but may still be working
+  // through them when the button is let go: read the handle once it rests.
+  let previous = null;
+  const value = await waitFor('the slider to come to rest', async () => {
     const now = Number(await main.locator('#cmp-handle').getAttribute('aria-valuenow'));
-    return now < 40 ? now : null;
-  });
+    const resting = now === previous && now < 40;
+    previous = now;
+    return resting ? now : null;
+  }, { every: 400 });
   await screenshot('history-compare');
   assert.ok(Math.abs(value - 25) <= 3, `the slider stands at ${value}`);
   await key('Escape');
