@@ -56,12 +56,9 @@ rm -rf build/win64/test-results
 run_ctest native; native_status=$?
 
 # The real Mirvane.exe under Wine driven as a user drives it (app/tests/desktop),
-# beside the Windows unit tests and the page tests: one test file at a time,
-# each on a private X display, all in one fresh Wine prefix that is removed
-# afterwards.
-desktop_tmp=$(mktemp -d)
-MV_DESKTOP_WINEPREFIX="$desktop_tmp/wine" node --test --test-concurrency=1 --test-reporter=tap \
-    app/tests/desktop/*.test.mjs >build/desktop.test.log 2>&1 &
+# beside the Windows unit tests and the page tests (scripts/desktop-tests.sh).
+rm -rf build/desktop
+scripts/desktop-tests.sh run build/desktop &
 desktop_pid=$!
 
 run_ctest win64; win_status=$?
@@ -77,16 +74,39 @@ grep -E '^# (tests|pass|fail|cancelled) ' build/ui.test.log
 
 echo "== desktop tests"
 wait "$desktop_pid"; desktop_status=$?
-WINEPREFIX="$desktop_tmp/wine" wineserver -k 2>/dev/null
-rm -rf "$desktop_tmp"
+cat build/desktop/*.log >build/desktop.test.log
 if [ "$desktop_status" -ne 0 ]; then
     grep -E -A30 '^ *not ok' build/desktop.test.log | head -n 200
 fi
-grep -E '^# (tests|pass|fail|cancelled) ' build/desktop.test.log
+read -r df dt <<<"$(scripts/desktop-tests.sh count build/desktop)"
+echo "desktop: $(( dt - df )) of $dt passed"
 
 # Every fuzz target's seed corpus, replayed under the sanitizers (one case a target).
 echo "== fuzz corpus replay"
 JOBS=$jobs scripts/fuzz.sh replay 2>&1 | tee build/fuzz.replay.log; fuzz_status=${PIPESTATUS[0]}
+
+# A desktop file with a failed case runs once more, alone on the machine that
+# is quiet by now: the desktop cases wait on a real screen, and beside the
+# other suites a busy machine can outlast their waits. The first run's
+# failures are printed above and kept in build/desktop/NAME.first.log; the
+# file's cases count by the second run, and a case that fails alone fails.
+if [ "$desktop_status" -ne 0 ]; then
+    echo "== desktop tests again, alone"
+    scripts/desktop-tests.sh again build/desktop; desktop_status=$?
+    for first in build/desktop/*.first.log; do
+        name=$(basename "$first" .first.log)
+        echo "$name: $(grep -c '^not ok' "$first") failed beside the other suites;" \
+            "alone: $(sed -n 's/^# pass \([0-9]*\)$/\1/p' "build/desktop/$name.log" | tail -n1) passed," \
+            "$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "build/desktop/$name.log" | tail -n1) failed"
+    done
+    if [ "$desktop_status" -ne 0 ]; then
+        for log in build/desktop/*.log; do
+            case $log in *.first.log) continue ;; esac
+            grep -E -A30 '^ *not ok' "$log"
+        done | head -n 200
+    fi
+    read -r df dt <<<"$(scripts/desktop-tests.sh count build/desktop)"
+fi
 
 count() {  # log: failed and total of ctest's summary line
     sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -n1
@@ -134,7 +154,6 @@ read -r nf nt <<<"$(count build/native.test.log)"
 read -r wf wt <<<"$(count build/win64.test.log)"
 read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
 read -r uf ut <<<"$(node_cases build/ui.test.log)"
-read -r df dt <<<"$(node_cases build/desktop.test.log)"
 read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
 [ -n "${zp:-}" ] || { zp=0; zf=1; }  # no summary: the fuzz build failed
 format_failed=$(( format_status == 0 ? 0 : 1 ))

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { crop, drag, key, root, screenshot, sleep, startApp, startDisplay } from './harness.mjs';
+import { crop, drag, grab, key, root, screenshot, sleep, startApp, startDisplay, waitFor } from './harness.mjs';
 import { showSample, waitForOverlay } from './scenes.mjs';
 
 const table = (language) => JSON.parse(fs.readFileSync(path.join(root, 'ui', 'locales', `${language}.json`), 'utf8'));
@@ -29,15 +29,22 @@ for (const { language, theme } of [
     try {
       const main = await app.page('main', { timeout: 60000 });
       await main.locator('.tiles .tile').first().waitFor({ timeout: 30000 });
-      await sleep(1500);
-      const shot = await screenshot(`looks-${language}-${theme}-home`);
       assert.equal(await main.locator('#page-title').innerText(), texts['nav.home']);
       assert.equal(await main.locator('.tile[data-mode="region"][data-action="capture"] .tile-title').innerText(), texts['home.region']);
-      // The side bar's empty stretch below its last item, as drawn on the screen.
+      // The side bar's empty stretch below its last item, as drawn on the
+      // screen. On a busy machine the page's picture can reach the frame a
+      // while after the page has drawn it, so the screen is read until it
+      // shows the theme.
       const last = await app.rect('main', '.nav-item[data-route="about"]');
-      const light = brightness(crop(shot, { x: last.x, y: last.y + last.height + 16, width: last.width, height: 24 }));
-      if (theme === 'dark') assert.ok(light < 90, `dark theme, brightness ${light}`);
-      else assert.ok(light > 170, `light theme, brightness ${light}`);
+      const stretch = { x: last.x, y: last.y + last.height + 16, width: last.width, height: 24 };
+      const themed = (light) => (theme === 'dark' ? light < 90 : light > 170);
+      let light = null;
+      await waitFor(`the ${theme} theme on the screen`, async () => {
+        light = brightness(crop(await grab(), stretch));
+        return themed(light);
+      }).catch(() => {});
+      await screenshot(`looks-${language}-${theme}-home`);
+      assert.ok(themed(light), `${theme} theme, brightness ${light}`);
 
       await showSample();
       const before = await screenshot();

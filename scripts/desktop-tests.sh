@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The desktop suite (app/tests/desktop): the built Mirvane.exe under Wine,
+# driven as a user drives it. Each test file is its own node test run, one
+# after another, each on a private X display, in one fresh Wine prefix that
+# is removed afterwards. Every file leaves NAME.log (TAP) and NAME.status
+# (the run's exit code) in LOGDIR.
+#
+#   desktop-tests.sh run LOGDIR     every file
+#   desktop-tests.sh again LOGDIR   each file whose status shows a failure,
+#                                   once more; its first log is kept as
+#                                   NAME.first.log
+#   desktop-tests.sh count LOGDIR   "failed total" over the files' cases; a
+#                                   failed file without a failed case (it
+#                                   died) counts as one failed case
+#
+# run and again exit 0 only when every file they ran passed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-} dir=${2:-}
+[ -n "$dir" ] || { sed -n '2,16p' "$0" >&2; exit 2; }
+mkdir -p "$dir"
+
+run_files() {  # test files...
+    local prefix status=0 file name
+    prefix=$(mktemp -d)
+    for file in "$@"; do
+        name=$(basename "$file" .test.mjs)
+        MV_DESKTOP_WINEPREFIX="$prefix/wine" node --test --test-reporter=tap "$file" >"$dir/$name.log" 2>&1
+        echo $? >"$dir/$name.status"
+        [ "$(cat "$dir/$name.status")" -eq 0 ] || status=1
+    done
+    WINEPREFIX="$prefix/wine" wineserver -k 2>/dev/null
+    rm -rf "$prefix"
+    return $status
+}
+
+failed_files() {
+    local status
+    for status in "$dir"/*.status; do
+        [ -e "$status" ] || continue
+        [ "$(cat "$status")" -eq 0 ] || echo "app/tests/desktop/$(basename "$status" .status).test.mjs"
+    done
+}
+
+count() {
+    local failed=0 total=0 status name pass fail cancelled
+    for status in "$dir"/*.status; do
+        [ -e "$status" ] || continue
+        name=${status%.status}
+        pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$name.log" | tail -n1)
+        fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$name.log" | tail -n1)
+        cancelled=$(sed -n 's/^# cancelled \([0-9]*\)$/\1/p' "$name.log" | tail -n1)
+        fail=$(( ${fail:-0} + ${cancelled:-0} ))
+        if [ "$(cat "$status")" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi
+        failed=$(( failed + fail ))
+        total=$(( total + ${pass:-0} + fail ))
+    done
+    echo "$failed $total"
+}
+
+case $mode in
+    run)
+        run_files app/tests/desktop/*.test.mjs
+        ;;
+    again)
+        mapfile -t files < <(failed_files)
+        [ ${#files[@]} -gt 0 ] || exit 0
+        for file in "${files[@]}"; do
+            name=$(basename "$file" .test.mjs)
+            mv "$dir/$name.log" "$dir/$name.first.log"
+        done
+        run_files "${files[@]}"
+        ;;
+    count)
+        count
+        ;;
+    *)
+        sed -n '2,16p' "$0" >&2
+        exit 2
+        ;;
+esac
