@@ -91,14 +91,17 @@ bool hide_main_window(sh::Shell& shell) {
     return true;
 }
 
-void open_editor(sh::Shell& shell, const Pages& pages, std::string_view query, std::string title) {
+void open_editor(sh::Shell& shell, const Pages& pages, std::string_view query, std::string title,
+                 sh::Theme theme) {
     close_preview(shell);
-    const auto shown = shell.show_or_create(
-        editor_window_options(query, std::move(title), navigation_filter(pages.origin)), [&] {
-            // The page takes the new query before it comes forward.
-            emit(pages, "editor:open", query, std::string(kEditorLabel));
-            bring_forward(shell, kEditorLabel);
-        });
+    sh::FrameOptions options =
+        editor_window_options(query, std::move(title), navigation_filter(pages.origin));
+    options.theme = theme;
+    const auto shown = shell.show_or_create(options, [&] {
+        // The page takes the new query before it comes forward.
+        emit(pages, "editor:open", query, std::string(kEditorLabel));
+        bring_forward(shell, kEditorLabel);
+    });
     if (!shown) log_failed_creation("editor window", shown.error());
 }
 

@@ -73,9 +73,11 @@ bool park_main_window(mirvane_lib::shell::Shell& shell, const Pages& pages);
 bool hide_main_window(mirvane_lib::shell::Shell& shell);
 
 // Closes the preview card, then sends "editor:open" with the query to an
-// open editor and brings it forward, or creates the editor on the query.
+// open editor and brings it forward, or creates the editor on the query in
+// the settings' theme (its title bar, and its client before the first
+// picture).
 void open_editor(mirvane_lib::shell::Shell& shell, const Pages& pages, std::string_view query,
-                 std::string title);
+                 std::string title, mirvane_lib::shell::Theme theme);
 
 // Sends "preview:show" to an open card and shows it again where it is, or
 // creates, sizes and places the card on the monitor `monitor` names (or

@@ -68,6 +68,14 @@ void refresh_main_window(state::AppState& state, shell::Shell& shell) {
     (void)shell.set_theme(label, page_windows::theme_from_setting(settings.general.theme));
 }
 
+// The editor's title bar follows the theme as the main window's does.
+void refresh_editor_window(state::AppState& state, shell::Shell& shell) {
+    const std::string label(page_windows::kEditorLabel);
+    if (!shell.has_frame(label)) return;
+    const Config settings = state.config_snapshot();
+    (void)shell.set_theme(label, page_windows::theme_from_setting(settings.general.theme));
+}
+
 void refresh_tray(state::AppState& state, shell::Shell& shell, const ApplyHooks& hooks) {
     const std::string id(tray::kTrayId);
     if (!shell.has_tray(id)) return;
@@ -112,6 +120,7 @@ mv_core::Status<std::string> apply_settings(state::AppState& state, Config new_s
     if (changes.hotkeys && hooks.register_hotkeys) hooks.register_hotkeys();
     if (hooks.shell) {
         refresh_main_window(state, *hooks.shell);
+        refresh_editor_window(state, *hooks.shell);
         refresh_tray(state, *hooks.shell, hooks);
     }
     if (hooks.emit) hooks.emit(kConfigChangedEvent, mv_core::json::OrderedTree());

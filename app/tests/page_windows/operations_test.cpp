@@ -290,7 +290,7 @@ TEST(OpenEditor, ClosesTheCardFirstThenUpdatesOrCreatesTheEditor) {
         open(shell, "preview");
         open(shell, "editor");
         open(shell, "main");
-        open_editor(shell, recording_pages(shell), "history=12", "Mirvane Editor");
+        open_editor(shell, recording_pages(shell), "history=12", "Mirvane Editor", sh::Theme::Dark);
         EXPECT_EQ(shell.calls, (Calls{"destroy preview", "event editor:open \"history=12\" editor",
                                       "unminimize editor", "show editor", "focus editor"}));
         EXPECT_FALSE(shell.frames.count("preview"));
@@ -299,10 +299,11 @@ TEST(OpenEditor, ClosesTheCardFirstThenUpdatesOrCreatesTheEditor) {
         SCOPED_TRACE("editor missing");
         TestShell shell;
         open(shell, "preview");
-        open_editor(shell, recording_pages(shell), "capture=3", "Éditeur Mirvane");
+        open_editor(shell, recording_pages(shell), "capture=3", "Éditeur Mirvane", sh::Theme::Dark);
         EXPECT_EQ(shell.calls, (Calls{"destroy preview", "create editor editor.html?capture=3"}));
         const sh::FrameOptions& made = shell.frames.at("editor").options;
         EXPECT_EQ(made.title, "Éditeur Mirvane");
+        EXPECT_EQ(made.theme, sh::Theme::Dark);
         EXPECT_EQ(made.maximised, std::optional<bool>(false));
         EXPECT_EQ(made.inner_size->width, 1180);
         EXPECT_EQ(made.inner_size->height, 800);
@@ -314,8 +315,9 @@ TEST(OpenEditor, ClosesTheCardFirstThenUpdatesOrCreatesTheEditor) {
     {
         SCOPED_TRACE("no card");
         TestShell shell;
-        open_editor(shell, recording_pages(shell), "capture=4", "Mirvane Editor");
+        open_editor(shell, recording_pages(shell), "capture=4", "Mirvane Editor", sh::Theme::Light);
         EXPECT_EQ(shell.calls, (Calls{"destroy preview", "create editor editor.html?capture=4"}));
+        EXPECT_EQ(shell.frames.at("editor").options.theme, sh::Theme::Light);
     }
 }
 
@@ -469,7 +471,9 @@ TEST(PageWindows, AFailedCreationIsLoggedAndNothingElseHappens) {
          "mirvane_lib::page_windows main window: CreateWindowExW failed",
          {}},
         {"editor",
-         [](TestShell& s) { open_editor(s, recording_pages(s), "capture=1", "Mirvane Editor"); },
+         [](TestShell& s) {
+             open_editor(s, recording_pages(s), "capture=1", "Mirvane Editor", sh::Theme::System);
+         },
          "mirvane_lib::page_windows editor window: CreateWindowExW failed",
          {"destroy preview"}},
         {"preview",

@@ -195,7 +195,7 @@ TEST(ApplySettings, ChangedHotKeysAreRegisteredOnceBeforeTheWindowAndTray) {
                                         "build tray menu", "emit config:changed null"}));
 }
 
-TEST(ApplySettings, TheOpenMainWindowTakesTaskbarTopmostAndTheme) {
+TEST(ApplySettings, TheOpenMainWindowTakesTaskbarTopmostAndThemeAndTheOpenEditorTheTheme) {
     const struct {
         const char* theme;
         shell::Theme expected;
@@ -207,6 +207,7 @@ TEST(ApplySettings, TheOpenMainWindowTakesTaskbarTopmostAndTheme) {
         SCOPED_TRACE(c.theme);
         FakeProgram program;
         program.shell.frames["main"].options.theme = shell::Theme::Light;
+        program.shell.frames["editor"].options.theme = shell::Theme::Light;
         Config sent = program.state.config_snapshot();
         sent.general.theme = c.theme;
         sent.general.show_in_taskbar = false;
@@ -214,6 +215,7 @@ TEST(ApplySettings, TheOpenMainWindowTakesTaskbarTopmostAndTheme) {
         ASSERT_TRUE(program.apply(sent));
         const auto& options = program.shell.frames.at("main").options;
         EXPECT_EQ(options.theme, c.expected);
+        EXPECT_EQ(program.shell.frames.at("editor").options.theme, c.expected);
         EXPECT_FALSE(options.taskbar_button);
         EXPECT_TRUE(options.always_on_top);
     }

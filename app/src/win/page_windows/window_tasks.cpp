@@ -54,10 +54,10 @@ bool park_main_window(shell::Application& app, const Pages& pages) {
     return ops::park_main_window(app, pages);
 }
 
-void open_editor(shell::Application& app, const Pages& pages, std::string query,
-                 std::string title) {
-    on_main(app, [&app, pages, query = std::move(query), title = std::move(title)] {
-        ops::open_editor(app, pages, query, title);
+void open_editor(shell::Application& app, const Pages& pages, std::string query, std::string title,
+                 mirvane_lib::shell::Theme theme) {
+    on_main(app, [&app, pages, query = std::move(query), title = std::move(title), theme] {
+        ops::open_editor(app, pages, query, title, theme);
     });
 }
 

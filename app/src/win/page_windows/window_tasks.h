@@ -41,8 +41,9 @@ void prepare_main_window(shell::Application& app, const Pages& pages,
 // Main thread (the main window's close request).
 bool park_main_window(shell::Application& app, const Pages& pages);
 
-// `title` is the translated "editor.title".
-void open_editor(shell::Application& app, const Pages& pages, std::string query, std::string title);
+// `title` is the translated "editor.title", `theme` the settings' one.
+void open_editor(shell::Application& app, const Pages& pages, std::string query, std::string title,
+                 mirvane_lib::shell::Theme theme);
 void open_editor(shell::Application& app, const Pages& pages,
                  const mirvane_lib::state::AppState& state, std::string query);
 

@@ -184,10 +184,10 @@ TEST(MainWindow, OpensOnARouteAndComesBackForwardForTheNext) {
         // The editor replaces the card, and an open editor takes the next
         // query as an event.
         show_preview(app, events.pages(), "id=3", std::nullopt);
-        open_editor(app, events.pages(), "capture=3", "Mirvane Editor");
+        open_editor(app, events.pages(), "capture=3", "Mirvane Editor", sh::Theme::System);
         EXPECT_FALSE(app.has_frame("preview"));
         EXPECT_TRUE(app.has_frame("editor"));
-        open_editor(app, events.pages(), "history=9", "Mirvane Editor");
+        open_editor(app, events.pages(), "history=9", "Mirvane Editor", sh::Theme::System);
         EXPECT_EQ(events.take(), std::vector<std::string>{"editor:open history=9 editor"});
         const HWND editor = hwnd_of(app, "editor");
         EXPECT_NE(on_main<LONG_PTR>(app, [&] { return GetWindowLongPtrW(editor, GWL_EXSTYLE); }) &
