@@ -10,9 +10,9 @@
 #include "app/src/exports/collection_export.h"
 #include "app/src/exports/selected_exports.h"
 #include "app/tests/exports/export_library.h"
-#include "app/tests/file_size_limit_posix.h"
 #include "mv-core/src/files/write_replacing.h"
 #include "mv-core/src/json/tree.h"
+#include "test-support/src/file_size_limit_posix.h"
 
 namespace mirvane_lib::exports {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(ExportedArchives, BugReportArchiveHoldsTheScreenshotsOldestFirst) {
               read_all(stored_file(older)));
 }
 
-using mirvane_lib::testing::FileSizeLimit;
+using test_support::FileSizeLimit;
 
 TEST_F(ExportedArchives, AnExportFailingHalfWayKeepsTheFileItReplaces) {
     const std::string old_report = "the report from last week";

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tests/file_size_limit_posix.h"
 #include "app/tests/gif/gif_commands_fixture.h"
+#include "test-support/src/file_size_limit_posix.h"
 
 namespace mirvane_lib::gif {
 namespace {
@@ -20,7 +20,7 @@ TEST_F(GifSaveAs, FailingHalfWayKeepsTheFileItReplaces) {
     args["id"] = 2;
     args["path"] = page_path("loop.gif");
     {
-        testing::FileSizeLimit limit(4096);
+        test_support::FileSizeLimit limit(4096);
         EXPECT_EQ(call("gif_save_as", args.dump()), "error: error.save");
     }
     EXPECT_EQ(read_all(local("loop.gif")), "last week's recording");

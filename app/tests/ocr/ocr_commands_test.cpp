@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,31 @@ TEST_F(OcrCommands, CaptureAnswersTheRecognisedTextThenTheCachedCopy) {
     EXPECT_EQ(second["cached"], true);
     EXPECT_EQ(recognitions(), 1u);
     EXPECT_EQ(stored_text(row), "Hello world");
+}
+
+TEST_F(OcrCommands, CaptureAnswersBoxesInTheFloatsShortestDigits) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        mv_ocr::engine::OcrWord seen;  // by the fake, in the doubled bitmap
+        const char* answer;
+    };
+    const Case cases[] = {
+        {{"a", 24, 0.2f, 2e-7f, 7}, R"({"text":"a","x":12.0,"y":0.1,"w":1e-07,"h":3.5})"},
+        // Halfway between two 8-digit forms: the upper one.
+        {{"b", 2.0078125f, 2.0390625f, 0, 1},
+         R"({"text":"b","x":1.0039063,"y":1.0195313,)"
+         R"("w":0.0,"h":0.5})"},
+        {{"c", infinity, -infinity, -0.0f, 1e30f},
+         R"({"text":"c","x":null,"y":null,"w":-0.0,"h":5e+29})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fake_.script().lines = {{c.seen.text, {c.seen}}};
+        const auto record = add_capture();
+        const std::string text = run("ocr_capture", "{\"id\":" + std::to_string(record->id) + "}");
+        EXPECT_NE(text.find(std::string(R"("words":[)") + c.answer + "]"), std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(OcrCommands, CaptureIdsThatAreGoneOrMalformed) {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::countdown {
 namespace {
@@ -36,7 +36,7 @@ public:
                       Sleep(10);
                   }
               }
-              if (seen_ && press_escape) test::hold_key("Escape", 250);
+              if (seen_ && press_escape) test_support::win::hold_key("Escape", 250);
           }) {}
     ~CountdownWatcher() {
         if (thread_.joinable()) thread_.join();
@@ -127,7 +127,7 @@ TEST(Bubble, StandsInTheCornerPaintedAndLetsClicksThrough) {
     int clicks = 0;
     SetWindowLongPtrW(below.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&clicks));
     SetForegroundWindow(below.get());
-    test::pump_messages_for(200);
+    test_support::win::pump_messages_for(200);
 
     std::optional<Bubble> bubble = show_bubble({0, 0, 1920, 1080}, 96, 0, "frames");
     ASSERT_TRUE(bubble);
@@ -139,8 +139,8 @@ TEST(Bubble, StandsInTheCornerPaintedAndLetsClicksThrough) {
     EXPECT_EQ(bubble->state().number, 12u);
     EXPECT_FALSE(GetUpdateRect(bubble->window(), nullptr, FALSE)) << "not repainted";
 
-    ASSERT_TRUE(test::xdotool("mousemove 1848 72 click 1"));
-    test::pump_messages_for(300);
+    ASSERT_TRUE(test_support::win::xdotool("mousemove 1848 72 click 1"));
+    test_support::win::pump_messages_for(300);
     EXPECT_EQ(clicks, 1) << "the click did not pass through the bubble";
     EXPECT_NE(GetForegroundWindow(), bubble->window());
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "mv-core/src/win/handle.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win {
 namespace {
@@ -42,7 +42,7 @@ TEST(ScreenPixels, GrabOfAPaintedWindowGivesItsColours) {
                                         wc.hInstance, nullptr));
     ASSERT_TRUE(window);
     UpdateWindow(window.get());
-    test::pump_messages_for(500);
+    test_support::win::pump_messages_for(500);
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -71,18 +71,3 @@ TEST(ScreenPixels, GrabOfAPaintedWindowGivesItsColours) {
 
 }  // namespace
 }  // namespace mv_core::win
-
-namespace mv_core::test {
-namespace {
-
-TEST(InputHelper, MovesTheRealCursor) {
-    ASSERT_TRUE(move_mouse(321, 234));
-    pump_messages_for(100);
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    EXPECT_EQ(cursor.x, 321);
-    EXPECT_EQ(cursor.y, 234);
-}
-
-}  // namespace
-}  // namespace mv_core::test

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "mv-core/tests/win/input_helper.h"
 #include "mv-core/tests/win/test_window.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::screen {
 namespace {
@@ -117,8 +117,8 @@ TEST(ScreenGrab, DrawsTheCursorOnlyWhenAsked) {
     ASSERT_TRUE(window.get());
     // Wine reports the cursor of the foreground thread: make it ours.
     SetForegroundWindow(window.get());
-    ASSERT_TRUE(test::move_mouse(550, 350));
-    test::pump_messages_for(200);
+    ASSERT_TRUE(test_support::win::move_mouse(550, 350));
+    test_support::win::pump_messages_for(200);
     const Rect area{520, 320, 60, 60};  // the cursor's hot spot at (30, 30)
     auto plain = grab_rect(area, IncludeCursor::No);
     auto with_cursor = grab_rect(area, IncludeCursor::Yes);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "mv-core/src/scroll/stitch.h"
-#include "mv-core/tests/win/input_helper.h"
 #include "mv-core/tests/win/scrolling_page.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::scroll {
 namespace {
@@ -42,12 +42,12 @@ TEST(ScrollCapture, CapturesAScrollingPageIntoItsWholeContent) {
         const image::Image content = page_content(c.width, c.height);
         ScrollingPage page(content, view);
         ASSERT_TRUE(page.ok());
-        test::pump_messages_for(300);
+        test_support::win::pump_messages_for(300);
         // Off the centre, a new place each time: Wine must see a real move
         // before the capture warps the cursor. Inside the page, so that a late
         // event of that move still leaves the wheel input to the page.
         start_x += 10;
-        ASSERT_TRUE(test::move_mouse(start_x, 310));
+        ASSERT_TRUE(test_support::win::move_mouse(start_x, 310));
 
         ScrollOptions options{"Esc to stop", c.max_frames, c.horizontal};
         auto frames = run_scroll_capture(view, {0, 0, 1920, 1080}, 96, options);
@@ -71,7 +71,7 @@ TEST(ScrollCapture, CapturesAScrollingPageIntoItsWholeContent) {
 }
 
 TEST(ScrollCapture, AGrabErrorEndsTheCaptureWithTheCursorBack) {
-    ASSERT_TRUE(test::move_mouse(321, 234));
+    ASSERT_TRUE(test_support::win::move_mouse(321, 234));
     const auto frames =
         run_scroll_capture({600, 300, 0, 200}, {0, 0, 1920, 1080}, 96, ScrollOptions{});
     ASSERT_FALSE(frames);

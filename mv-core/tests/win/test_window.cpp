@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::test {
 
@@ -38,7 +38,7 @@ PaintedWindow::PaintedWindow(const Rect& rect, Quadrants colours, DWORD ex_style
     SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&colours_));
     ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
     UpdateWindow(window_.get());
-    pump_messages_for(300);
+    test_support::win::pump_messages_for(300);
 }
 
 LRESULT CALLBACK PaintedWindow::proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {

@@ -7,8 +7,8 @@
 
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/win/helper_process.h"
-#include "mv-core/tests/win/input_helper.h"
 #include "mv-core/tests/win/test_window.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::window {
 namespace {
@@ -19,7 +19,7 @@ constexpr wchar_t kHelperClass[] = L"MirvaneTestHelper";
 HWND find_helper_window(const std::wstring& title) {
     for (int i = 0; i < 50; ++i) {
         if (HWND found = FindWindowW(kHelperClass, title.c_str())) return found;
-        test::pump_messages_for(20);
+        test_support::win::pump_messages_for(20);
     }
     return nullptr;
 }
@@ -111,7 +111,7 @@ TEST(WindowInformation, MinimisedAndClickThroughWindowsAreNoCandidates) {
     SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
     EXPECT_GE(position_of(snapping_candidates(bounds), hwnd), 0);
     ShowWindow(hwnd, SW_MINIMIZE);
-    test::pump_messages_for(100);
+    test_support::win::pump_messages_for(100);
     EXPECT_EQ(position_of(snapping_candidates(bounds), hwnd), -1);
 }
 
@@ -119,7 +119,7 @@ TEST(WindowInformation, ForegroundWindowIsTheActiveRootWithItsFrame) {
     test::PaintedWindow window({400, 300, 240, 160}, {}, 0);
     ASSERT_TRUE(window.get());
     SetForegroundWindow(window.get());
-    test::pump_messages_for(100);
+    test_support::win::pump_messages_for(100);
     const auto foreground = foreground_window();
     ASSERT_TRUE(foreground);
     EXPECT_EQ(foreground->first, window.get());

@@ -1,8 +1,8 @@
 // An add that runs out of disk space removes its half-written files.
 #include <gtest/gtest.h>
 
-#include "app/tests/file_size_limit_posix.h"
 #include "mv-history/tests/store/store_fixture.h"
+#include "test-support/src/file_size_limit_posix.h"
 
 namespace mv_history::store {
 namespace {
@@ -13,7 +13,7 @@ TEST_F(StoreTest, AnAddThatRunsOutOfSpaceRemovesItsFiles) {
     const std::vector<std::uint8_t> png(64 * 1024, 7);
     std::optional<HistoryResult<AddCaptureResult>> added;
     {
-        const mirvane_lib::testing::FileSizeLimit limit(4096);
+        const test_support::FileSizeLimit limit(4096);
         added.emplace(store().add_capture(testing::seeded_image(8, 8, 1).view(), png,
                                           testing::capture_at(1000)));
     }

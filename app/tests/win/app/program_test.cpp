@@ -21,7 +21,7 @@
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ bool eventually(Check check, std::chrono::milliseconds limit = 10s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (check()) return true;
-        mv_core::test::pump_messages_for(50);
+        test_support::win::pump_messages_for(50);
     }
     return check();
 }
@@ -157,7 +157,8 @@ std::optional<POINT> tray_point() {
 
 HWND open_menu() {
     const auto at = tray_point();
-    if (!at || !mv_core::test::move_mouse(at->x, at->y) || !mv_core::test::xdotool("click 3")) {
+    if (!at || !test_support::win::move_mouse(at->x, at->y) ||
+        !test_support::win::xdotool("click 3")) {
         return nullptr;
     }
     HWND menu = nullptr;
@@ -193,8 +194,8 @@ bool choose(int index) {
         y += is_separator ? separator : item;
     }
     y += item / 2;
-    return mv_core::test::move_mouse(origin.x + client.right / 2, y) &&
-           mv_core::test::xdotool("click 1");
+    return test_support::win::move_mouse(origin.x + client.right / 2, y) &&
+           test_support::win::xdotool("click 1");
 }
 
 constexpr int kRegionEntry = 0;
@@ -205,7 +206,7 @@ constexpr int kExitEntry = 22;
 bool cancel_overlay(const Program& program) {
     const HWND overlay = program.window(L"MirvaneOverlay");
     if (!overlay) return false;
-    mv_core::test::press_key("Escape");
+    test_support::win::press_key("Escape");
     if (eventually([&] { return !program.window(L"MirvaneOverlay"); }, 3s)) return true;
     PostMessageW(overlay, WM_KEYDOWN, VK_ESCAPE, 0);
     return eventually([&] { return !program.window(L"MirvaneOverlay"); }, 3s);
@@ -247,7 +248,7 @@ public:
                                 x, y, width, height, nullptr, nullptr, wc.hInstance, nullptr);
         ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd_);
-        mv_core::test::pump_messages_for(300);
+        test_support::win::pump_messages_for(300);
     }
     ~PatternWindow() {
         if (hwnd_) DestroyWindow(hwnd_);
@@ -364,7 +365,7 @@ TEST_F(ProgramTest, StartsIntoTheTrayAndAnswersItsHotKeysASecondStartAndExit) {
     UnregisterHotKey(nullptr, 77);
 
     // Print Screen is the region hot key.
-    ASSERT_TRUE(mv_core::test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     EXPECT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
     EXPECT_TRUE(cancel_overlay(program));
 
@@ -386,7 +387,7 @@ TEST_F(ProgramTest, StartsIntoTheTrayAndAnswersItsHotKeysASecondStartAndExit) {
     const HWND menu = open_menu();
     ASSERT_TRUE(menu);
     // A click elsewhere closes the menu unchosen.
-    ASSERT_TRUE(mv_core::test::move_mouse(400, 5) && mv_core::test::xdotool("click 1"));
+    ASSERT_TRUE(test_support::win::move_mouse(400, 5) && test_support::win::xdotool("click 1"));
     EXPECT_TRUE(eventually([&] { return !IsWindowVisible(menu); }, 5s));
 
     ASSERT_TRUE(choose(kExitEntry));
@@ -483,13 +484,13 @@ TEST_F(ProgramTest, PrintScreenAndADragGiveAFileOfExactlyTheDraggedPixels) {
     Program program(L"--tray");
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_has("hotkey Gif: Registered"));
-    mv_core::test::pump_messages_for(300);
+    test_support::win::pump_messages_for(300);
     const std::vector<std::uint8_t> expected = grab_screen(120, 80, 400, 300);
 
-    ASSERT_TRUE(mv_core::test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
     Sleep(300);
-    ASSERT_TRUE(mv_core::test::drag(120, 80, 519, 379));
+    ASSERT_TRUE(test_support::win::drag(120, 80, 519, 379));
 
     const fs::path file = shots / "Shot_400x300.png";
     ASSERT_TRUE(eventually([&] { return log_has("perf mode=Region 400x300 "); }, 20s))
@@ -537,18 +538,18 @@ TEST_F(ProgramTest, TheGifHotKeyTwiceSavesARecordingPutsTheFileOnTheClipboardAnd
     Program program(L"--tray");
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_has("hotkey Gif: Registered"));
-    mv_core::test::pump_messages_for(300);
+    test_support::win::pump_messages_for(300);
     // The preview card is the one shadowed frame; previews are off, so only
     // the recording can bring it.
     const auto card = [&] { return window_of(program.pid(), L"MirvaneFrameShadow", false); };
     EXPECT_FALSE(card());
 
-    ASSERT_TRUE(mv_core::test::press_key("ctrl+alt+shift+Print"));
+    ASSERT_TRUE(test_support::win::press_key("ctrl+alt+shift+Print"));
     ASSERT_TRUE(eventually([&] { return program.window(L"MirvaneOverlay"); }));
     Sleep(300);
-    ASSERT_TRUE(mv_core::test::drag(120, 80, 519, 379));
+    ASSERT_TRUE(test_support::win::drag(120, 80, 519, 379));
     Sleep(1500);
-    ASSERT_TRUE(mv_core::test::press_key("ctrl+alt+shift+Print"));
+    ASSERT_TRUE(test_support::win::press_key("ctrl+alt+shift+Print"));
 
     const fs::path file = shots / "Rec_400x300.gif";
     ASSERT_TRUE(eventually([&] { return log_has("gif saved: Some("); }, 20s))

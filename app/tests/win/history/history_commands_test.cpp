@@ -14,7 +14,7 @@
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/screen.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::history::test {
 namespace {
@@ -104,7 +104,7 @@ TEST(HistoryOnWindows, PinOpensAPinWindowNearTheCursorInsideTheWorkArea) {
         SCOPED_TRACE(c.name);
         // The real pointer, moved as the user would: a pointer set only from
         // inside can be put back by a late motion report of the display.
-        ASSERT_TRUE(mv_core::test::move_mouse(c.cursor.x, c.cursor.y));
+        ASSERT_TRUE(test_support::win::move_mouse(c.cursor.x, c.cursor.y));
         ASSERT_TRUE(eventually([&] {
             POINT point{};
             return GetCursorPos(&point) && point.x == c.cursor.x && point.y == c.cursor.y;

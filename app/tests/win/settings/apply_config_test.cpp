@@ -27,7 +27,7 @@
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/temp_dir.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::app {
 namespace {
@@ -90,7 +90,7 @@ public:
     // Whether pressing `keys` makes the service capture within `limit`.
     bool captures_on(const std::string& keys, std::chrono::milliseconds limit) {
         const int before = captures_;
-        if (!mv_core::test::press_key(keys)) return false;
+        if (!test_support::win::press_key(keys)) return false;
         return eventually([&] { return captures_ > before; }, limit);
     }
 
@@ -119,7 +119,7 @@ std::string first_tray_entry() {
         if (!taskbar || !GetWindowRect(taskbar, &rect)) return "no taskbar";
         at = {rect.right - 10, (rect.top + rect.bottom) / 2};
     }
-    if (!mv_core::test::move_mouse(at.x, at.y) || !mv_core::test::xdotool("click 3")) {
+    if (!test_support::win::move_mouse(at.x, at.y) || !test_support::win::xdotool("click 3")) {
         return "no click";
     }
     HWND popup = nullptr;
@@ -135,8 +135,8 @@ std::string first_tray_entry() {
     const int length = menu ? GetMenuStringW(menu, 0, text, 256, MF_BYPOSITION) : 0;
     // Keys do not reach the tray menu under Wine's desktop: a click
     // elsewhere closes it unchosen.
-    mv_core::test::move_mouse(400, 5);
-    mv_core::test::xdotool("click 1");
+    test_support::win::move_mouse(400, 5);
+    test_support::win::xdotool("click 1");
     eventually([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }, 5s);
     return mv_core::win::to_utf8(std::wstring_view(text, static_cast<std::size_t>(length)));
 }

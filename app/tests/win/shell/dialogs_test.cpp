@@ -9,7 +9,7 @@
 
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::win::shell {
 namespace {
@@ -57,8 +57,9 @@ bool click_button(const wchar_t* title, int id) {
     const HWND cancel = GetDlgItem(FindWindowW(nullptr, title), id);
     RECT rect{};
     if (!cancel || !GetWindowRect(cancel, &rect)) return false;
-    return mv_core::test::move_mouse((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) &&
-           mv_core::test::xdotool("click 1");
+    return test_support::win::move_mouse((rect.left + rect.right) / 2,
+                                         (rect.top + rect.bottom) / 2) &&
+           test_support::win::xdotool("click 1");
 }
 
 std::string temp_folder() {
@@ -102,7 +103,7 @@ TEST(SaveDialog, DrivenByKeysGrantsOneWriteOfTheChosenPath) {
             SetForegroundWindow(dialog);
             Sleep(200);
             if (attempt == 0) {
-                mv_core::test::press_key("Return");
+                test_support::win::press_key("Return");
             } else {
                 click_button(L"Save the shot", IDOK);
             }

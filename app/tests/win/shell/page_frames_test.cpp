@@ -16,7 +16,7 @@
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/window_class.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::win::shell {
 namespace {
@@ -447,15 +447,15 @@ TEST(PageFrames, MoveAndMaximiseByThePagesDragRegionWhichThePageNeverSeesPressed
 
             const RECT start = window_rect(hwnd);
             POINT from = at(300, 20);
-            ASSERT_TRUE(mv_core::test::move_mouse(from.x, from.y));
+            ASSERT_TRUE(test_support::win::move_mouse(from.x, from.y));
             view.forget_inputs();
-            ASSERT_TRUE(mv_core::test::xdotool("mousedown 1"));
+            ASSERT_TRUE(test_support::win::xdotool("mousedown 1"));
             for (int step = 1; step <= 8; ++step) {
-                ASSERT_TRUE(mv_core::test::xdotool("mousemove " +
-                                                   std::to_string(from.x - 10 * step) + " " +
-                                                   std::to_string(from.y + 5 * step)));
+                ASSERT_TRUE(test_support::win::xdotool("mousemove " +
+                                                       std::to_string(from.x - 10 * step) + " " +
+                                                       std::to_string(from.y + 5 * step)));
             }
-            ASSERT_TRUE(mv_core::test::xdotool("mouseup 1"));
+            ASSERT_TRUE(test_support::win::xdotool("mouseup 1"));
             ASSERT_TRUE(eventually([&] {
                 const RECT now = window_rect(hwnd);
                 return now.left == start.left - 80 && now.top == start.top + 40;
@@ -468,8 +468,8 @@ TEST(PageFrames, MoveAndMaximiseByThePagesDragRegionWhichThePageNeverSeesPressed
             for (const bool maximised : {true, false}) {
                 SCOPED_TRACE(maximised ? "maximise" : "restore");
                 from = at(300, 20);
-                ASSERT_TRUE(mv_core::test::move_mouse(from.x, from.y));
-                ASSERT_TRUE(mv_core::test::xdotool("click --repeat 2 --delay 80 1"));
+                ASSERT_TRUE(test_support::win::move_mouse(from.x, from.y));
+                ASSERT_TRUE(test_support::win::xdotool("click --repeat 2 --delay 80 1"));
                 ASSERT_TRUE(eventually([&] { return (IsZoomed(hwnd) != FALSE) == maximised; }));
             }
             const RECT restored = window_rect(hwnd);
@@ -479,8 +479,8 @@ TEST(PageFrames, MoveAndMaximiseByThePagesDragRegionWhichThePageNeverSeesPressed
 
             // Outside the region the page has its presses as before.
             from = at(110, 20);
-            ASSERT_TRUE(mv_core::test::move_mouse(from.x, from.y));
-            ASSERT_TRUE(mv_core::test::xdotool("click 1"));
+            ASSERT_TRUE(test_support::win::move_mouse(from.x, from.y));
+            ASSERT_TRUE(test_support::win::xdotool("click 1"));
             EXPECT_TRUE(eventually([&] { return has_press(view.inputs()); }));
         });
 }
@@ -522,19 +522,19 @@ TEST(PageFrames, PassRealInputToThePageAndLeaveTheHotKeysAndClipboardShortcutsOu
             ASSERT_TRUE(eventually([&] { return GetForegroundWindow() == hwnd; }));
             POINT origin{0, 0};
             ClientToScreen(hwnd, &origin);
-            ASSERT_TRUE(mv_core::test::move_mouse(origin.x + 40, origin.y + 30));
+            ASSERT_TRUE(test_support::win::move_mouse(origin.x + 40, origin.y + 30));
             ASSERT_TRUE(eventually([&] { return !view.inputs().empty(); }));
             view.forget_inputs();
 
-            ASSERT_TRUE(mv_core::test::xdotool("click 1"));
-            ASSERT_TRUE(mv_core::test::xdotool("click --repeat 2 --delay 50 1"));
-            ASSERT_TRUE(mv_core::test::xdotool("click 5"));
-            ASSERT_TRUE(mv_core::test::press_key("shift+a"));
-            ASSERT_TRUE(mv_core::test::press_key("ctrl+alt+k"));
+            ASSERT_TRUE(test_support::win::xdotool("click 1"));
+            ASSERT_TRUE(test_support::win::xdotool("click --repeat 2 --delay 50 1"));
+            ASSERT_TRUE(test_support::win::xdotool("click 5"));
+            ASSERT_TRUE(test_support::win::press_key("shift+a"));
+            ASSERT_TRUE(test_support::win::press_key("ctrl+alt+k"));
             view.deliver_clipboard("pasted \u00e9");
-            ASSERT_TRUE(mv_core::test::press_key("ctrl+v"));
-            ASSERT_TRUE(mv_core::test::press_key("ctrl+c"));
-            ASSERT_TRUE(mv_core::test::press_key("Return"));
+            ASSERT_TRUE(test_support::win::press_key("ctrl+v"));
+            ASSERT_TRUE(test_support::win::press_key("ctrl+c"));
+            ASSERT_TRUE(test_support::win::press_key("Return"));
             ASSERT_TRUE(eventually([&] {
                 const auto got = view.inputs();
                 return !got.empty() && got.back().find("\"Enter\"") != std::string::npos &&

@@ -10,7 +10,7 @@
 
 #include "app/src/win/shell/application.h"
 #include "app/tests/shell/recording_shell.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::win::shell {
 namespace {
@@ -70,7 +70,7 @@ bool click_first_menu_entry() {
         if (menu && IsWindowVisible(menu) && GetWindowRect(menu, &rect)) {
             Sleep(200);
             const int x = rect.left + 30, y = rect.top + GetSystemMetrics(SM_CYMENUSIZE) / 2 + 3;
-            return mv_core::test::move_mouse(x, y) && mv_core::test::xdotool("click 1");
+            return test_support::win::move_mouse(x, y) && test_support::win::xdotool("click 1");
         }
         Sleep(50);
     }
@@ -120,19 +120,19 @@ TEST(TrayIcon, RealClicksReachTheHandlersAndTheMenuAndSurviveAnExplorerRestart) 
         driver = std::thread([&] {
             const HWND tray = FindWindowW(L"MirvaneTray", nullptr);
             const auto at = icon_point(tray, 1);
-            if (tray && at && mv_core::test::move_mouse(at->x, at->y)) {
+            if (tray && at && test_support::win::move_mouse(at->x, at->y)) {
                 steps_ok[0] = seen.wait_for("mv-tray enter") && seen.wait_for("mv-tray move");
-                mv_core::test::xdotool("click 1");
+                test_support::win::xdotool("click 1");
                 steps_ok[1] = seen.wait_for("mv-tray click left up") &&
                               seen.wait_for("mv-tray click left down");
                 // The right button opens the menu.
-                mv_core::test::xdotool("click 3");
+                test_support::win::xdotool("click 3");
                 steps_ok[2] = click_first_menu_entry() && seen.wait_for("menu region");
                 // A replaced menu is the one that opens next.
                 auto replaced = sh::TrayMenu::build({sh::MenuEntry::item("open", "Open Mirvane")});
                 steps_ok[3] = replaced && app.set_tray_menu("mv-tray", *replaced);
-                mv_core::test::move_mouse(at->x, at->y);
-                mv_core::test::xdotool("click 3");
+                test_support::win::move_mouse(at->x, at->y);
+                test_support::win::xdotool("click 3");
                 steps_ok[3] = steps_ok[3] && click_first_menu_entry() && seen.wait_for("menu open");
                 // Explorer forgetting its icons, then announcing itself.
                 app.run_on_main([tray] {
@@ -144,10 +144,10 @@ TEST(TrayIcon, RealClicksReachTheHandlersAndTheMenuAndSurviveAnExplorerRestart) 
                     SendMessageW(tray, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
                 });
                 Sleep(500);
-                mv_core::test::xdotool("mousemove " + std::to_string(at->x - 3) + " " +
-                                       std::to_string(at->y) + " click --repeat 2 1");
+                test_support::win::xdotool("mousemove " + std::to_string(at->x - 3) + " " +
+                                           std::to_string(at->y) + " click --repeat 2 1");
                 steps_ok[4] = seen.wait_for("mv-tray double left up");
-                mv_core::test::move_mouse(900, 500);
+                test_support::win::move_mouse(900, 500);
                 steps_ok[5] = seen.wait_for("mv-tray leave");
             }
             app.exit(0);

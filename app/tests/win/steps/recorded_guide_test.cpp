@@ -11,7 +11,7 @@
 #include "app/tests/steps/export_fixture.h"
 #include "mv-core/src/files/file_io.h"
 #include "mv-core/src/files/utf8_path.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::steps {
 namespace {
@@ -67,15 +67,15 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
 TEST(RecordedGuide, FiveClicksAreListedEditedReorderedAndExported) {
     SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     RecordedGuide g;
-    ASSERT_TRUE(mv_core::test::move_mouse(free_point(0).x, free_point(0).y));
-    ASSERT_TRUE(mv_core::test::xdotool("click 1"));
-    mv_core::test::pump_messages_for(500);
+    ASSERT_TRUE(test_support::win::move_mouse(free_point(0).x, free_point(0).y));
+    ASSERT_TRUE(test_support::win::xdotool("click 1"));
+    test_support::win::pump_messages_for(500);
 
     auto started = g.call("steps_start", {});
     ASSERT_TRUE(started) << started.error();
     for (int n = 0; n < 5; ++n) {
-        ASSERT_TRUE(mv_core::test::move_mouse(free_point(n).x, free_point(n).y));
-        ASSERT_TRUE(mv_core::test::xdotool("click 1"));
+        ASSERT_TRUE(test_support::win::move_mouse(free_point(n).x, free_point(n).y));
+        ASSERT_TRUE(test_support::win::xdotool("click 1"));
         // Apart by more than the double-click time, so no two make one.
         std::this_thread::sleep_for(700ms);
     }

@@ -15,7 +15,7 @@
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-core/src/win/utf16.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::overlay {
 namespace {
@@ -125,7 +125,7 @@ protected:
     // Runs the overlay while `drive` acts from another thread once it shows.
     // A driver that did not end the overlay closes it within a few seconds.
     OverlayOutcome run(std::function<void()> drive) {
-        test::move_mouse(50, 50);
+        test_support::win::move_mouse(50, 50);
         POINT cursor{};
         GetCursorPos(&cursor);
         input_.cursor = {cursor.x, cursor.y};
@@ -166,7 +166,7 @@ protected:
 };
 
 TEST_F(OverlayWindowTest, DragReturnsTheExactRegion) {
-    const OverlayOutcome outcome = run([] { test::drag(300, 200, 700, 500); });
+    const OverlayOutcome outcome = run([] { test_support::win::drag(300, 200, 700, 500); });
     EXPECT_EQ(outcome.choice, OverlayChoice::of_region({300, 200, 401, 301}))
         << debug_text(outcome.choice);
     EXPECT_GE(outcome.show_ms, 0.0f);
@@ -175,21 +175,21 @@ TEST_F(OverlayWindowTest, DragReturnsTheExactRegion) {
 }
 
 TEST_F(OverlayWindowTest, EscapeCancels) {
-    const OverlayOutcome outcome = run([] { test::press_key("Escape"); });
+    const OverlayOutcome outcome = run([] { test_support::win::press_key("Escape"); });
     EXPECT_EQ(outcome.choice, OverlayChoice::cancelled()) << debug_text(outcome.choice);
 }
 
 TEST_F(OverlayWindowTest, AChoosesAllMonitors) {
-    const OverlayOutcome outcome = run([] { test::press_key("a"); });
+    const OverlayOutcome outcome = run([] { test_support::win::press_key("a"); });
     EXPECT_EQ(outcome.choice, OverlayChoice::all_monitors()) << debug_text(outcome.choice);
 }
 
 TEST_F(OverlayWindowTest, POverAWindowPinsIt) {
     input_.candidates = {{400, 300, 500, 400}};
     const OverlayOutcome outcome = run([] {
-        test::move_mouse(600, 400);
+        test_support::win::move_mouse(600, 400);
         Sleep(100);
-        test::press_key("p");
+        test_support::win::press_key("p");
     });
     EXPECT_EQ(outcome.choice, OverlayChoice::of_window(0)) << debug_text(outcome.choice);
     EXPECT_EQ(outcome.action, mv_core::overlay::AfterCapture::Pin);
@@ -198,11 +198,11 @@ TEST_F(OverlayWindowTest, POverAWindowPinsIt) {
 TEST_F(OverlayWindowTest, CCopiesTheColourUnderTheCursor) {
     ASSERT_TRUE(put_clipboard_text("before"));
     const OverlayOutcome outcome = run([] {
-        test::move_mouse(kRedPixel.x, kRedPixel.y);
+        test_support::win::move_mouse(kRedPixel.x, kRedPixel.y);
         Sleep(100);
-        test::press_key("c");
+        test_support::win::press_key("c");
         Sleep(300);
-        test::press_key("Escape");
+        test_support::win::press_key("Escape");
     });
     EXPECT_EQ(outcome.choice, OverlayChoice::cancelled());
     EXPECT_EQ(clipboard_text(), L"#FF0000");
@@ -212,7 +212,7 @@ TEST_F(OverlayWindowTest, TheThreadsOwnMessagesAreDiscardedWhileItRuns) {
     const DWORD thread = GetCurrentThreadId();
     run([thread] {
         PostThreadMessageW(thread, WM_APP + 1, 7, 0);
-        test::press_key("Escape");
+        test_support::win::press_key("Escape");
     });
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_APP + 1, WM_APP + 1, PM_REMOVE));
@@ -226,7 +226,7 @@ TEST_F(OverlayWindowTest, QuitCancelsAndIsPostedAgainForTheOuterLoop) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 3u);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << msg.message;
-    const OverlayOutcome again = run([] { test::press_key("a"); });
+    const OverlayOutcome again = run([] { test_support::win::press_key("a"); });
     EXPECT_EQ(again.choice, OverlayChoice::all_monitors()) << debug_text(again.choice);
 }
 
@@ -264,10 +264,10 @@ TEST_F(OverlayWindowTest, ScreenShowsDimmedScreenFrameLabelAndMagnifier) {
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         run([&] {
-            test::move_mouse(kRedPixel.x, kRedPixel.y);
+            test_support::win::move_mouse(kRedPixel.x, kRedPixel.y);
             Sleep(400);
             shown = shoot(shot);
-            test::press_key("Escape");
+            test_support::win::press_key("Escape");
         });
     }
     ASSERT_TRUE(shown);
@@ -306,16 +306,16 @@ TEST_F(OverlayWindowTest, MovesLeaveNothingBehindWhereThePartsWere) {
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         run([&] {
-            test::move_mouse(from.x, from.y);
+            test_support::win::move_mouse(from.x, from.y);
             Sleep(300);
             for (int step = 1; step <= 4; ++step) {
-                test::move_mouse(from.x + (to.x - from.x) * step / 4,
-                                 from.y + (to.y - from.y) * step / 4);
+                test_support::win::move_mouse(from.x + (to.x - from.x) * step / 4,
+                                              from.y + (to.y - from.y) * step / 4);
                 Sleep(100);
             }
             Sleep(300);
             shown = shoot(shot);
-            test::press_key("Escape");
+            test_support::win::press_key("Escape");
         });
     }
     ASSERT_TRUE(shown);

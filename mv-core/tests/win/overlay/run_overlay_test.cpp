@@ -14,7 +14,7 @@
 
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-core/src/win/screen.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::overlay {
 namespace {
@@ -49,22 +49,24 @@ OverlayOutcome run_with(const std::function<void()>& drive) {
 }
 
 TEST(RunOverlay, ReturnsTheDraggedRegionOfTheRealScreen) {
-    test::move_mouse(40, 40);
-    const OverlayOutcome outcome = run_with([] { test::drag(120, 80, 519, 379); });
+    test_support::win::move_mouse(40, 40);
+    const OverlayOutcome outcome = run_with([] { test_support::win::drag(120, 80, 519, 379); });
     EXPECT_EQ(outcome.choice, OverlayChoice::of_region({120, 80, 400, 300}))
         << debug_text(outcome.choice);
     EXPECT_GT(outcome.show_ms, 0.0f);
 }
 
 TEST(RunOverlay, EscapeCancelsAndAllMonitorsKeyChooses) {
-    EXPECT_EQ(run_with([] { test::press_key("Escape"); }).choice, OverlayChoice::cancelled());
-    EXPECT_EQ(run_with([] { test::press_key("a"); }).choice, OverlayChoice::all_monitors());
+    EXPECT_EQ(run_with([] { test_support::win::press_key("Escape"); }).choice,
+              OverlayChoice::cancelled());
+    EXPECT_EQ(run_with([] { test_support::win::press_key("a"); }).choice,
+              OverlayChoice::all_monitors());
 }
 
 TEST(RunOverlay, FChoosesTheMonitorUnderTheCursor) {
     const OverlayOutcome outcome = run_with([] {
-        test::move_mouse(300, 300);
-        test::press_key("f");
+        test_support::win::move_mouse(300, 300);
+        test_support::win::press_key("f");
     });
     EXPECT_EQ(outcome.choice, OverlayChoice::of_monitor(0)) << debug_text(outcome.choice);
 }
@@ -92,11 +94,11 @@ TEST(RunOverlay, CPutsTheColourOfTheGrabbedPixelOnTheClipboard) {
     EmptyClipboard();
     CloseClipboard();
     const OverlayOutcome outcome = run_with([] {
-        test::move_mouse(300, 300);
+        test_support::win::move_mouse(300, 300);
         Sleep(100);
-        test::press_key("c");
+        test_support::win::press_key("c");
         Sleep(300);
-        test::press_key("Escape");
+        test_support::win::press_key("Escape");
     });
     EXPECT_EQ(outcome.choice, OverlayChoice::cancelled());
     EXPECT_EQ(clipboard_text(), expected);

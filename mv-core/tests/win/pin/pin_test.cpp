@@ -11,7 +11,7 @@
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/pin/window.h"
 #include "mv-core/src/win/screen.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::pin {
 namespace {
@@ -282,23 +282,23 @@ TEST_F(PinService, AClickActivatesAPinAndEscClosesIt) {
     HWND window = show(image_at(600, 600));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(eventually([] { return screen_pixel(599, 599) == 0xA0A0A0; }));
-    ASSERT_TRUE(test::xdotool("mousemove 620 615 click 1"));
+    ASSERT_TRUE(test_support::win::xdotool("mousemove 620 615 click 1"));
     ASSERT_TRUE(eventually([] { return screen_pixel(599, 599) == 0x3B82F6; }))
         << std::hex << screen_pixel(599, 599);  // the active frame
-    ASSERT_TRUE(test::press_key("Escape"));
+    ASSERT_TRUE(test_support::win::press_key("Escape"));
     ASSERT_TRUE(eventually([&] { return service_->open_count() == 0; }));
 }
 
 TEST_F(PinService, DraggingMovesAPinUnlessItIsLocked) {
     HWND window = show(image_at(700, 300));
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::drag(720, 315, 820, 365));
+    ASSERT_TRUE(test_support::win::drag(720, 315, 820, 365));
     ASSERT_TRUE(eventually([&] { return rect_of(window).left == 799; }))
         << rect_of(window).left << "," << rect_of(window).top;
     EXPECT_EQ(rect_of(window).top, 349);
 
     command(window, 3);  // lock
-    ASSERT_TRUE(test::drag(820, 365, 900, 400));
+    ASSERT_TRUE(test_support::win::drag(820, 365, 900, 400));
     Sleep(200);
     EXPECT_EQ(rect_of(window).left, 799);
     EXPECT_TRUE(IsWindow(window));

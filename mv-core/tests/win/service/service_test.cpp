@@ -20,9 +20,9 @@
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-core/src/win/service/executor.h"
 #include "mv-core/tests/win/helper_process.h"
-#include "mv-core/tests/win/input_helper.h"
 #include "mv-core/tests/win/scrolling_page.h"
 #include "mv-core/tests/win/test_window.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::service {
 
@@ -166,14 +166,14 @@ TEST_F(CaptureServiceTest, PrintScreenDragCapturesTheFrozenPixelsOnce) {
     ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
     std::optional<test::PaintedWindow> painted;
     painted.emplace(Rect{200, 150, 400, 300});
-    test::pump_messages_for(200);
-    test::move_mouse(50, 50);
+    test_support::win::pump_messages_for(200);
+    test_support::win::move_mouse(50, 50);
 
-    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     painted.reset();  // the screen changes after the freeze
-    test::pump_messages_for(200);
-    test::drag(250, 200, 449, 349);
+    test_support::win::pump_messages_for(200);
+    test_support::win::drag(250, 200, 449, 349);
 
     std::optional<ServiceEvent> event = log_.next();
     ASSERT_TRUE(event);
@@ -210,13 +210,13 @@ TEST_F(CaptureServiceTest, PickingAnotherProgramsWindowGivesItsFacts) {
     ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
     test::HelperProcess helper(L"window", L"300 250 500 350 MirvanePickMe");
     ASSERT_TRUE(helper.ready());
-    test::move_mouse(50, 50);
+    test_support::win::move_mouse(50, 50);
     ServiceSettings settings;
     settings.overlay.detect_windows = true;
     service_->settings()->replace(settings);
-    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
-    test::xdotool("mousemove 500 400 sleep 0.2 click 1");
+    test_support::win::xdotool("mousemove 500 400 sleep 0.2 click 1");
 
     std::optional<ServiceEvent> event = log_.next();
     ASSERT_TRUE(event);
@@ -232,9 +232,9 @@ TEST_F(CaptureServiceTest, PickingAnotherProgramsWindowGivesItsFacts) {
 
 TEST_F(CaptureServiceTest, EscapeCancels) {
     ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
-    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
-    test::press_key("Escape");
+    test_support::win::press_key("Escape");
     std::optional<ServiceEvent> event = log_.next();
     ASSERT_TRUE(event);
     auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&event->value);
@@ -280,7 +280,7 @@ TEST_F(CaptureServiceTest, DirectCapturesAndTheirFailures) {
 TEST_F(CaptureServiceTest, LastRegionWithoutOneOpensTheOverlayAsRegion) {
     request(CaptureMode(V::LastRegion));
     ASSERT_TRUE(wait_for_overlay());
-    test::drag(100, 100, 199, 149);
+    test_support::win::drag(100, 100, 199, 149);
     std::optional<ServiceEvent> event = log_.next();
     ASSERT_TRUE(event);
     auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
@@ -303,7 +303,7 @@ TEST_F(CaptureServiceTest, GifRecordsTheChosenAreaUntilItsTimeLimit) {
     // The default settings record at 5 frames a second for 1 second.
     request(CaptureMode(V::Gif));
     ASSERT_TRUE(wait_for_overlay());
-    test::drag(100, 100, 200, 150);
+    test_support::win::drag(100, 100, 200, 150);
     std::optional<ServiceEvent> event = log_.next(10s);
     ASSERT_TRUE(event);
     auto* recorded = std::get_if<ServiceEvent::GifRecorded>(&event->value);
@@ -321,11 +321,11 @@ TEST_F(CaptureServiceTest, GifRecordsTheChosenAreaUntilItsTimeLimit) {
 
 TEST_F(CaptureServiceTest, ARequestQueuedDuringAHotkeyCaptureRunsAfterIt) {
     ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
-    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     request(CaptureMode(V::AllMonitors));  // its wake-up is swallowed by the overlay
     Sleep(300);
-    test::press_key("Escape");
+    test_support::win::press_key("Escape");
 
     std::optional<ServiceEvent> first = log_.next();
     ASSERT_TRUE(first);
@@ -337,11 +337,11 @@ TEST_F(CaptureServiceTest, ARequestQueuedDuringAHotkeyCaptureRunsAfterIt) {
     EXPECT_EQ(captured->outcome->mode, CaptureMode(V::AllMonitors));
 
     // A registration queued during a hot-key capture is answered too.
-    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     std::jthread closer([] {
         Sleep(500);
-        test::press_key("Escape");
+        test_support::win::press_key("Escape");
     });
     EXPECT_EQ(register_defaults().size(), kHotkeyActionCount);
 }
@@ -357,7 +357,7 @@ TEST_F(CaptureServiceTest, RapidPressesEachCaptureOrAreRefusedAndNeverLeaveAnOve
     ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
     constexpr int kPresses = 12;
     for (int i = 0; i < kPresses; ++i) {
-        ASSERT_TRUE(test::press_key("ctrl+Print"));
+        ASSERT_TRUE(test_support::win::press_key("ctrl+Print"));
         Sleep(150);
     }
     const std::vector<ServiceEvent> events = events_until_quiet(log_, 3s);
@@ -372,18 +372,18 @@ TEST_F(CaptureServiceTest, RapidPressesEachCaptureOrAreRefusedAndNeverLeaveAnOve
 
     // Presses of any capture key while an overlay is up are refused; Escape
     // closes it with one cancel, and the service takes the next press.
-    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     ASSERT_TRUE(
-        test::xdotool("key Print sleep 0.1 key ctrl+Print sleep 0.1 key shift+Print "
-                      "sleep 0.1 key ctrl+shift+Print sleep 0.2 key Escape"));
+        test_support::win::xdotool("key Print sleep 0.1 key ctrl+Print sleep 0.1 key shift+Print "
+                                   "sleep 0.1 key ctrl+shift+Print sleep 0.2 key Escape"));
     std::vector<ServiceEvent> after = events_until_quiet(log_, 2s);
     ASSERT_EQ(after.size(), 1u);
     auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&after.front().value);
     ASSERT_TRUE(cancelled) << "event " << after.front().value.index();
     EXPECT_EQ(cancelled->mode, CaptureMode(V::Region));
     EXPECT_FALSE(visible_overlay());
-    ASSERT_TRUE(test::press_key("ctrl+Print"));
+    ASSERT_TRUE(test_support::win::press_key("ctrl+Print"));
     std::optional<ServiceEvent> next = log_.next();
     ASSERT_TRUE(next);
     EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(next->value));
@@ -404,7 +404,7 @@ TEST_F(CaptureServiceTest, AKeyHeldPastItsAutoRepeatCapturesOnceAndOpensNoOverla
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(test::xdotool(c.keys));
+        ASSERT_TRUE(test_support::win::xdotool(c.keys));
         const std::vector<ServiceEvent> events = events_until_quiet(log_, 2s);
         EXPECT_FALSE(visible_overlay());
         ASSERT_EQ(events.size(), 1u);
@@ -412,7 +412,7 @@ TEST_F(CaptureServiceTest, AKeyHeldPastItsAutoRepeatCapturesOnceAndOpensNoOverla
         ASSERT_TRUE(captured) << "event " << events.front().value.index();
         EXPECT_EQ(captured->outcome->mode, CaptureMode(V::Fullscreen));
         // Let go, the key is a hot key again.
-        ASSERT_TRUE(test::press_key("ctrl+Print"));
+        ASSERT_TRUE(test_support::win::press_key("ctrl+Print"));
         std::optional<ServiceEvent> next = log_.next();
         ASSERT_TRUE(next);
         EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(next->value));
@@ -429,7 +429,7 @@ public:
               const auto end = std::chrono::steady_clock::now() + span;
               while (!stop.stop_requested()) {
                   if (std::chrono::steady_clock::now() < end) SetForegroundWindow(window.get());
-                  test::pump_messages_for(1);
+                  test_support::win::pump_messages_for(1);
               }
           }) {}
 
@@ -451,7 +451,7 @@ TEST_F(CaptureServiceTest, EscapeClosesAnOverlayWhoseForegroundAnotherWindowTook
         ASSERT_TRUE(wait_for_overlay() || log_.waiting() > 0);
         Sleep(500);
         // The overlay is up with the keys again, or a deactivation cancelled it.
-        ASSERT_TRUE(test::press_key("Escape"));
+        ASSERT_TRUE(test_support::win::press_key("Escape"));
         std::vector<ServiceEvent> events = events_until_quiet(log_, 2s);
         ASSERT_EQ(events.size(), 1u);
         auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&events.front().value);
@@ -463,7 +463,7 @@ TEST_F(CaptureServiceTest, EscapeClosesAnOverlayWhoseForegroundAnotherWindowTook
 
 TEST_F(CaptureServiceTest, StopDuringTheOverlayReturnsPromptly) {
     ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
-    ASSERT_TRUE(test::press_key("Print"));
+    ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     const auto before = std::chrono::steady_clock::now();
     service_->stop();
@@ -497,7 +497,7 @@ TEST_F(CaptureServiceTest, ACountdownComesFirstAndEscCancelsIt) {
 
     request(CaptureMode(V::Fullscreen), 10);
     ASSERT_TRUE(wait_for_countdown());
-    test::hold_key("Escape", 250);
+    test_support::win::hold_key("Escape", 250);
     event = log_.next();
     ASSERT_TRUE(event);
     auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&event->value);
@@ -509,12 +509,12 @@ TEST_F(CaptureServiceTest, ScrollingStitchesTheSelectedPageWithoutTouchingTheLas
     const image::Image content = test::page_content(260, 600);
     test::ScrollingPage page(content, {600, 300, 260, 200});
     ASSERT_TRUE(page.ok());
-    test::pump_messages_for(300);
-    test::move_mouse(50, 50);
+    test_support::win::pump_messages_for(300);
+    test_support::win::move_mouse(50, 50);
 
     request(CaptureMode(V::Scrolling));
     ASSERT_TRUE(wait_for_overlay());
-    test::drag(600, 300, 859, 499);
+    test_support::win::drag(600, 300, 859, 499);
     std::optional<ServiceEvent> event = log_.next(60s);
     ASSERT_TRUE(event);
     auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
@@ -538,7 +538,7 @@ void fail_all_monitors(const CaptureMode& mode) {
 TEST_F(CaptureServiceTest, AFaultInACaptureIsReportedAndTheServiceGoesOn) {
     ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
     set_capture_probe(fail_all_monitors);
-    ASSERT_TRUE(test::press_key("ctrl+shift+Print"));
+    ASSERT_TRUE(test_support::win::press_key("ctrl+shift+Print"));
     std::optional<ServiceEvent> event = log_.next();
     set_capture_probe(nullptr);
     ASSERT_TRUE(event);
@@ -547,7 +547,7 @@ TEST_F(CaptureServiceTest, AFaultInACaptureIsReportedAndTheServiceGoesOn) {
     EXPECT_EQ(failed->mode, CaptureMode(V::AllMonitors));
     EXPECT_EQ(failed->error, Error::other("internal capture error"));
 
-    ASSERT_TRUE(test::press_key("ctrl+shift+Print"));
+    ASSERT_TRUE(test_support::win::press_key("ctrl+shift+Print"));
     event = log_.next();
     ASSERT_TRUE(event);
     EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(event->value));
@@ -563,7 +563,7 @@ TEST_F(CaptureServiceTest, AThrowingCallbackDoesNotEndTheService) {
     ASSERT_TRUE(started);
     ServiceHandle& service = *started;
     ASSERT_EQ(service.register_hotkeys(hotkey_bindings(kDefaultTexts)).size(), kHotkeyActionCount);
-    test::press_key("alt+shift+Print");  // steps: one event, no capture
+    test_support::win::press_key("alt+shift+Print");  // steps: one event, no capture
     for (int i = 0; i < 500 && calls < 1; ++i) Sleep(10);
     service.send({ServiceRequest::Capture{0, Clock::now(), CaptureMode(V::AllMonitors)}});
     for (int i = 0; i < 500 && calls < 2; ++i) Sleep(10);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "mv-core/src/win/screen.h"
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::steps {
 namespace {
@@ -70,9 +70,9 @@ protected:
         SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
         // Before any recorder: keys then go to another program's window, not to ours.
         point_ = free_point();
-        ASSERT_TRUE(test::move_mouse(point_.x, point_.y));
-        ASSERT_TRUE(test::xdotool("click 1"));
-        test::pump_messages_for(600);
+        ASSERT_TRUE(test_support::win::move_mouse(point_.x, point_.y));
+        ASSERT_TRUE(test_support::win::xdotool("click 1"));
+        test_support::win::pump_messages_for(600);
     }
 
     Result<StepRecorder> start_recorder(std::uint32_t limit = 100) {
@@ -93,7 +93,7 @@ const StepCapture* capture_of(const RecorderEvent& event) {
 TEST_F(StepRecorderTest, AClickGivesAStepWithItsPointOnTheMonitor) {
     auto recorder = start_recorder();
     ASSERT_TRUE(recorder) << recorder.error().display();
-    ASSERT_TRUE(test::xdotool("click 1"));
+    ASSERT_TRUE(test_support::win::xdotool("click 1"));
     ASSERT_GE(events_.wait_for(1), 1u);
     stop(*recorder);
 
@@ -117,11 +117,11 @@ TEST_F(StepRecorderTest, AClickGivesAStepWithItsPointOnTheMonitor) {
 TEST_F(StepRecorderTest, CtrlCIsAStepAndTypingIsNot) {
     auto recorder = start_recorder();
     ASSERT_TRUE(recorder) << recorder.error().display();
-    ASSERT_TRUE(test::xdotool("type --delay 30 hello"));
+    ASSERT_TRUE(test_support::win::xdotool("type --delay 30 hello"));
     // The typed keys reach the hook after xdotool returns; let them all
     // arrive before Ctrl goes down, or the last letters read as Ctrl+L, Ctrl+O.
     std::this_thread::sleep_for(800ms);
-    ASSERT_TRUE(test::press_key("ctrl+c"));
+    ASSERT_TRUE(test_support::win::press_key("ctrl+c"));
     events_.wait_for(1);
     std::this_thread::sleep_for(300ms);  // room for a wrong step from the typing
     stop(*recorder);
@@ -155,7 +155,7 @@ TEST_F(StepRecorderTest, InputSentByThisProcessIsIgnored) {
         inputs[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
     }
     ASSERT_EQ(SendInput(6, inputs, sizeof(INPUT)), 6u);
-    test::pump_messages_for(1500);
+    test_support::win::pump_messages_for(1500);
     stop(*recorder);
 
     const auto events = events_.take();
@@ -178,7 +178,7 @@ TEST_F(StepRecorderTest, OneRecorderAtATimeAndTheLimitEndsIt) {
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().display(), "step recorder already running");
 
-    ASSERT_TRUE(test::press_key("ctrl+shift+s"));
+    ASSERT_TRUE(test_support::win::press_key("ctrl+shift+s"));
     ASSERT_GE(events_.wait_for(2), 2u);
     const auto events = events_.take();
     ASSERT_EQ(events.size(), 2u);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace mv_core::test {
+namespace test_support::win {
 
 // Real X input for Windows tests under Wine: runs xdotool on the host. The
 // Wine desktop sits at X position 0,0, so coordinates are screen pixels.
@@ -23,4 +23,4 @@ bool drag(int x0, int y0, int x1, int y1);
 // Dispatches this thread's messages for about `ms` milliseconds.
 void pump_messages_for(int ms);
 
-}  // namespace mv_core::test
+}  // namespace test_support::win

@@ -1,4 +1,4 @@
-#include "mv-core/tests/win/input_helper.h"
+#include "test-support/src/win/input_helper.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 
-namespace mv_core::test {
+namespace test_support::win {
 
 bool xdotool(const std::string& arguments) {
     // Wine starts a Unix program without a process handle to wait on (the
@@ -17,14 +17,14 @@ bool xdotool(const std::string& arguments) {
     static std::atomic<unsigned> serial{0};
     const std::string name =
         "mv-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
-    const std::wstring marker = L"Z:\\tmp\\" + win::to_utf16(name);
+    const std::wstring marker = L"Z:\\tmp\\" + mv_core::win::to_utf16(name);
     {
-        win::UniqueFile file(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        mv_core::win::UniqueFile file(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return false;
     }
-    std::wstring command = L"Z:\\bin\\sh -c \"xdotool " + win::to_utf16(arguments) +
-                           L"; rm -f /tmp/" + win::to_utf16(name) + L"\"";
+    std::wstring command = L"Z:\\bin\\sh -c \"xdotool " + mv_core::win::to_utf16(arguments) +
+                           L"; rm -f /tmp/" + mv_core::win::to_utf16(name) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -87,4 +87,4 @@ void pump_messages_for(int ms) {
     }
 }
 
-}  // namespace mv_core::test
+}  // namespace test_support::win
