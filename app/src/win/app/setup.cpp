@@ -20,6 +20,7 @@
 #include "mv-core/src/log/file_sink.h"
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/system.h"
+#include "mv-media/src/win/gifrec.h"
 
 namespace mirvane_lib::app {
 
@@ -99,7 +100,7 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
 
     // 14-16: the capture service and the hot keys.
     auto service = mv_core::win::service::start(
-        std::move(service_settings),
+        std::move(service_settings), mv_media::win::gifrec::record_gif,
         [app](mv_core::service::ServiceEvent event) { on_service_event(app, std::move(event)); });
     if (!service) return std::move(service).error();
     {

@@ -18,6 +18,7 @@
 #include "app/tests/shell/recording_shell.h"
 #include "app/tests/win/app_loop.h"
 #include "mv-core/src/win/service/service.h"
+#include "mv-media/src/win/gifrec.h"
 
 namespace mirvane_lib::app {
 namespace {
@@ -74,7 +75,8 @@ public:
     std::optional<int> run(std::function<void()> drive) {
         const auto start = [this]() -> mv_core::Status<> {
             auto service = mv_core::win::service::start(
-                app_->state().service_settings(), [app = app_](mv_core::service::ServiceEvent e) {
+                app_->state().service_settings(), mv_media::win::gifrec::record_gif,
+                [app = app_](mv_core::service::ServiceEvent e) {
                     on_service_event(app, std::move(e));
                 });
             if (!service) return std::move(service).error();

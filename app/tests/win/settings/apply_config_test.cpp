@@ -27,6 +27,7 @@
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/temp_dir.h"
+#include "mv-media/src/win/gifrec.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::app {
@@ -61,7 +62,8 @@ public:
     std::optional<int> run(std::function<void()> drive) {
         const auto start = [this]() -> mv_core::Status<> {
             auto service = mv_core::win::service::start(
-                app_->state().service_settings(), [this](ServiceEvent event) {
+                app_->state().service_settings(), mv_media::win::gifrec::record_gif,
+                [this](ServiceEvent event) {
                     if (std::holds_alternative<ServiceEvent::Captured>(event.value)) ++captures_;
                 });
             if (!service) return std::move(service).error();

@@ -12,7 +12,6 @@
 #include "mv-core/src/service/capture_area.h"
 #include "mv-core/src/service/hotkey_ids.h"
 #include "mv-core/src/win/countdown.h"
-#include "mv-core/src/win/gifrec.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/scroll.h"
 #include "mv-core/src/win/service/region.h"
@@ -235,7 +234,8 @@ void gif_failed(Error error, const EventCallback& callback) {
     deliver(callback, {ServiceEvent::Failed{CaptureMode(V::Gif), std::move(error)}});
 }
 
-void record(const ServiceSettings& settings, const EventCallback& callback) {
+void record(const ServiceSettings& settings, const GifRecorder& record_gif,
+            const EventCallback& callback) {
     const std::vector<MonitorInfo> monitors = screen::list_monitors();
     const Rect desktop = screen::virtual_screen();
     ServiceSettings choosing = settings;
@@ -252,11 +252,10 @@ void record(const ServiceSettings& settings, const EventCallback& callback) {
     const MonitorInfo* monitor = screen::monitor_at(monitors, centre.x, centre.y);
     settings.gif_stop->store(false);
     discard_hotkeys();
-    auto recording =
-        gifrec::record_gif(area, monitor ? monitor->rect : desktop,
-                           monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
-                           {settings.gif_label, settings.gif_fps, settings.gif_max_secs, true},
-                           stop_requested(settings.gif_stop));
+    auto recording = record_gif(area, monitor ? monitor->rect : desktop,
+                                monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
+                                {settings.gif_label, settings.gif_fps, settings.gif_max_secs, true},
+                                stop_requested(settings.gif_stop));
     if (!recording) return gif_failed(std::move(recording).error(), callback);
 
     auto outcome = std::make_unique<GifOutcome>(
@@ -336,7 +335,7 @@ Result<CaptureOutcome> capture_rect(const Rect& rect, CaptureMode mode, CaptureS
 }
 
 void run_capture(CaptureMode mode, Clock::time_point requested_at, std::uint32_t countdown_secs,
-                 const std::shared_ptr<SharedSettings>& settings,
+                 const std::shared_ptr<SharedSettings>& settings, const GifRecorder& record_gif,
                  const EventCallback& callback) noexcept {
     const bool gif = mode.variant() == V::Gif;
     try {
@@ -348,7 +347,7 @@ void run_capture(CaptureMode mode, Clock::time_point requested_at, std::uint32_t
             }
             requested_at = Clock::now();  // the timings start after the countdown
         }
-        if (gif) return record(snap, callback);
+        if (gif) return record(snap, record_gif, callback);
         report(mode, take_area(mode, requested_at, snap), *settings, callback);
     } catch (...) {
         deliver(callback,

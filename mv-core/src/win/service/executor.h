@@ -15,9 +15,10 @@ namespace mv_core::win::service {
 
 // Runs one capture from the countdown to exactly one event handed to
 // `callback`. Takes the settings lock only to copy the record and to write
-// the last region after a region capture. Capture service thread only.
+// the last region after a region capture; a GIF recording runs through
+// `record_gif`. Capture service thread only.
 void run_capture(CaptureMode mode, Clock::time_point requested_at, std::uint32_t countdown_secs,
-                 const std::shared_ptr<SharedSettings>& settings,
+                 const std::shared_ptr<SharedSettings>& settings, const GifRecorder& record_gif,
                  const EventCallback& callback) noexcept;
 
 // Grabs `rect` directly into an outcome.

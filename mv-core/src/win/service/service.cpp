@@ -22,6 +22,7 @@ constexpr auto kReplyWait = std::chrono::seconds(5);
 // What the thread holds between captures.
 struct ServiceState {
     std::shared_ptr<SharedSettings> settings;
+    GifRecorder record_gif;
     EventCallback callback;
     std::vector<std::uint32_t> registered{};
     std::vector<std::uint32_t> registered_keys{};  // their virtual keys
@@ -51,7 +52,7 @@ void ServiceState::hotkey(const MSG& msg, Clock::time_point pressed) {
     if (!action) return;
     if (held.repeats(HIWORD(msg.lParam))) return;
     if (const auto mode = capture_mode_of(*action)) {
-        run_capture(*mode, pressed, 0, settings, callback);
+        run_capture(*mode, pressed, 0, settings, record_gif, callback);
     } else {
         deliver(callback, {ServiceEvent::StepsHotkey{}});
     }
@@ -80,7 +81,7 @@ bool ServiceState::drain(ServiceThread& thread) {
         for (auto request = batch.begin(); request != batch.end(); ++request) {
             if (auto* capture = std::get_if<ServiceRequest::Capture>(&request->value)) {
                 run_capture(capture->mode, capture->requested_at, capture->delay_secs, settings,
-                            callback);
+                            record_gif, callback);
                 settle();
             } else if (auto* hotkeys =
                            std::get_if<ServiceRequest::RegisterHotkeys>(&request->value)) {
@@ -143,12 +144,15 @@ void ServiceHandle::stop() {
     thread_->stop();
 }
 
-Result<ServiceHandle> start(ServiceSettings settings, EventCallback callback) {
+Result<ServiceHandle> start(ServiceSettings settings, GifRecorder record_gif,
+                            EventCallback callback) {
     auto shared = std::make_shared<SharedSettings>(std::move(settings));
     auto thread = ServiceThread::start(
         {L"mv-capture", kWakeMessage, kLogTarget, "capture thread failed to start"},
-        [shared, callback = std::move(callback)](ServiceThread& thread) {
-            ServiceState state{shared, callback};  // made here: its timer is this thread's
+        [shared, record_gif = std::move(record_gif),
+         callback = std::move(callback)](ServiceThread& thread) {
+            // Made here: its timer is this thread's.
+            ServiceState state{shared, record_gif, callback};
             try {
                 state.loop(thread);
             } catch (const std::exception& e) {

@@ -52,7 +52,9 @@ private:
     std::unique_ptr<ServiceThread> thread_;  // last
 };
 
-Result<ServiceHandle> start(ServiceSettings settings, EventCallback callback);
+// Starts the thread; its GIF recordings run through `record_gif`.
+Result<ServiceHandle> start(ServiceSettings settings, GifRecorder record_gif,
+                            EventCallback callback);
 
 using mv_core::service::find_duplicate_hotkeys;
 

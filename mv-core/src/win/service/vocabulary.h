@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "mv-core/src/service/gif_recorder.h"
 #include "mv-core/src/service/records.h"
 
 namespace mv_core::win::service {
@@ -17,6 +18,7 @@ using mv_core::service::CaptureSource;
 using mv_core::service::Clock;
 using mv_core::service::EventCallback;
 using mv_core::service::GifOutcome;
+using mv_core::service::GifRecorder;
 using mv_core::service::HotkeyReport;
 using mv_core::service::ServiceEvent;
 using mv_core::service::ServiceRequest;

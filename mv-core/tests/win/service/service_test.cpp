@@ -22,6 +22,7 @@
 #include "mv-core/tests/win/helper_process.h"
 #include "mv-core/tests/win/scrolling_page.h"
 #include "mv-core/tests/win/test_window.h"
+#include "mv-media/src/win/gifrec.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::service {
@@ -101,7 +102,8 @@ protected:
     void SetUp() override {
         ServiceSettings settings;
         settings.overlay.hint = "Drag to capture";
-        auto started = start(std::move(settings), log_.callback());
+        auto started =
+            start(std::move(settings), mv_media::win::gifrec::record_gif, log_.callback());
         ASSERT_TRUE(started) << started.error().display();
         service_.emplace(std::move(*started));
     }
@@ -556,7 +558,7 @@ TEST_F(CaptureServiceTest, AFaultInACaptureIsReportedAndTheServiceGoesOn) {
 TEST_F(CaptureServiceTest, AThrowingCallbackDoesNotEndTheService) {
     std::atomic<int> calls = 0;
     service_->stop();
-    auto started = start(ServiceSettings{}, [&](ServiceEvent) {
+    auto started = start(ServiceSettings{}, mv_media::win::gifrec::record_gif, [&](ServiceEvent) {
         ++calls;
         throw std::runtime_error("callback");
     });

@@ -1,22 +1,25 @@
-#include "mv-core/src/win/gifrec.h"
+#include "mv-media/src/win/gifrec.h"
 
 #include <windows.h>
 
 #include <optional>
 #include <thread>
 
-#include "mv-core/src/gifrec/loop.h"
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
+#include "mv-media/src/gifrec/loop.h"
 
-namespace mv_core::win::gifrec {
+namespace mv_media::win::gifrec {
 namespace {
 
-using mv_core::gifrec::Clock;
+using mv_media::gifrec::Clock;
+namespace countdown = mv_core::win::countdown;
+namespace message_thread = mv_core::win::message_thread;
+namespace screen = mv_core::win::screen;
 
 // The real screen, keyboard and bubble for the recording loop.
-class ScreenWorld : public mv_core::gifrec::RecordingWorld {
+class ScreenWorld : public mv_media::gifrec::RecordingWorld {
 public:
     ScreenWorld(const Rect& area, const Rect& bubble_monitor, std::uint32_t dpi,
                 const GifOptions& options, const StopCheck& stop)
@@ -69,7 +72,7 @@ private:
 Result<GifRecording> record_gif(const Rect& area, const Rect& bubble_monitor, std::uint32_t dpi,
                                 const GifOptions& options, const StopCheck& stop) {
     ScreenWorld world(area, bubble_monitor, dpi, options, stop);
-    return mv_core::gifrec::record_loop(area, options, world);
+    return mv_media::gifrec::record_loop(area, options, world);
 }
 
-}  // namespace mv_core::win::gifrec
+}  // namespace mv_media::win::gifrec

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "mv-core/src/gifrec/frame_queue.h"
+#include "mv-media/src/gifrec/frame_queue.h"
 
-namespace mv_core::gifrec {
+namespace mv_media::gifrec {
 
 struct EncodedGif {
     std::vector<std::uint8_t> bytes;
@@ -20,4 +20,4 @@ struct EncodedGif {
 std::optional<EncodedGif> encode_frames(FrameQueue& queue, std::uint32_t width,
                                         std::uint32_t height, std::uint32_t fps);
 
-}  // namespace mv_core::gifrec
+}  // namespace mv_media::gifrec

@@ -1,6 +1,6 @@
 // A real recording under the desktop: a window on a thread of its own
 // changes colour every 100 ms while the recording grabs it at 10 fps.
-#include "mv-core/src/win/gifrec.h"
+#include "mv-media/src/win/gifrec.h"
 
 #include <windows.h>
 
@@ -14,8 +14,11 @@
 #include "mv-core/src/win/handle.h"
 #include "mv-media/tests/gif/gif_walk.h"
 
-namespace mv_core::win::gifrec {
+namespace mv_media::win::gifrec {
 namespace {
+
+using mv_core::win::UniqueBrush;
+using mv_core::win::UniqueWindow;
 
 constexpr std::array<COLORREF, 4> kColours = {RGB(252, 4, 4), RGB(4, 252, 4), RGB(4, 4, 252),
                                               RGB(252, 252, 4)};
@@ -92,4 +95,4 @@ TEST(GifRecordingWin, RecordsABlinkingWindowAtTenFramesASecond) {
 }
 
 }  // namespace
-}  // namespace mv_core::win::gifrec
+}  // namespace mv_media::win::gifrec

@@ -1,19 +1,22 @@
-#include "mv-core/src/gifrec/loop.h"
+#include "mv-media/src/gifrec/loop.h"
 
 #include <algorithm>
 #include <memory>
 #include <system_error>
 #include <thread>
 
-#include "mv-core/src/gifrec/encoder_thread.h"
-#include "mv-core/src/gifrec/frame_queue.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-media/src/gifrec/encoder_thread.h"
+#include "mv-media/src/gifrec/frame_queue.h"
 
-namespace mv_core::gifrec {
+namespace mv_media::gifrec {
 namespace {
 
+using mv_core::IoError;
 using std::chrono::milliseconds;
+namespace logging = mv_core::logging;
 
+// The target the recording has always logged under: log readers filter on it.
 constexpr char kTarget[] = "mv_core::win::gifrec";
 constexpr auto kEscapeWait = milliseconds(600);
 constexpr auto kLongestSleep = milliseconds(15);
@@ -121,4 +124,4 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
                         gif.frames,           count.skipped, duration_ms};
 }
 
-}  // namespace mv_core::gifrec
+}  // namespace mv_media::gifrec

@@ -8,9 +8,13 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
-#include "mv-core/src/gifrec/records.h"
+#include "mv-media/src/gifrec/records.h"
 
-namespace mv_core::gifrec {
+namespace mv_media::gifrec {
+
+using mv_core::Error;
+using mv_core::Rect;
+using mv_core::Result;
 
 // Everything the recording loop needs of the outside world, so that the
 // loop itself runs the same over the real screen and over a test's clock.
@@ -50,4 +54,4 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
 // 5..30 frames a second, as microseconds between frames.
 std::chrono::microseconds frame_interval(std::uint32_t fps);
 
-}  // namespace mv_core::gifrec
+}  // namespace mv_media::gifrec
