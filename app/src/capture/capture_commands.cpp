@@ -118,9 +118,7 @@ CommandAnswer capture_delete_file(const Context& context, const CommandCall& cal
         // read-only file keeps its name in the program and the library.
         auto deleted = context.system.delete_file(*path);
         if (deleted || deleted.error().kind() == mv_core::IoErrorKind::NotFound) {
-            std::lock_guard lock((*record)->saved_path_lock);
-            // A save under another name meanwhile keeps its new file.
-            if ((*record)->saved_path == path) (*record)->saved_path.reset();
+            (*record)->clear_saved_path_if(*path);
         }
         if (!deleted) {
             // A file removed by hand is reported once; with nothing left on
@@ -152,14 +150,10 @@ CommandAnswer capture_pin(const Context& context, const CommandCall& call) {
     if (auto shown = context.system.pin(std::move(pin)); !shown)
         return std::string("error.unknown");
 
-    {
-        std::lock_guard lock((*record)->history_id_lock);
-        if ((*record)->history_id) {
-            const std::int64_t row = *(*record)->history_id;
-            (void)state::with_history(context.state, [row](mv_history::store::HistoryStore& store) {
-                return store.bump_counter(row, mv_history::store::Counter::Pinned);
-            });
-        }
+    if (const auto row = (*record)->history_id_copy()) {
+        (void)state::with_history(context.state, [row](mv_history::store::HistoryStore& store) {
+            return store.bump_counter(*row, mv_history::store::Counter::Pinned);
+        });
     }
     set_settings_flag_and_save(context.state);
     return null_answer();
@@ -190,12 +184,12 @@ CommandAnswer capture_delayed(const Context& context, const CommandCall& call) {
 }  // namespace
 
 void set_capture_saved_path(state::AppState& state, const CaptureRecord& record) {
-    std::lock_guard lock(record.history_id_lock);
-    if (!record.history_id) return;
-    const std::int64_t row = *record.history_id;
-    const std::optional<std::string> text = saved_path_view(record.saved_path_copy()).path;
-    (void)state::with_history(state, [row, &text](mv_history::store::HistoryStore& store) {
-        return store.set_saved_path(row, text);
+    const std::optional<std::int64_t> row = record.history_id_copy();
+    if (!row) return;
+    (void)state::with_history(state, [row, &record](mv_history::store::HistoryStore& store) {
+        // Read under the library's lock: of two saves at once, the later
+        // path is the one the row keeps.
+        return store.set_saved_path(*row, saved_path_view(record.saved_path_copy()).path);
     });
 }
 

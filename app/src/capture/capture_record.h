@@ -5,10 +5,9 @@
 // tasks, the main thread and the image-request threads.
 //
 // The plain fields are filled before a record is shared and never change
-// afterwards, so they are read without a lock. Every field that changes
-// later has a mutex of its own, held only to copy or assign it. Where more
-// than one of them is held at once, they are taken in this order: notice,
-// history id, duplicate of; history id before saved path.
+// afterwards, so they are read without a lock. The fields that change later
+// sit behind the record's one mutex, held only to copy them out or assign
+// them, never across a call.
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +34,15 @@ struct CaptureResult;
 using mv_core::service::CapturePerf;
 using mv_core::service::CaptureSource;
 
+// What changes on a capture record once it is shared.
+struct CaptureRecordChanges {
+    std::optional<std::string> notice;  // a locale key, maybe ":" and a value
+    std::optional<std::int64_t> history_id;
+    std::optional<std::int64_t> duplicate_of;
+    std::optional<std::filesystem::path> saved_path;
+    std::shared_ptr<const mv_ocr::recognition::OcrResult> ocr_cache;  // null until recognised
+};
+
 struct CaptureRecord {
     std::uint64_t id = 0;                  // from 1, never reused
     std::optional<std::uint64_t> monitor;  // index into the service's monitor list
@@ -48,43 +56,32 @@ struct CaptureRecord {
     float encode_ms = 0;
     mv_core::LocalTime time;  // read once, when the record was built
 
-    mutable std::mutex notice_lock;
-    std::optional<std::string> notice;  // a locale key, maybe ":" and a value
-
-    mutable std::mutex history_id_lock;
-    std::optional<std::int64_t> history_id;
-
-    mutable std::mutex duplicate_of_lock;
-    std::optional<std::int64_t> duplicate_of;
-
-    mutable std::mutex saved_path_lock;
-    std::optional<std::filesystem::path> saved_path;
-
-    mutable std::mutex ocr_cache_lock;
-    std::shared_ptr<const mv_ocr::recognition::OcrResult> ocr_cache;  // null until recognised
-
     // Only ever goes from false to true.
     std::atomic<bool> copied{false};
 
-    std::optional<std::filesystem::path> saved_path_copy() const {
-        std::lock_guard lock(saved_path_lock);
-        return saved_path;
-    }
-    void set_saved_path(std::optional<std::filesystem::path> path) {
-        std::lock_guard lock(saved_path_lock);
-        saved_path = std::move(path);
-    }
-    std::optional<std::string> notice_copy() const {
-        std::lock_guard lock(notice_lock);
-        return notice;
-    }
-    void set_notice(std::optional<std::string> text) {
-        std::lock_guard lock(notice_lock);
-        notice = std::move(text);
-    }
+    // Every changing field at one moment.
+    CaptureRecordChanges changes() const;
+
+    std::optional<std::string> notice_copy() const;
+    void set_notice(std::optional<std::string> text);
+    std::optional<std::int64_t> history_id_copy() const;
+    void set_history_id(std::optional<std::int64_t> row);
+    std::optional<std::int64_t> duplicate_of_copy() const;
+    void set_duplicate_of(std::optional<std::int64_t> row);
+    std::optional<std::filesystem::path> saved_path_copy() const;
+    void set_saved_path(std::optional<std::filesystem::path> path);
+    // Forgets the saved path if it is still `path`: a save under another
+    // name meanwhile keeps its new file.
+    void clear_saved_path_if(const std::filesystem::path& path);
+    std::shared_ptr<const mv_ocr::recognition::OcrResult> ocr_cache_copy() const;
+    void set_ocr_cache(std::shared_ptr<const mv_ocr::recognition::OcrResult> result);
 
     // The snapshot the pages see (capture_result.h).
     CaptureResult result() const;
+
+private:
+    mutable std::mutex lock_;
+    CaptureRecordChanges changes_;  // guarded by lock_
 };
 
 struct GifRecord {
@@ -99,17 +96,14 @@ struct GifRecord {
 
     // The one field that changes: set when saved, replaced by a save under
     // another name, cleared when the file is deleted.
-    mutable std::mutex saved_path_lock;
-    std::optional<std::filesystem::path> saved_path;
+    std::optional<std::filesystem::path> saved_path_copy() const;
+    void set_saved_path(std::optional<std::filesystem::path> path);
+    // Clears the saved path and answers what it was.
+    std::optional<std::filesystem::path> take_saved_path();
 
-    std::optional<std::filesystem::path> saved_path_copy() const {
-        std::lock_guard lock(saved_path_lock);
-        return saved_path;
-    }
-    void set_saved_path(std::optional<std::filesystem::path> path) {
-        std::lock_guard lock(saved_path_lock);
-        saved_path = std::move(path);
-    }
+private:
+    mutable std::mutex lock_;
+    std::optional<std::filesystem::path> saved_path_;  // guarded by lock_
 };
 
 }  // namespace mirvane_lib::capture

@@ -71,20 +71,14 @@ mv_core::json::OrderedTree CaptureResult::serialize() const {
 
 CaptureResult CaptureRecord::result() const {
     CaptureResult view;
-    // The saved path alone first, so that its text and name come from one copy.
-    SavedPathView saved = saved_path_view(saved_path_copy());
+    CaptureRecordChanges now = changes();  // one copy: the path's text and name agree
+    SavedPathView saved = saved_path_view(std::move(now.saved_path));
     view.saved_path = std::move(saved.path);
     view.saved_name = std::move(saved.name);
     view.copied = copied.load();
-    {
-        // Read together, in the record's lock order.
-        std::lock_guard notice_guard(notice_lock);
-        std::lock_guard history_guard(history_id_lock);
-        std::lock_guard duplicate_guard(duplicate_of_lock);
-        view.notice = notice;
-        view.history_id = history_id;
-        view.duplicate_of = duplicate_of;
-    }
+    view.notice = std::move(now.notice);
+    view.history_id = now.history_id;
+    view.duplicate_of = now.duplicate_of;
     view.time = local_time_text(time);
     view.id = id;
     view.width = width;

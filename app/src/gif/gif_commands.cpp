@@ -63,16 +63,10 @@ struct Commands {
     CommandAnswer remove(std::uint64_t id) const {
         auto record = find_gif(*state, id);
         if (!record) return std::string(kUnknown);
-        bool removed = true;
-        {
-            // Held through the removal: a save-as on this record meanwhile
-            // stores its new path only once the old file is gone.
-            std::lock_guard lock(record->saved_path_lock);
-            std::optional<std::filesystem::path> saved = std::move(record->saved_path);
-            record->saved_path.reset();
-            if (saved) removed = system.remove_file(*saved);
-        }
-        if (!removed) return std::string(kSave);
+        // Cleared before the removal: a save-as on this record meanwhile
+        // keeps its new path, and only the old file goes.
+        const std::optional<std::filesystem::path> saved = record->take_saved_path();
+        if (saved && !system.remove_file(*saved)) return std::string(kSave);
         return view_of(*record);
     }
 

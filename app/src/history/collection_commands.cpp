@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,9 +27,8 @@ using shell::host::CommandCall;
 // The library row of a recent capture: its own, else the earlier row with
 // the same pixels; none when it was not stored.
 std::optional<std::int64_t> stored_row(const capture::CaptureRecord& record) {
-    std::lock_guard history_id(record.history_id_lock);
-    std::lock_guard duplicate_of(record.duplicate_of_lock);
-    return record.history_id ? record.history_id : record.duplicate_of;
+    const capture::CaptureRecordChanges now = record.changes();
+    return now.history_id ? now.history_id : now.duplicate_of;
 }
 
 CommandAnswer capture_to_collection(const Context& context, const CommandCall& call) {

@@ -1,6 +1,5 @@
 #include "app/src/ocr/capture_text.h"
 
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -16,13 +15,10 @@ namespace mirvane_lib::ocr {
 mv_core::Result<SharedOcrResult, std::string> capture_text(state::AppState& state,
                                                            capture::CaptureRecord& record,
                                                            const mv_core::image::Image* image) {
-    {
-        std::lock_guard lock(record.ocr_cache_lock);
-        if (record.ocr_cache) {
-            auto copy = std::make_shared<OcrResult>(*record.ocr_cache);
-            copy->cached = true;
-            return SharedOcrResult(std::move(copy));
-        }
+    if (const auto cached = record.ocr_cache_copy()) {
+        auto copy = std::make_shared<OcrResult>(*cached);
+        copy->cached = true;
+        return SharedOcrResult(std::move(copy));
     }
 
     // No lock is held from here to the end of the recognition.
@@ -37,20 +33,14 @@ mv_core::Result<SharedOcrResult, std::string> capture_text(state::AppState& stat
     if (!recognised) return std::move(recognised).error();
     auto fresh = std::make_shared<const OcrResult>(std::move(recognised).value());
 
-    {
-        // Two calls for one capture may both have recognised: the later
-        // one to get here stays cached.
-        std::lock_guard lock(record.ocr_cache_lock);
-        record.ocr_cache = fresh;
-    }
+    // Two calls for one capture may both have recognised: the later one to
+    // get here stays cached.
+    record.set_ocr_cache(fresh);
 
-    {
-        std::lock_guard lock(record.history_id_lock);
-        if (record.history_id) {
-            // The caller gets the text even when the library cannot keep it;
-            // the store access has logged why.
-            (void)store_text_if_allowed(state, *record.history_id, fresh->text);
-        }
+    if (const auto row = record.history_id_copy()) {
+        // The caller gets the text even when the library cannot keep it; the
+        // store access has logged why.
+        (void)store_text_if_allowed(state, *row, fresh->text);
     }
     return fresh;
 }

@@ -95,7 +95,7 @@ std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
     record->height = recording.height;
     record->frames = recording.frames_written;
     record->duration_ms = recording.duration_ms;
-    record->saved_path = saved;
+    record->set_saved_path(saved);
     gif::keep_gif(state, record);
 
     system.show_preview(gif_query(record->id), recording.monitor);

@@ -93,12 +93,8 @@ void add_to_history(state::AppState& state, const Config& settings, CaptureRecor
                                    format_text("history add failed: {}", added.error()));
         return;
     }
-    {
-        std::lock_guard lock(record.history_id_lock);
-        record.history_id = added->item.id;
-    }
-    std::lock_guard lock(record.duplicate_of_lock);
-    record.duplicate_of = added->duplicate_of;
+    record.set_history_id(added->item.id);
+    record.set_duplicate_of(added->duplicate_of);
 }
 
 void recognise_text(state::AppState& state, CaptureRecord& record,

@@ -81,10 +81,9 @@ mv_core::Result<std::span<const std::uint8_t>, std::string> current_png(Workflow
 }
 
 std::optional<std::int64_t> capture_links(const capture::CaptureRecord& record) {
-    std::lock_guard history_lock(record.history_id_lock);
-    std::lock_guard duplicate_lock(record.duplicate_of_lock);
-    if (record.history_id) return record.history_id;
-    return record.duplicate_of;
+    const capture::CaptureRecordChanges now = record.changes();
+    if (now.history_id) return now.history_id;
+    return now.duplicate_of;
 }
 
 }  // namespace mirvane_lib::workflow

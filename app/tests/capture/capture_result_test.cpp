@@ -36,8 +36,8 @@ TEST(CaptureResult, WritesEveryKeyInItsOrder) {
     auto record = window_capture();
     record->set_saved_path(std::filesystem::path(u8"C:\\Shots\\a.png"));
     record->set_notice("ocr.copied:12");
-    record->history_id = 41;
-    record->duplicate_of = 3;
+    record->set_history_id(41);
+    record->set_duplicate_of(3);
     record->copied = true;
 
     EXPECT_EQ(

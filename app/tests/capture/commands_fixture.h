@@ -201,8 +201,7 @@ protected:
                                           if (!added) return std::move(added).error();
                                           return added->item.id;
                                       });
-        std::lock_guard lock(record.history_id_lock);
-        record.history_id = *id;
+        record.set_history_id(*id);
         return *id;
     }
 

@@ -173,9 +173,9 @@ TEST_F(GifCommands, AFailedDeleteStillForgetsThePath) {
     EXPECT_EQ(call("gif_copy", id_args(6)), "error: error.save");
 }
 
-// A save-as meeting a delete on one record: the delete holds the record
-// through the removal, so the save's new path is stored after it and the
-// record ends up naming the new file.
+// A save-as meeting a delete on one record: the delete lets go of the old
+// path before the removal, so the save's new path, stored meanwhile, stays
+// and the record ends up naming the new file.
 TEST_F(GifCommands, ASaveAsDuringADeleteKeepsItsNewPath) {
     const auto record = keep(8);
     record->set_saved_path(written("old.gif"));
@@ -212,8 +212,8 @@ TEST_F(GifCommands, ASaveAsDuringADeleteKeepsItsNewPath) {
     remover.join();
     saver.join();
 
-    // The delete's view is taken after its lock is let go, so it may already
-    // show the new file; it never names the one it deleted.
+    // The delete's view is taken after the removal, so it may already show
+    // the new file; it never names the one it deleted.
     EXPECT_EQ(deleted.find("old.gif"), std::string::npos) << deleted;
     EXPECT_EQ(deleted.rfind("error", 0), std::string::npos) << deleted;
     EXPECT_NE(saved.find(R"("savedName":"new.gif")"), std::string::npos) << saved;

@@ -132,8 +132,8 @@ public:
                            std::optional<std::int64_t> duplicate_of = std::nullopt) {
         auto record = std::make_shared<capture::CaptureRecord>();
         record->id = state.next_capture_id++;
-        record->history_id = history_id;
-        record->duplicate_of = duplicate_of;
+        record->set_history_id(history_id);
+        record->set_duplicate_of(duplicate_of);
         capture::keep_capture(state, record);
         return record->id;
     }

@@ -55,8 +55,7 @@ TEST_F(CaptureText, RecognisesOnceThenAnswersCopiesOfTheCachedResult) {
     EXPECT_EQ((*second)->lines[0].words[0].x, (*first)->lines[0].words[0].x);
     EXPECT_EQ(recognitions(), 1u);
     // The copy handed out is not the cache: the cache still says fresh.
-    std::lock_guard lock(record->ocr_cache_lock);
-    EXPECT_FALSE(record->ocr_cache->cached);
+    EXPECT_FALSE(record->ocr_cache_copy()->cached);
 }
 
 TEST_F(CaptureText, ReadsTheGivenImageElseDecodesTheRecordsPng) {
@@ -84,8 +83,7 @@ TEST_F(CaptureText, ReadsTheGivenImageElseDecodesTheRecordsPng) {
             ASSERT_FALSE(text);
             EXPECT_EQ(text.error(), c.error);
             EXPECT_EQ(recognitions(), before);
-            std::lock_guard lock(record->ocr_cache_lock);
-            EXPECT_EQ(record->ocr_cache, nullptr);
+            EXPECT_EQ(record->ocr_cache_copy(), nullptr);
             continue;
         }
         ASSERT_TRUE(text) << text.error();
@@ -120,10 +118,7 @@ TEST_F(CaptureText, AFailedRecognitionCachesNothingAndIsTriedAgain) {
         auto failed = capture_text(state_, *record, nullptr);
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.error(), c.error);
-        {
-            std::lock_guard lock(record->ocr_cache_lock);
-            EXPECT_EQ(record->ocr_cache, nullptr);
-        }
+        EXPECT_EQ(record->ocr_cache_copy(), nullptr);
         fake_.script() = working;
         auto retried = capture_text(state_, *record, nullptr);
         ASSERT_TRUE(retried) << retried.error();
@@ -184,8 +179,7 @@ TEST_F(CaptureText, ConcurrentCallsRecogniseOneAtATimeAndAllAnswer) {
     EXPECT_GE(recognitions(), 2u);
     EXPECT_LE(recognitions(), 6u);
     EXPECT_EQ(stored_text(row), "Hello world");
-    std::lock_guard lock(shared->ocr_cache_lock);
-    ASSERT_NE(shared->ocr_cache, nullptr);
+    ASSERT_NE(shared->ocr_cache_copy(), nullptr);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ protected:
         record->png = png_of(image);
         record->width = image.width();
         record->height = image.height();
-        record->history_id = history_id;
+        record->set_history_id(history_id);
         capture::keep_capture(state_, record);
         return record;
     }

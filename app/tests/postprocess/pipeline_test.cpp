@@ -78,7 +78,7 @@ protected:
                                    const mv_core::image::Image* image)
             -> mv_core::Result<ocr::SharedOcrResult, std::string> {
             calls_.push_back("recognise" + std::string(image ? " pixels" : "") +
-                             (record.history_id ? " linked" : ""));
+                             (record.history_id_copy() ? " linked" : ""));
             if (!recognised_) return std::string("ocr.failed");
             auto result = std::make_shared<mv_ocr::recognition::OcrResult>();
             result->text = *recognised_;
@@ -391,14 +391,14 @@ TEST_F(PipelineTest, TheHistoryRowFollowsThePrivacySettings) {
         if (log) {
             EXPECT_EQ(excluded_line, !c.kept);
         }
-        std::lock_guard lock(record->history_id_lock);
-        ASSERT_EQ(record->history_id.has_value(), c.kept);
+        const auto row = record->history_id_copy();
+        ASSERT_EQ(row.has_value(), c.kept);
         if (!c.kept) {
             EXPECT_EQ(history_rows(), 0);
             continue;
         }
         std::lock_guard store_lock(state_->history_lock);
-        auto item = state_->history->get_item(*record->history_id);
+        auto item = state_->history->get_item(*row);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->title, c.title);
         EXPECT_EQ(item->app, c.app);
@@ -412,9 +412,9 @@ TEST_F(PipelineTest, TheSamePixelsAgainPointToTheEarlierRow) {
     auto first = run(outcome());
     auto second = run(outcome());
     auto other = run(outcome(AfterCapture::None, CaptureSource::region(), 7));
-    EXPECT_FALSE(first->duplicate_of);
-    EXPECT_EQ(second->duplicate_of, first->history_id);
-    EXPECT_FALSE(other->duplicate_of);
+    EXPECT_FALSE(first->duplicate_of_copy());
+    EXPECT_EQ(second->duplicate_of_copy(), first->history_id_copy());
+    EXPECT_FALSE(other->duplicate_of_copy());
     EXPECT_EQ(history_rows(), 3);
 }
 
@@ -431,8 +431,9 @@ TEST_F(PipelineTest, AFailedRetentionKeepsTheNewRowLinkedAndIsLogged) {
     auto* log = testing_support::captured_log();
     if (log) log->clear();
     auto record = run(outcome(AfterCapture::None, CaptureSource::region(), 9));
-    ASSERT_TRUE(record->history_id);
-    EXPECT_EQ(payloads_.back()["historyId"], *record->history_id);
+    const auto row = record->history_id_copy();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(payloads_.back()["historyId"], *row);
     EXPECT_EQ(history_rows(), 2);
     if (log) {
         bool logged = false;
@@ -447,7 +448,7 @@ TEST_F(PipelineTest, AFailedRetentionKeepsTheNewRowLinkedAndIsLogged) {
 TEST_F(PipelineTest, AHistoryThatCannotOpenLeavesTheCaptureUnlinked) {
     std::ofstream(state_->library_dir) << "not a folder";
     auto record = run(outcome());
-    EXPECT_FALSE(record->history_id);
+    EXPECT_FALSE(record->history_id_copy());
     EXPECT_EQ(calls_.at(1), "emit capture:done");
     EXPECT_TRUE(payloads_.at(0)["historyId"].is_null());
 }
@@ -459,7 +460,7 @@ TEST_F(PipelineTest, HistoryOffKeepsNoRowAndConsultsNoList) {
     if (log) log->clear();
     auto record =
         run(outcome(AfterCapture::None, CaptureSource::of_window({"t", "notepad.exe", "c"})));
-    EXPECT_FALSE(record->history_id);
+    EXPECT_FALSE(record->history_id_copy());
     EXPECT_FALSE(state_->history.has_value());
     if (log) {
         for (const auto& line : log->copy()) EXPECT_EQ(line.find("history"), std::string::npos);

@@ -251,12 +251,11 @@ TEST_F(RulePass, PipelinesTextIsReusedFromTheRecord) {
     // from the record's cache first, as the real one does.
     auto cached = std::make_shared<mv_ocr::recognition::OcrResult>();
     cached->text = "total 3";
-    record_->ocr_cache = cached;
+    record_->set_ocr_cache(cached);
     effects_.recognize =
         [this](state::AppState&, capture::CaptureRecord& record,
                const mv_core::image::Image*) -> mv_core::Result<SharedOcrResult, std::string> {
-        std::lock_guard lock(record.ocr_cache_lock);
-        if (record.ocr_cache) return record.ocr_cache;
+        if (auto cache = record.ocr_cache_copy()) return cache;
         ++recorded_.recognitions;
         return std::string("ocr.failed");
     };

@@ -245,7 +245,7 @@ TEST_F(RunStep, TextIsRecognisedOnceForAllStepsThatNeedIt) {
     run.start_rule();
     ASSERT_TRUE(run_step(run, {Step::Ocr{}}));
     EXPECT_EQ(recorded_.recognitions, 1);
-    EXPECT_EQ(record_->ocr_cache, run.ocr);
+    EXPECT_EQ(record_->ocr_cache_copy(), run.ocr);
 }
 
 TEST_F(RunStep, FailedRecognitionFailsItsStepsAndIsTriedAgain) {
@@ -315,10 +315,7 @@ TEST_F(RunStep, TagMergesIntoTheRowsTagsAndWritesThemBackClean) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tags + " + " + c.tag);
         const std::int64_t row = add_history_row(c.tags);
-        {
-            std::lock_guard lock(record_->history_id_lock);
-            record_->history_id = row;
-        }
+        record_->set_history_id(row);
         WorkflowContext run = context();
         ASSERT_TRUE(run_step(run, {Step::Tag{c.tag}}));
         EXPECT_EQ(history_row(row).tags, c.written);
@@ -327,10 +324,7 @@ TEST_F(RunStep, TagMergesIntoTheRowsTagsAndWritesThemBackClean) {
 
 TEST_F(RunStep, HistoryStepsUseTheRowTheCaptureDuplicates) {
     const std::int64_t row = add_history_row();
-    {
-        std::lock_guard lock(record_->duplicate_of_lock);
-        record_->duplicate_of = row;
-    }
+    record_->set_duplicate_of(row);
     EXPECT_EQ(capture_links(*record_), row);
     WorkflowContext run = context();
     ASSERT_TRUE(run_step(run, {Step::Tag{"dup"}}));
@@ -342,10 +336,7 @@ TEST_F(RunStep, HistoryStepsUseTheRowTheCaptureDuplicates) {
 
     // Its own row wins over the one it duplicates.
     const std::int64_t own = add_history_row();
-    {
-        std::lock_guard lock(record_->history_id_lock);
-        record_->history_id = own;
-    }
+    record_->set_history_id(own);
     EXPECT_EQ(capture_links(*record_), own);
 }
 
@@ -357,19 +348,13 @@ TEST_F(RunStep, HistoryStepsFailWithoutARowAndTagFailsForAGoneRow) {
     }
     EXPECT_FALSE(state_.history) << "no row: the library is not even opened";
 
-    {
-        std::lock_guard lock(record_->history_id_lock);
-        record_->history_id = 999;
-    }
+    record_->set_history_id(999);
     EXPECT_EQ(failure(run_step(run, {Step::Tag{"x"}})), "error.unknown");
 }
 
 TEST_F(RunStep, CollectionJoinsOneOfTheSameNameInAnyAsciiCase) {
     const std::int64_t row = add_history_row();
-    {
-        std::lock_guard lock(record_->history_id_lock);
-        record_->history_id = row;
-    }
+    record_->set_history_id(row);
     auto created = state::with_history(state_, [](mv_history::store::HistoryStore& store) {
         return store.create_collection("Work", 5);
     });

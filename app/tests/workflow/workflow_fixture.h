@@ -99,8 +99,7 @@ protected:
             ++recorded_.recognitions;
             EXPECT_EQ(image, image_.get()) << "the captured pixels are recognised";
             if (!ocr_error_.empty()) return ocr_error_;
-            std::lock_guard lock(record.ocr_cache_lock);
-            record.ocr_cache = ocr_answer_;
+            record.set_ocr_cache(ocr_answer_);
             return SharedOcrResult(ocr_answer_);
         };
         effects.sensitive_boxes = [this](const mv_ocr::recognition::OcrResult&, float margin) {

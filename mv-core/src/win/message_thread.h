@@ -13,7 +13,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,6 +22,7 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/win/wake_queue.h"
 
 namespace mv_core::win {
 
@@ -118,14 +118,7 @@ public:
     // already. False when the thread has stopped: the request was answered
     // with stopped_error() instead.
     bool post(Request request) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!closed_) {
-                queue_.push_back(std::move(request));
-                request_wake();
-                return true;
-            }
-        }
+        if (queue_.push(std::move(request))) return true;
         refuse_(request, stopped_error());
         return false;
     }
@@ -134,20 +127,12 @@ public:
     // cleared first, so a post that follows wakes the owner again.
     std::deque<Request> take() {
         assert_owner();
-        wake_pending_.store(false);
-        std::deque<Request> batch;
-        std::lock_guard lock(mutex_);
-        batch.swap(queue_);
-        return batch;
+        return queue_.take();
     }
 
     void stop() noexcept {
-        bool was_closed;
-        {
-            std::lock_guard lock(mutex_);
-            was_closed = std::exchange(closed_, true);
-        }
-        if (!was_closed && thread_id_ != 0) {
+        const bool closed_now = queue_.close();
+        if (closed_now && thread_id_ != 0) {
             // The wake-up lets a loop that sees stopping() end even where a
             // nested loop took the quit message and did not pass it on.
             std::uint32_t error = 0;
@@ -162,13 +147,10 @@ public:
     }
 
     // True once stop() has begun: the owner ends its loop.
-    bool stopping() const noexcept {
-        std::lock_guard lock(mutex_);
-        return closed_;
-    }
+    bool stopping() const noexcept { return queue_.closed(); }
     // True from a post until the owner's next take(): a wake-up is on its way
     // or was swallowed by a modal loop. Owners check it after dispatching.
-    bool wake_pending() const noexcept { return wake_pending_.load(); }
+    bool wake_pending() const noexcept { return queue_.wake_pending(); }
     std::uint32_t wake_message() const noexcept { return options_.wake_message; }
     std::uint32_t thread_id() const noexcept { return thread_id_; }
     bool on_owner_thread() const noexcept {
@@ -177,27 +159,24 @@ public:
     void assert_owner() const noexcept { assert(on_owner_thread()); }
 
 private:
-    // Under mutex_: one post per batch; a failed post clears the flag so
-    // that the next request tries again.
-    void request_wake() {
-        if (thread_id_ == 0 || wake_pending_.exchange(true)) return;
+    // One post per batch; the queue clears its flag when it fails, so the
+    // next request tries again.
+    bool post_wake() {
         std::uint32_t error = 0;
-        if (!message_thread::post_thread_message(thread_id_, options_.wake_message, error)) {
-            wake_pending_.store(false);
-            message_thread::log_warning(options_.log_target, "wake-up post failed (os error " +
-                                                                 std::to_string(error) + ")");
+        if (message_thread::post_thread_message(thread_id_, options_.wake_message, error)) {
+            return true;
         }
+        message_thread::log_warning(options_.log_target,
+                                    "wake-up post failed (os error " + std::to_string(error) + ")");
+        return false;
     }
 
     void run(Body& body, std::promise<std::uint32_t>& ready) noexcept {
         try {
             const std::uint32_t id = message_thread::prepare_current_thread(options_.name);
-            {
-                // Requests can only arrive once start() has returned, but the
-                // id is published under the lock all the same.
-                std::lock_guard lock(mutex_);
-                thread_id_ = id;
-            }
+            thread_id_ = id;
+            // Requests arrive only once start() has returned, after this.
+            queue_.connect([this] { return post_wake(); });
             ready.set_value(id);
         } catch (...) {
             return;  // the broken promise tells start()
@@ -210,19 +189,12 @@ private:
         } catch (...) {
             message_thread::log_warning(options_.log_target, "thread ended by an exception");
         }
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
+        queue_.close();
         refuse_queued();
     }
 
     void refuse_queued() noexcept {
-        std::deque<Request> left;
-        {
-            std::lock_guard lock(mutex_);
-            left.swap(queue_);
-        }
+        std::deque<Request> left = queue_.take();
         const Error error = stopped_error();
         for (Request& request : left) {
             try {
@@ -234,11 +206,9 @@ private:
 
     const Options options_;
     const Refuse refuse_;
-    mutable std::mutex mutex_;
-    std::deque<Request> queue_;
-    bool closed_ = false;
-    std::atomic<bool> wake_pending_{false};
-    std::uint32_t thread_id_ = 0;
+    WakeQueue<Request> queue_;
+    // Set once by the thread before start() returns; read by posts and stop().
+    std::atomic<std::uint32_t> thread_id_{0};
     std::jthread thread_;  // last: joined before the queue goes
 };
 

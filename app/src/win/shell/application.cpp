@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <deque>
+
 #include "app/src/shell/early_log.h"
 #include "app/src/win/shell/frames.h"
 #include "app/src/win/shell/single_instance.h"
@@ -83,8 +85,7 @@ Application::~Application() {
     // The viewer must not call into a dead shell.
     page_view_.set_close_request_handler({});
     page_view_.set_surface_handlers({});
-    std::lock_guard lock(mutex_);
-    accepting_ = false;
+    tasks_.close();
     if (wake_window_) DestroyWindow(static_cast<HWND>(wake_window_));
     wake_window_ = nullptr;
 }
@@ -103,34 +104,18 @@ bool Application::on_main_thread() const noexcept {
 }
 
 bool Application::run_on_main(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!accepting_) return false;
-        queue_.push_back(std::move(task));
-        if (!wake_window_) return true;  // run() wakes itself once it starts
-    }
-    if (wake_pending_.exchange(true)) return true;
-    if (post_wake()) return true;
-    // The post failed (the window is gone or the queue is full): the task
-    // stays queued, and the loop's end answers it.
-    wake_pending_ = false;
-    return true;
-}
-
-bool Application::post_wake() {
-    std::lock_guard lock(mutex_);
-    if (!wake_window_) return false;
-    return PostMessageW(static_cast<HWND>(wake_window_), kWakeMessage, 0, 0) != 0;
+    // Before run() the task only waits: run() takes the queue once it starts.
+    // When a wake-up post fails (the queue is full), the task stays queued
+    // for the next one, or for the loop's end, which answers it.
+    return tasks_.push(std::move(task));
 }
 
 void Application::drain() noexcept {
-    wake_pending_ = false;     // first, so a later post wakes us again
-    if (!setup_done_) return;  // run() drains once setup has returned
-    std::deque<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(mutex_);
-        tasks.swap(queue_);
+    if (!setup_done_) {  // run() drains once setup has returned
+        tasks_.clear_wake();
+        return;
     }
+    std::deque<std::function<void()>> tasks = tasks_.take();
     for (auto& task : tasks) {
         try {
             task();
@@ -152,10 +137,8 @@ Result<int> Application::run(std::function<Status<>()> setup) {
                                 GetModuleHandleW(nullptr), nullptr);
     if (!wake) return Error::io(mv_core::IoError::last_os_error());
     SetWindowLongPtrW(wake, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    {
-        std::lock_guard lock(mutex_);
-        wake_window_ = wake;
-    }
+    wake_window_ = wake;
+    tasks_.connect([wake] { return PostMessageW(wake, kWakeMessage, 0, 0) != 0; });
     frames_->start();
     trays_->start();
 
@@ -181,15 +164,9 @@ Result<int> Application::run(std::function<Status<>()> setup) {
 }
 
 void Application::end_loop() {
-    std::deque<std::function<void()>> dropped;
-    HWND wake = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        accepting_ = false;
-        dropped.swap(queue_);
-        wake = static_cast<HWND>(std::exchange(wake_window_, nullptr));
-    }
-    dropped.clear();  // answers every waiting caller with an error
+    tasks_.close();
+    tasks_.take().clear();  // answers every waiting caller with an error
+    HWND wake = static_cast<HWND>(std::exchange(wake_window_, nullptr));
     trays_->stop();
     frames_->stop();
     instance_.reset();  // releases the single-instance guard

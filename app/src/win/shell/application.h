@@ -2,12 +2,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +18,7 @@
 #include "app/src/shell/shell.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/win/wake_queue.h"
 
 namespace mirvane_lib::win::shell {
 
@@ -126,7 +125,6 @@ public:
 
 private:
     friend struct WakeAccess;
-    bool post_wake();
     void drain() noexcept;
     void end_loop();
     // The viewer's pictures, cursors and clipboard texts (from any thread).
@@ -140,11 +138,9 @@ private:
     std::function<ExitDecision(std::optional<int>)> exit_handler_;
     std::function<CloseDecision(const FrameEvent&)> frame_event_handler_;
 
-    std::mutex mutex_;
-    std::deque<std::function<void()>> queue_;  // guarded by mutex_
-    bool accepting_ = true;                    // guarded by mutex_; false once the loop ended
-    void* wake_window_ = nullptr;              // HWND; guarded by mutex_
-    std::atomic<bool> wake_pending_{false};
+    // Closed once the loop ended; its wake-up is a message to wake_window_.
+    mv_core::win::WakeQueue<std::function<void()>> tasks_;
+    void* wake_window_ = nullptr;  // HWND; main thread
     std::atomic<std::uint32_t> main_thread_id_{0};
     bool setup_done_ = false;  // main thread
     bool ran_ = false;         // main thread

@@ -63,10 +63,7 @@ protected:
 
 TEST_F(WorkflowPassWin, ResizeSaveCopyPathAndTagRunOnTheCapture) {
     const std::int64_t row = add_history_row();
-    {
-        std::lock_guard lock(record_->history_id_lock);
-        record_->history_id = row;
-    }
+    record_->set_history_id(row);
     const fs::path folder = root_ / "Archiv \xc3\xa4";
     mv_core::config::Workflow rule;
     rule.id = "wf-1";
