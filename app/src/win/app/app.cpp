@@ -1,13 +1,23 @@
 #include "app/src/win/app/app.h"
 
+#include "app/src/win/app/service_events.h"
+
 namespace mirvane_lib::app {
 
+App::App() = default;
+
 App::~App() {
-    // The shell goes first: its frames still call into the view.
+    // The events' ports reach into the state; the shell goes before the
+    // view: its frames still call into the view.
+    service_events_.reset();
     state_.reset();
     shell_.reset();
     view_.reset();
     if (host_) host_->stop();
+}
+
+void App::set_service_events(std::unique_ptr<ServiceEvents> events) {
+    service_events_ = std::move(events);
 }
 
 }  // namespace mirvane_lib::app

@@ -10,13 +10,15 @@
 
 namespace mirvane_lib::app {
 
+class ServiceEvents;
+
 // The running program as every handler reaches it: the native shell, the
 // page host with the view that shows its pages, and, from the setup
 // sequence on, the shared state. Handlers get it through an AppHandle; a
 // thread that may outlive its caller keeps a clone of the handle.
 class App {
 public:
-    App() = default;
+    App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
     ~App();
@@ -33,6 +35,12 @@ public:
     // Main thread, once, before the capture service starts.
     void set_state(std::unique_ptr<state::AppState> state) { state_ = std::move(state); }
 
+    // The capture service's events and their ports, kept from the setup
+    // sequence on. Main thread, once, after the state and before the
+    // capture service starts.
+    ServiceEvents* service_events() { return service_events_.get(); }
+    void set_service_events(std::unique_ptr<ServiceEvents> events);
+
     // Assembly by run(), in this order.
     void set_host(std::unique_ptr<shell::host::PageHost> host) { host_ = std::move(host); }
     void set_view(std::unique_ptr<shell::PageView> view) { view_ = std::move(view); }
@@ -44,6 +52,7 @@ private:
     std::unique_ptr<shell::PageView> view_;
     std::unique_ptr<win::shell::Application> shell_;
     std::unique_ptr<state::AppState> state_;
+    std::unique_ptr<ServiceEvents> service_events_;  // uses the state
 };
 
 using AppHandle = std::shared_ptr<App>;

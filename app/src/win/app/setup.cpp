@@ -98,7 +98,9 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     mv_core::service::ServiceSettings service_settings = state->service_settings();
     app->set_state(std::move(state));
 
-    // 14-16: the capture service and the hot keys.
+    // 14-16: the capture service with the ports of its events, and the
+    // hot keys.
+    app->set_service_events(std::make_unique<ServiceEvents>(app));
     auto service = mv_core::win::service::start(
         std::move(service_settings), mv_media::win::gifrec::record_gif,
         [app](mv_core::service::ServiceEvent event) { on_service_event(app, std::move(event)); });

@@ -8,6 +8,7 @@
 #include "app/src/app/threads.h"
 #include "app/src/shell/host/host.h"
 #include "app/src/win/app/main_window.h"
+#include "app/src/win/app/service_events.h"
 #include "app/src/win/hotkeys/registration.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/clipboard.h"
@@ -41,9 +42,17 @@ void quit(const AppHandle& app) {
         pins = std::move(state.pins);
     }
 
-    // Both are asked at once; a hung capture must not hold the exit.
+    // Both are asked at once; a hung capture must not hold the exit. Once
+    // the service has stopped no event comes, so the events it delivered
+    // end, and their threads are joined, within the same wait.
+    ServiceEvents* events = app->service_events();
     std::vector<std::function<void()>> stops;
-    if (service) stops.emplace_back([service] { service->stop(); });
+    if (service || events) {
+        stops.emplace_back([service, events] {
+            if (service) service->stop();
+            if (events) events->finish();
+        });
+    }
     if (pins) stops.emplace_back([pins] { pins->stop(); });
     const bool stopped = stops.empty() || run_all_within(std::move(stops), kStopWait);
     // A copied capture's bitmap is made when pasted; whatever is still owed

@@ -8,12 +8,13 @@
 
 namespace mirvane_lib::app {
 
-// How long quit waits for the capture service and the pin thread to end
-// before it ends the process without them.
+// How long quit waits for the capture service, its events and the pin
+// thread to end before it ends the process without them.
 inline constexpr std::chrono::seconds kStopWait{3};
 
 // The orderly exit: marks the program as quitting, stops the capture
-// service and the pin thread (both at once, waiting at most kStopWait),
+// service, then lets the events it delivered end and joins their threads,
+// and stops the pin thread beside them (waiting at most kStopWait in all),
 // logs "exit" and ends the loop with code 0. When a thread does not end in
 // time the process ends at once, with the log flushed. Main thread.
 void quit(const AppHandle& app);

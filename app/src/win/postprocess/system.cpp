@@ -12,6 +12,8 @@
 #include "app/src/win/capture/copy_capture.h"
 #include "app/src/win/page_windows/window_tasks.h"
 #include "app/src/win/state/pins.h"
+#include "app/src/win/steps/toggle.h"
+#include "app/src/win/workflow/step_effects.h"
 #include "app/src/win/workflow/workflow_pass.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/pin/command.h"
@@ -58,18 +60,25 @@ capture::EmitToAllPages page_emitter(const page_windows::Pages& pages) {
 }
 
 PipelineSystem pipeline_system(const app::AppHandle& app) {
-    PipelineSystem system = windows_system(app->state());
+    state::AppState& state = app->state();
+    PipelineSystem system = windows_system(state);
     const page_windows::Pages pages = app::pages_of(app);
+    // Weak: the app keeps these ports, and a reference would keep it alive.
+    const std::weak_ptr<app::App> weak = app;
     system.emit = page_emitter(pages);
-    system.show_preview = [app, pages](std::string query, std::optional<std::uint64_t> monitor) {
-        win::page_windows::show_preview(app->shell(), pages, std::move(query), monitor);
+    system.show_preview = [weak, pages](std::string query, std::optional<std::uint64_t> monitor) {
+        if (const app::AppHandle held = weak.lock())
+            win::page_windows::show_preview(held->shell(), pages, std::move(query), monitor);
     };
-    system.open_editor = [app, pages](std::string query) {
-        win::page_windows::open_editor(app->shell(), pages, app->state(), std::move(query));
+    system.open_editor = [weak, pages](std::string query) {
+        if (const app::AppHandle held = weak.lock())
+            win::page_windows::open_editor(held->shell(), pages, held->state(), std::move(query));
     };
-    system.workflow_pass = [app](const std::shared_ptr<capture::CaptureRecord>& record,
-                                 const mv_core::image::Image& image, AfterCapture after) {
-        workflow::run_workflow_pass(app, record, image, after);
+    system.workflow_pass = [&state, effects = win::workflow::windows_step_effects(state),
+                            events = win::workflow::app_pass_events(app)](
+                               const std::shared_ptr<capture::CaptureRecord>& record,
+                               const mv_core::image::Image& image, AfterCapture after) {
+        workflow::run_workflow_pass(state, record, image, after, effects, events);
     };
     return system;
 }
@@ -81,16 +90,30 @@ GifBranchSystem gif_system(const app::AppHandle& app) {
         const std::vector<std::string> files = {capture::path_display_text(path)};
         return mv_core::win::clipboard::put(std::nullopt, std::nullopt, files);
     };
-    system.show_preview = [app](std::string query, std::optional<std::uint64_t> monitor) {
-        win::page_windows::show_preview(app->shell(), app::pages_of(app), std::move(query),
-                                        monitor);
+    system.show_preview = [weak = std::weak_ptr<app::App>(app), pages = app::pages_of(app)](
+                              std::string query, std::optional<std::uint64_t> monitor) {
+        if (const app::AppHandle held = weak.lock())
+            win::page_windows::show_preview(held->shell(), pages, std::move(query), monitor);
     };
     return system;
 }
 
-mv_core::Status<> process_capture(const app::AppHandle& app,
-                                  mv_core::service::CaptureOutcome outcome) {
-    return process_capture(app->state(), std::move(outcome), pipeline_system(app));
+EventSystem event_system(const app::AppHandle& app) {
+    EventSystem system;
+    system.process_capture = [&state = app->state(), pipeline = pipeline_system(app)](
+                                 mv_core::service::CaptureOutcome outcome) {
+        return process_capture(state, std::move(outcome), pipeline);
+    };
+    system.gif = gif_system(app);
+    system.emit = page_emitter(app::pages_of(app));
+    const std::weak_ptr<app::App> weak = app;
+    system.toggle_steps = [weak] {
+        if (const app::AppHandle held = weak.lock()) steps::toggle_recording(held);
+    };
+    system.show_main_window = [weak] {
+        if (const app::AppHandle held = weak.lock()) app::show_main_window(held);
+    };
+    return system;
 }
 
 }  // namespace mirvane_lib::postprocess

@@ -7,6 +7,7 @@
 #include "app/src/page_windows/operations.h"
 #include "app/src/postprocess/gif_branch.h"
 #include "app/src/postprocess/pipeline.h"
+#include "app/src/postprocess/service_event.h"
 #include "app/src/win/app/app.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/service/outcomes.h"
@@ -22,20 +23,22 @@ PipelineSystem windows_system(state::AppState& state);
 capture::EmitToAllPages page_emitter(const page_windows::Pages& pages);
 
 // The same with the page windows, the events and the workflow rules of
-// the running program.
+// the running program. The ports hold no reference on `app`, so the app
+// may keep them; once it is gone they do nothing.
 PipelineSystem pipeline_system(const app::AppHandle& app);
 
 // The GIF branch's clock, clipboard and preview card.
 GifBranchSystem gif_system(const app::AppHandle& app);
+
+// Everything the capture service's events reach: the pipeline, the GIF
+// branch, the pages, the step recorder and the main window. Built once,
+// after the state, and used by every event from any thread.
+EventSystem event_system(const app::AppHandle& app);
 
 // Shows the image as a pin at (rect.x, rect.y), starting the pin service
 // when none runs. A service that cannot start is logged and nothing is
 // pinned.
 void pin_image(state::AppState& state, const mv_core::image::Image& image,
                const mv_core::Rect& rect);
-
-// The pipeline for one finished capture, on the calling thread.
-mv_core::Status<> process_capture(const app::AppHandle& app,
-                                  mv_core::service::CaptureOutcome outcome);
 
 }  // namespace mirvane_lib::postprocess

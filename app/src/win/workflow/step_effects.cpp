@@ -26,8 +26,11 @@ mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state) 
 mirvane_lib::workflow::PassEvents app_pass_events(const app::AppHandle& app) {
     mirvane_lib::workflow::PassEvents events;
     const page_windows::Pages pages = app::pages_of(app);
-    events.preview_open = [app] {
-        return app->has_shell() && mirvane_lib::page_windows::preview_in_use(app->shell());
+    // Weak: the events are kept by the app they look into.
+    events.preview_open = [weak = std::weak_ptr<app::App>(app)] {
+        const app::AppHandle held = weak.lock();
+        return held && held->has_shell() &&
+               mirvane_lib::page_windows::preview_in_use(held->shell());
     };
     events.preview_show = [pages](std::string_view query) {
         if (pages.emit) mirvane_lib::page_windows::emit_preview_show(pages, query);

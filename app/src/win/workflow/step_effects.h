@@ -14,7 +14,8 @@ namespace mirvane_lib::win::workflow {
 mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state);
 
 // "preview:show" and "capture:done" to the pages of `app`, and whether its
-// preview window exists; without a shell or page host they go nowhere.
+// preview window exists; without a shell or page host they go nowhere. The
+// events hold no reference on `app`, so the app may keep them.
 mirvane_lib::workflow::PassEvents app_pass_events(const app::AppHandle& app);
 
 }  // namespace mirvane_lib::win::workflow

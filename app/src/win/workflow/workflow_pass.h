@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "app/src/win/app/app.h"
+#include "app/src/workflow/rule_pass.h"
+#include "app/src/workflow/workflow_context.h"
 #include "mv-core/src/overlay/outcome.h"
 
 namespace mv_core::image {
@@ -18,9 +19,11 @@ struct CaptureRecord;
 namespace mirvane_lib::workflow {
 
 // Runs on the capture's own thread, after the capture was kept, saved,
-// copied, added to the history, announced and shown.
-void run_workflow_pass(const app::AppHandle& app,
+// copied, added to the history, announced and shown. The effects and the
+// events are the program's, assembled once.
+void run_workflow_pass(state::AppState& state,
                        const std::shared_ptr<capture::CaptureRecord>& record,
-                       const mv_core::image::Image& image, mv_core::overlay::AfterCapture after);
+                       const mv_core::image::Image& image, mv_core::overlay::AfterCapture after,
+                       const StepEffects& effects, const PassEvents& events);
 
 }  // namespace mirvane_lib::workflow

@@ -53,6 +53,7 @@ public:
         state->config.capture.show_preview = false;
         state->config.history.enabled = false;
         app_->set_state(std::move(state));
+        app_->set_service_events(std::make_unique<ServiceEvents>(app_));
         app_->shell().set_exit_handler(
             [this](std::optional<int> code) { return on_run_event(app_, code); });
     }

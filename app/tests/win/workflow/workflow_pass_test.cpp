@@ -121,8 +121,9 @@ TEST_F(WorkflowPassWin, PinStepShowsAPinOnThePinThread) {
     state->locale = mv_core::locale::Locale::load("en");
     state->config = state_.config.clone();
     app->set_state(std::move(state));
-    mirvane_lib::workflow::run_workflow_pass(app, record_, *image_,
-                                             mv_core::overlay::AfterCapture::None);
+    mirvane_lib::workflow::run_workflow_pass(
+        app->state(), record_, *image_, mv_core::overlay::AfterCapture::None,
+        windows_step_effects(app->state()), app_pass_events(app));
     EXPECT_EQ(record_->notice_copy(), "workflow.done:Pin it");
 
     state::AppState& running = app->state();
