@@ -264,7 +264,8 @@ void window_operation(const Json& command, ViewShell& shell, PageHost& host, Ord
         }
         page_windows::show_main_window(shell, pages, {}, route);
     } else if (call == "open_editor") {
-        page_windows::open_editor(shell, pages, query, "Mirvane Editor");
+        page_windows::open_editor(shell, pages, query, "Mirvane Editor",
+                                  mirvane_lib::shell::Theme::System);
     } else if (call == "show_preview") {
         page_windows::show_preview(shell, pages, {}, query, std::nullopt);
     } else if (call == "close_preview") {
