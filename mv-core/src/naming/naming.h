@@ -6,16 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "mv-core/src/base/error.h"
-#include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/local_time.h"
-#include "mv-core/src/base/result.h"
-#include "mv-core/src/files/output_file.h"
-#include "mv-core/src/naming/conflict_policy.h"
 
-// File names from the user's template, made safe for Windows, and files
-// created under a name nobody else holds. Free functions without state: safe
-// from any thread.
+// File names from the user's template, made safe for Windows, and free names
+// for paths picked in a save dialog. Free functions without state: safe from
+// any thread.
 namespace mv_core::naming {
 
 // The facts one rendering of a template draws on.
@@ -27,11 +22,6 @@ struct NamingContext {
     LocalTime time;
 };
 
-struct CreatedFile {
-    OutputFile file;   // open, empty
-    std::string path;  // the folder joined with the name
-};
-
 // Replaces the tokens {yyyy} {yy} {MM} {dd} {HH} {mm} {ss} {ms} {w} {h}
 // {app} {mode}; anything else in braces stays as written. The result is
 // sanitised and has no extension.
@@ -40,19 +30,6 @@ std::string render_pattern(std::string_view pattern, const NamingContext& contex
 // Any text as a valid Windows file name: forbidden characters become "_",
 // device names get a "_" in front, at most 150 characters.
 std::string sanitize_file_name(std::string_view name);
-
-// Creates "<folder>\<stem>.<extension>" exclusively, or the first free
-// variant by `policy`; never replaces an existing file. The folder is
-// created when missing. The extension (a leading dot is dropped) must be a
-// few ASCII letters and digits. Fails with ErrorKind::Save.
-Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view stem,
-                                       std::string_view extension, ConflictPolicy policy,
-                                       std::uint16_t millisecond);
-
-// One exclusive attempt at "<folder>\<stem>.<extension>"; the system's
-// error when it fails (IoErrorKind::AlreadyExists when the name is taken).
-Result<CreatedFile, IoError> create_new(std::string_view folder, std::string_view extension,
-                                        std::string_view stem);
 
 // Completes a path picked in a save dialog: unchanged when it already ends in
 // `extension` (any case), else given the extension under a name that does not
