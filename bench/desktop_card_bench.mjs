@@ -18,7 +18,6 @@ import { median, numberOption } from './desktop_bench_support.mjs';
 const RUNS = numberOption('--runs', 10);
 const TARGET_MS = 300;
 
-
 /** Resolves with the wall-clock time at which the page first painted a loaded picture. */
 function paintedAt(page, selector) {
   return page.evaluate(
@@ -61,20 +60,28 @@ function loadedAt(page, selector) {
  * Watched closely, so that the wait adds no time of its own.
  */
 async function cardOnScreenAt(app, cards) {
-  const entry = await waitFor('the card', () => {
-    const found = app.viewer.pages.get('preview');
-    const handled = cardsHandled(app) > cards && app.viewer.handled.at(-1);
-    return handled && found?.page && found.shown && (found.view?.drawn ?? true) ? found : null;
-  }, { timeout: 20000, every: 5 });
+  const entry = await waitFor(
+    'the card',
+    () => {
+      const found = app.viewer.pages.get('preview');
+      const handled = cardsHandled(app) > cards && app.viewer.handled.at(-1);
+      return handled && found?.page && found.shown && (found.view?.drawn ?? true) ? found : null;
+    },
+    { timeout: 20000, every: 5 },
+  );
   await entry.page.locator('#preview[data-view="image"]').waitFor({ timeout: 20000 });
   const frames = entry.view?.frames;
   if (!frames) return paintedAt(entry.page, '.pv-thumb img');
   const arrived = await loadedAt(entry.page, '.pv-thumb img');
-  return waitFor('the picture sent to the program', () => frames.sentTimes.find((t) => t >= arrived), { timeout: 10000, every: 5 });
+  return waitFor('the picture sent to the program', () => frames.sentTimes.find((t) => t >= arrived), {
+    timeout: 10000,
+    every: 5,
+  });
 }
 
 /** The cards the viewer was told to show so far: opened, or kept and renewed. */
-const cardsHandled = (app) => app.viewer.handled.filter((m) => m.label === 'preview' && (m.op === 'open' || m.op === 'renew')).length;
+const cardsHandled = (app) =>
+  app.viewer.handled.filter((m) => m.label === 'preview' && (m.op === 'open' || m.op === 'renew')).length;
 
 /**
  * Closes the card by its button. A separate browser window draws its own
@@ -92,9 +99,9 @@ async function closeCard(app) {
     return;
   }
   // A browser window's page goes with its window, however it was hidden.
-  const pressed = entry.page.click('.pv-head .pv-act-close', { timeout: 5000 }).then(() =>
-    waitFor('the card window to go', () => !app.viewer.pages.has('preview'), { timeout: 10000 }),
-  );
+  const pressed = entry.page
+    .click('.pv-head .pv-act-close', { timeout: 5000 })
+    .then(() => waitFor('the card window to go', () => !app.viewer.pages.has('preview'), { timeout: 10000 }));
   await pressed.catch(() => {});
 }
 
@@ -178,22 +185,34 @@ try {
   const measured = (mode) => measure(mode).catch((error) => ({ card: [], main: [], error }));
   const framed = await measured('frames');
   const windows = await measured('browser windows');
-  for (const [name, run] of [['frames', framed], ['windows', windows]]) {
+  for (const [name, run] of [
+    ['frames', framed],
+    ['windows', windows],
+  ]) {
     if (run.error) console.log(`${name}: stopped after ${run.card.length} cards: ${run.error.message}`);
   }
   const line = (name, a, b) =>
-    console.log(`${name.padEnd(34)} ${String(a.toFixed(0)).padStart(7)} ms ${String(b.toFixed(0)).padStart(9)} ms   ratio ${(a / b).toFixed(2)}`);
+    console.log(
+      `${name.padEnd(34)} ${String(a.toFixed(0)).padStart(7)} ms ${String(b.toFixed(0)).padStart(9)} ms   ratio ${(a / b).toFixed(2)}`,
+    );
   console.log(`${''.padEnd(34)} ${'frames'.padStart(10)} ${'windows'.padStart(12)}   (frames / windows)`);
   line(`release -> card painted (median ${RUNS})`, median(framed.card), median(windows.card));
   const figure = (t) => (typeof t === 'number' ? `${t.toFixed(0)} ms` : `none (${t?.message ?? 'not reached'})`);
-  for (const [i, name] of ['tray click -> main window painted (first)', 'tray click -> main window painted (again)'].entries()) {
+  for (const [i, name] of [
+    'tray click -> main window painted (first)',
+    'tray click -> main window painted (again)',
+  ].entries()) {
     const [a, b] = [framed.main[i], windows.main[i]];
     if (typeof a === 'number' && typeof b === 'number') line(name, a, b);
     else console.log(`${name}: frames ${figure(a)}, windows ${figure(b)}`);
   }
-  console.log(`card target ${TARGET_MS} ms: frames ${median(framed.card) <= TARGET_MS ? 'met' : 'missed'}, windows ${median(windows.card) <= TARGET_MS ? 'met' : 'missed'}`);
+  console.log(
+    `card target ${TARGET_MS} ms: frames ${median(framed.card) <= TARGET_MS ? 'met' : 'missed'}, windows ${median(windows.card) <= TARGET_MS ? 'met' : 'missed'}`,
+  );
   const again = framed.main[1];
-  console.log(`main window target ${TARGET_MS} ms (again): frames ${typeof again === 'number' ? (again <= TARGET_MS ? 'met' : 'missed') : 'not measured'}`);
+  console.log(
+    `main window target ${TARGET_MS} ms (again): frames ${typeof again === 'number' ? (again <= TARGET_MS ? 'met' : 'missed') : 'not measured'}`,
+  );
   console.log(`card times, frames:  ${framed.card.map((t) => t.toFixed(0)).join(' ')}`);
   console.log(`card times, windows: ${windows.card.map((t) => t.toFixed(0)).join(' ')}`);
 } finally {

@@ -25,8 +25,6 @@ const AGAIN = numberOption('--again', 1);
 const SETTLE_MS = numberOption('--settle', 3000);
 const TARGET_MS = 300;
 
-
-
 /**
  * When the main window's page reached the screen after `clicked`: drawn in
  * the program's frame, the first picture of its drawn page that reached the
@@ -34,14 +32,22 @@ const TARGET_MS = 300;
  * so that the wait adds no time of its own.
  */
 async function mainOnScreenAt(app, clicked) {
-  const entry = await waitFor('the main window', () => {
-    const found = app.viewer.pages.get('main');
-    return found?.page && found.shown && (found.view?.drawn ?? true) ? found : null;
-  }, { timeout: 30000, every: 5 });
+  const entry = await waitFor(
+    'the main window',
+    () => {
+      const found = app.viewer.pages.get('main');
+      return found?.page && found.shown && (found.view?.drawn ?? true) ? found : null;
+    },
+    { timeout: 30000, every: 5 },
+  );
   await entry.page.locator('.tiles .tile').first().waitFor({ timeout: 30000 });
   const frames = entry.view?.frames;
-  if (!frames) return entry.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(Date.now()))));
-  return waitFor('the main window sent to the program', () => frames.sentTimes.find((t) => t >= clicked), { timeout: 10000, every: 5 });
+  if (!frames)
+    return entry.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(Date.now()))));
+  return waitFor('the main window sent to the program', () => frames.sentTimes.find((t) => t >= clicked), {
+    timeout: 10000,
+    every: 5,
+  });
 }
 
 async function mainTime(app, icon) {
@@ -76,10 +82,14 @@ async function oneRun(mode, times) {
   try {
     const icon = await findTrayIcon();
     // A page the program prepares on its own is left to finish first.
-    await waitFor('the program at rest', () => {
-      const prepared = app.viewer.pages.get('main');
-      return !prepared?.page || (prepared.view?.drawn ?? true);
-    }, { timeout: 60000 });
+    await waitFor(
+      'the program at rest',
+      () => {
+        const prepared = app.viewer.pages.get('main');
+        return !prepared?.page || (prepared.view?.drawn ?? true);
+      },
+      { timeout: 60000 },
+    );
     await sleep(SETTLE_MS);
     times.first.push(await mainTime(app, icon));
     for (let i = 0; i < AGAIN; i += 1) {
@@ -97,7 +107,9 @@ async function measure(mode) {
   for (let run = 0; run < RUNS; run += 1) {
     try {
       await oneRun(mode, times);
-      console.error(`${mode} ${run + 1}: first ${times.first.at(-1)} ms, again ${times.again.slice(-AGAIN).join(' ')} ms`);
+      console.error(
+        `${mode} ${run + 1}: first ${times.first.at(-1)} ms, again ${times.again.slice(-AGAIN).join(' ')} ms`,
+      );
     } catch (error) {
       // A failed run is told and left out; the next starts the program anew.
       times.failures.push(error.message);
@@ -115,7 +127,10 @@ try {
   // --frames-only leaves the baseline out, for a quick look at one way.
   const windows = process.argv.includes('--frames-only') ? skipped : await measure('browser windows');
   const loadAfter = uptime();
-  for (const [name, run] of [['frames', framed], ['windows', windows]]) {
+  for (const [name, run] of [
+    ['frames', framed],
+    ['windows', windows],
+  ]) {
     for (const failure of run.failures) console.log(`${name}: a run failed: ${failure}`);
   }
   const range = (values) => (values.length ? `${Math.min(...values)}-${Math.max(...values)}` : '-');
@@ -128,10 +143,16 @@ try {
   console.log(`${''.padEnd(40)} ${'frames'.padStart(10)} ${'windows'.padStart(12)}   (frames / windows)`);
   line(`tray click -> main painted, first (median ${framed.first.length})`, framed.first, windows.first);
   line(`tray click -> main painted, again (median ${framed.again.length})`, framed.again, windows.again);
-  for (const [name, values] of [['first', framed.first], ['again', framed.again]]) {
+  for (const [name, values] of [
+    ['first', framed.first],
+    ['again', framed.again],
+  ]) {
     console.log(`target ${TARGET_MS} ms, ${name}: frames ${median(values) <= TARGET_MS ? 'met' : 'missed'}`);
   }
-  for (const [name, run] of [['frames', framed], ['windows', windows]]) {
+  for (const [name, run] of [
+    ['frames', framed],
+    ['windows', windows],
+  ]) {
     console.log(`${name} first: ${run.first.join(' ')}`);
     console.log(`${name} again: ${run.again.join(' ')}`);
   }

@@ -39,7 +39,6 @@ const SETTINGS = { capture: { showPreview: false }, output: { autoSave: true, sa
 
 const IEND = Buffer.from([0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82]);
 
-
 /**
  * A screen with what screens show, a gradient, a photo-like area and text
  * (notepad comes on top), as the Wine desktop's wallpaper: the program
@@ -50,16 +49,53 @@ function setWallpaper() {
   const picture = path.join(scratch, 'wallpaper.bmp');
   const windows = (file) => `Z:${file.replaceAll('/', '\\')}`;
   execFileSync('/usr/bin/convert', [
-    '-size', '1920x1080', 'gradient:#dfe6ee-#9fb0c4',
-    '(', '-size', '900x560', '-seed', '7', 'plasma:tan-steelblue', '-blur', '0x1', ')', '-geometry', '+960+380', '-composite',
-    '(', '-size', '860x300', 'xc:white', '-font', 'DejaVu-Sans', '-pointsize', '22', '-fill', '#222',
-    '-annotate', '+20+40', 'The quick brown fox jumps over the lazy dog 0123456789',
-    '-annotate', '+20+90', 'Sphinx of black quartz, judge my vow. PACK MY BOX WITH FIVE', ')',
-    '-geometry', '+60+700', '-composite', `BMP3:${picture}`,
+    '-size',
+    '1920x1080',
+    'gradient:#dfe6ee-#9fb0c4',
+    '(',
+    '-size',
+    '900x560',
+    '-seed',
+    '7',
+    'plasma:tan-steelblue',
+    '-blur',
+    '0x1',
+    ')',
+    '-geometry',
+    '+960+380',
+    '-composite',
+    '(',
+    '-size',
+    '860x300',
+    'xc:white',
+    '-font',
+    'DejaVu-Sans',
+    '-pointsize',
+    '22',
+    '-fill',
+    '#222',
+    '-annotate',
+    '+20+40',
+    'The quick brown fox jumps over the lazy dog 0123456789',
+    '-annotate',
+    '+20+90',
+    'Sphinx of black quartz, judge my vow. PACK MY BOX WITH FIVE',
+    ')',
+    '-geometry',
+    '+60+700',
+    '-composite',
+    `BMP3:${picture}`,
   ]);
   // REGEDIT4 strings double their backslashes.
-  const keys = ['REGEDIT4', '', '[HKEY_CURRENT_USER\\Control Panel\\Desktop]',
-    `"Wallpaper"="${windows(picture).replaceAll('\\', '\\\\')}"`, '"WallpaperStyle"="0"', '"TileWallpaper"="0"', ''];
+  const keys = [
+    'REGEDIT4',
+    '',
+    '[HKEY_CURRENT_USER\\Control Panel\\Desktop]',
+    `"Wallpaper"="${windows(picture).replaceAll('\\', '\\\\')}"`,
+    '"WallpaperStyle"="0"',
+    '"TileWallpaper"="0"',
+    '',
+  ];
   const reg = path.join(scratch, 'wallpaper.reg');
   fs.writeFileSync(reg, keys.join('\r\n'));
   execFileSync(path.join(harness.root, 'scripts', 'wine-run.sh'), ['regedit', '/S', windows(reg)], {
@@ -81,7 +117,11 @@ function completeFiles() {
       try {
         const size = fs.fstatSync(fd).size;
         const tail = Buffer.alloc(IEND.length);
-        if (size >= 8 + IEND.length && fs.readSync(fd, tail, 0, tail.length, size - tail.length) === tail.length && tail.equals(IEND)) {
+        if (
+          size >= 8 + IEND.length &&
+          fs.readSync(fd, tail, 0, tail.length, size - tail.length) === tail.length &&
+          tail.equals(IEND)
+        ) {
           done.push({ name, size });
         }
       } finally {
@@ -148,9 +188,11 @@ async function oneCapture(index) {
   const released = await drag({ x: 0, y: 0 }, { x: 1919, y: 1079 });
   const file = await complete;
   // The perf line comes once the copy is done, after the file.
-  const perf = await waitFor('the capture perf line', () => logEntries(released - 2000, /\] perf mode=/).at(-1), { timeout: 20000 });
+  const perf = await waitFor('the capture perf line', () => logEntries(released - 2000, /\] perf mode=/).at(-1), {
+    timeout: 20000,
+  });
   const saved = logEntries(released - 2000, /\] saved /).at(-1);
-  await sleep(700);  // the history and the clipboard settle before the next capture
+  await sleep(700); // the history and the clipboard settle before the next capture
   await moveTo(960 + (index % 3), 540);
   return {
     ms: file.at - released,
@@ -169,8 +211,10 @@ async function round(exe, label, results) {
   try {
     await showSample();
     const show = (tag, run) =>
-      console.log(`${label.padEnd(9)} ${tag.padEnd(8)} ${run.ms.toFixed(0).padStart(5)} ms = crop ${run.crop.toFixed(1).padStart(6)} + encode ${run.encode.toFixed(1).padStart(6)} + ` +
-        `rest ${(run.ms - run.crop - run.encode).toFixed(1).padStart(6)}   log "saved" ${run.savedLogMs.toFixed(0).padStart(5)} ms  clip ${run.clip.toFixed(1).padStart(6)}  ${run.size} bytes`);
+      console.log(
+        `${label.padEnd(9)} ${tag.padEnd(8)} ${run.ms.toFixed(0).padStart(5)} ms = crop ${run.crop.toFixed(1).padStart(6)} + encode ${run.encode.toFixed(1).padStart(6)} + ` +
+          `rest ${(run.ms - run.crop - run.encode).toFixed(1).padStart(6)}   log "saved" ${run.savedLogMs.toFixed(0).padStart(5)} ms  clip ${run.clip.toFixed(1).padStart(6)}  ${run.size} bytes`,
+      );
     show('warm-up', await oneCapture(0));
     for (let i = 1; i <= RUNS; i += 1) {
       const run = await oneCapture(i);
@@ -184,7 +228,13 @@ async function round(exe, label, results) {
 
 const summary = (runs) => {
   const ms = runs.map((run) => run.ms);
-  return { median: median(ms), min: Math.min(...ms), max: Math.max(...ms), crop: median(runs.map((r) => r.crop)), encode: median(runs.map((r) => r.encode)) };
+  return {
+    median: median(ms),
+    min: Math.min(...ms),
+    max: Math.max(...ms),
+    crop: median(runs.map((r) => r.crop)),
+    encode: median(runs.map((r) => r.encode)),
+  };
 };
 
 const programs = [{ label: 'current', exe: EXE, runs: [] }];
@@ -209,12 +259,16 @@ try {
 console.log(`load at end:   ${uptime()}`);
 const current = summary(programs[0].runs);
 const line = (label, s) =>
-  console.log(`${label.padEnd(9)} median ${s.median.toFixed(1).padStart(6)} ms  range ${s.min.toFixed(0)}-${s.max.toFixed(0)} ms  (median crop ${s.crop.toFixed(1)}, encode ${s.encode.toFixed(1)} ms)`);
+  console.log(
+    `${label.padEnd(9)} median ${s.median.toFixed(1).padStart(6)} ms  range ${s.min.toFixed(0)}-${s.max.toFixed(0)} ms  (median crop ${s.crop.toFixed(1)}, encode ${s.encode.toFixed(1)} ms)`,
+  );
 line('current', current);
 if (BASELINE) {
   const baseline = summary(programs[1].runs);
   line('baseline', baseline);
   console.log(`ratio current / baseline (medians): ${(current.median / baseline.median).toFixed(2)}`);
 }
-console.log(`target ${TARGET_MS} ms: ${current.median <= TARGET_MS ? 'met' : 'missed'} (current median ${current.median.toFixed(1)} ms)`);
+console.log(
+  `target ${TARGET_MS} ms: ${current.median <= TARGET_MS ? 'met' : 'missed'} (current median ${current.median.toFixed(1)} ms)`,
+);
 fs.rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });

@@ -67,10 +67,19 @@ async function startServer(program) {
 function request(port, { method = 'GET', path: target, headers = {}, body, timeout = PROBE_TIMEOUT_MS }) {
   return new Promise((resolve) => {
     const req = http.request(
-      { host: '127.0.0.1', port, method, path: target, agent: false, headers: { Host: `127.0.0.1:${port}`, ...headers } },
+      {
+        host: '127.0.0.1',
+        port,
+        method,
+        path: target,
+        agent: false,
+        headers: { Host: `127.0.0.1:${port}`, ...headers },
+      },
       (res) => {
         let data = '';
-        res.on('data', (chunk) => { data += chunk; });
+        res.on('data', (chunk) => {
+          data += chunk;
+        });
         res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: data }));
       },
     );
@@ -88,27 +97,41 @@ async function flood(host, connections, head, chunk) {
   let peak = before;
   const budget = FLOOD_BYTES / connections;
   const ends = Date.now() + FLOOD_SECONDS * 1000;
-  const sample = setInterval(() => { peak = Math.max(peak, host.rssMib()); }, 50);
-  const sent = await Promise.all(Array.from({ length: connections }, () => new Promise((resolve) => {
-    let total = 0;
-    let done = false;
-    const socket = net.connect(host.port, '127.0.0.1');
-    const finish = () => { if (!done) { done = true; socket.destroy(); resolve(total); } };
-    socket.on('error', finish);
-    socket.on('close', finish);
-    socket.on('data', () => {});
-    socket.on('connect', () => {
-      socket.write(head);
-      const pump = () => {
-        while (!done && total < budget && Date.now() < ends) {
-          total += chunk.length;
-          if (!socket.write(chunk)) return void socket.once('drain', pump);
-        }
-        finish();
-      };
-      pump();
-    });
-  })));
+  const sample = setInterval(() => {
+    peak = Math.max(peak, host.rssMib());
+  }, 50);
+  const sent = await Promise.all(
+    Array.from(
+      { length: connections },
+      () =>
+        new Promise((resolve) => {
+          let total = 0;
+          let done = false;
+          const socket = net.connect(host.port, '127.0.0.1');
+          const finish = () => {
+            if (!done) {
+              done = true;
+              socket.destroy();
+              resolve(total);
+            }
+          };
+          socket.on('error', finish);
+          socket.on('close', finish);
+          socket.on('data', () => {});
+          socket.on('connect', () => {
+            socket.write(head);
+            const pump = () => {
+              while (!done && total < budget && Date.now() < ends) {
+                total += chunk.length;
+                if (!socket.write(chunk)) return void socket.once('drain', pump);
+              }
+              finish();
+            };
+            pump();
+          });
+        }),
+    ),
+  );
   clearInterval(sample);
   await sleep(1000);
   return { before, peak: Math.max(peak, host.rssMib()), after: host.rssMib(), sentMib: Math.max(...sent) / MIB };
@@ -137,12 +160,14 @@ async function slowClients(host, count) {
   const probes = [];
   const ends = Date.now() + PROBE_SECONDS * 1000;
   while (Date.now() < ends) {
-    probes.push(request(host.port, {
-      method: 'POST',
-      path: '/ipc/main/echo',
-      headers: { Origin: host.origin, Cookie: host.cookie, 'Content-Type': 'application/json' },
-      body: '{}',
-    }));
+    probes.push(
+      request(host.port, {
+        method: 'POST',
+        path: '/ipc/main/echo',
+        headers: { Origin: host.origin, Cookie: host.cookie, 'Content-Type': 'application/json' },
+        body: '{}',
+      }),
+    );
     await sleep(PROBE_EVERY_MS);
   }
   const answers = await Promise.all(probes);
@@ -155,8 +180,14 @@ async function slowClients(host, count) {
 async function measure(program) {
   const results = {};
   const phases = [
-    ['memory, 1 connection of 8 KiB header lines', (h) => flood(h, 1, `GET / HTTP/1.1\r\nHost: 127.0.0.1:${h.port}\r\n`, `X-Fill: ${'a'.repeat(8180)}\r\n`)],
-    ['memory, 2 connections of 8 KiB header lines', (h) => flood(h, 2, `GET / HTTP/1.1\r\nHost: 127.0.0.1:${h.port}\r\n`, `X-Fill: ${'a'.repeat(8180)}\r\n`)],
+    [
+      'memory, 1 connection of 8 KiB header lines',
+      (h) => flood(h, 1, `GET / HTTP/1.1\r\nHost: 127.0.0.1:${h.port}\r\n`, `X-Fill: ${'a'.repeat(8180)}\r\n`),
+    ],
+    [
+      'memory, 2 connections of 8 KiB header lines',
+      (h) => flood(h, 2, `GET / HTTP/1.1\r\nHost: 127.0.0.1:${h.port}\r\n`, `X-Fill: ${'a'.repeat(8180)}\r\n`),
+    ],
     ['memory, 1 endless request line', (h) => flood(h, 1, 'GET /', 'a'.repeat(8192))],
     ['page connections, 50 slow clients', (h) => slowClients(h, 50)],
     ['page connections, 200 slow clients', (h) => slowClients(h, 200)],

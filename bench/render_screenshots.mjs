@@ -18,14 +18,17 @@ if (!out) {
   console.error('usage: render_screenshots.mjs OUT_DIR [page.html...]');
   process.exit(2);
 }
-const pages = given.length > 0 ? given : [
-  '/usr/share/doc/python3/python-policy.html',
-  '/usr/share/doc/zlib1g-dev/examples/zlib_how.html',
-  '/usr/share/doc/libspng-dev/site/decode/index.html',
-  '/usr/share/doc/libspng-dev/site/migrate-libpng/index.html',
-  '/usr/share/doc/libjs-underscore/index.html',
-  '/usr/share/doc/liblqr-1-0-dev/html/energy.html',
-].filter((page) => existsSync(page));
+const pages =
+  given.length > 0
+    ? given
+    : [
+        '/usr/share/doc/python3/python-policy.html',
+        '/usr/share/doc/zlib1g-dev/examples/zlib_how.html',
+        '/usr/share/doc/libspng-dev/site/decode/index.html',
+        '/usr/share/doc/libspng-dev/site/migrate-libpng/index.html',
+        '/usr/share/doc/libjs-underscore/index.html',
+        '/usr/share/doc/liblqr-1-0-dev/html/energy.html',
+      ].filter((page) => existsSync(page));
 
 mkdirSync(out, { recursive: true });
 const browser = await chromium.launch({

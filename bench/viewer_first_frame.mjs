@@ -90,7 +90,9 @@ try {
   console.log('window    browser-windows    frames    ratio');
   for (const { label } of WINDOWS) {
     const [b, f] = [median(baseline[label]), median(frames[label])];
-    console.log(`${label.padEnd(10)}${b.toFixed(0).padStart(15)}${f.toFixed(0).padStart(10)}${(f / b).toFixed(2).padStart(9)}`);
+    console.log(
+      `${label.padEnd(10)}${b.toFixed(0).padStart(15)}${f.toFixed(0).padStart(10)}${(f / b).toFixed(2).padStart(9)}`,
+    );
   }
 } finally {
   await bridge.close();

@@ -86,7 +86,10 @@ files.forEach((rel, i) => {
   arrays += `const std::uint8_t kGzip${i}[] = {\n    ${bytesLiteral(gz)}${gz.length ? ',' : ''}0};\n`;
   rows += `    {${cString(rel)}, {kBrotli${i}, ${br.length}}, {kGzip${i}, ${gz.length}}, ${raw.length}},\n`;
   if (rel.endsWith('.js')) {
-    digests.push({ name: path.posix.basename(rel), value: `'sha256-${createHash('sha256').update(raw).digest('base64')}'` });
+    digests.push({
+      name: path.posix.basename(rel),
+      value: `'sha256-${createHash('sha256').update(raw).digest('base64')}'`,
+    });
   }
 });
 digests.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));

@@ -39,8 +39,23 @@ format_check() {
     clang-format-14 --dry-run --Werror "${files[@]}" 2>&1 | head -n 40
     return "${PIPESTATUS[0]}"
 }
+# The pages' JavaScript and style sheets, and the Node.js tools and tests
+# beside them, must be as Prettier leaves them (ui/.prettierrc.json); the
+# same command with --write instead of --check formats them. The cache in
+# build/ skips the files unchanged since the last run.
+prettier_check() {
+    local files
+    mapfile -t files < <(git ls-files -- ui/assets ui/tests ui/tools ui/styles scripts/viewer 'scripts/*.mjs' \
+        'bench/*.mjs' app/tests/desktop | grep -E '\.(js|mjs|css)$')
+    [ ${#files[@]} -eq 0 ] && return 0
+    mkdir -p build
+    ui/node_modules/.bin/prettier --config ui/.prettierrc.json --ignore-path ui/.prettierignore \
+        --cache --cache-location build/prettier.cache --check --log-level warn "${files[@]}" 2>&1 | head -n 40
+    return "${PIPESTATUS[0]}"
+}
 echo "== format check"
 format_check; format_status=$?
+prettier_check; prettier_status=$?
 
 mkdir -p build
 echo "== native build"
@@ -174,7 +189,7 @@ read -r uf ut <<<"$(node_cases build/ui.test.log)"
 [ -n "${ui_rerun_failed:-}" ] && uf=$ui_rerun_failed
 read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
 [ -n "${zp:-}" ] || { zp=0; zf=1; }  # no summary: the fuzz build failed
-format_failed=$(( format_status == 0 ? 0 : 1 ))
+format_failed=$(( (format_status == 0 ? 0 : 1) + (prettier_status == 0 ? 0 : 1) ))
 # A desktop run that failed without a failing case (no summary) counts as one.
 [ "$desktop_status" -ne 0 ] && [ "${df:-0}" -eq 0 ] && { df=1; dt=$(( ${dt:-0} + 1 )); }
 failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} + ${df:-0} + zf + format_failed ))
@@ -185,8 +200,9 @@ echo "win64 under Wine: $(( ${ct:-0} - ${cf:-0} )) of ${ct:-0} cases passed ($((
 echo "pages: $(( ${ut:-0} - ${uf:-0} )) of ${ut:-0} tests passed"
 echo "desktop: $(( ${dt:-0} - ${df:-0} )) of ${dt:-0} tests passed"
 echo "fuzz corpora: $zp of $(( zp + zf )) targets replayed cleanly"
-echo "format check: $([ "$format_status" -eq 0 ] && echo passed || echo failed)"
+echo "format check: C++ $([ "$format_status" -eq 0 ] && echo passed || echo failed)," \
+    "JavaScript and CSS $([ "$prettier_status" -eq 0 ] && echo passed || echo failed)"
 echo "tests: $passed passed, $failed failed"
-[ "$format_status" -eq 0 ] && [ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] && [ "$ui_status" -eq 0 ] &&
-    [ "$desktop_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
+[ "$format_status" -eq 0 ] && [ "$prettier_status" -eq 0 ] && [ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] &&
+    [ "$ui_status" -eq 0 ] && [ "$desktop_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
     [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ] && [ "${ut:-0}" -gt 0 ] && [ "${dt:-0}" -gt 0 ] && [ "$failed" -eq 0 ]

@@ -39,7 +39,11 @@ export class CursorProbe {
     if (this.timer) return;
     const wait = this.lastProbe + PROBE_INTERVAL_MS - Date.now();
     if (wait <= 0) this.probe();
-    else this.timer = setTimeout(() => { this.timer = null; this.probe(); }, wait);
+    else
+      this.timer = setTimeout(() => {
+        this.timer = null;
+        this.probe();
+      }, wait);
   }
 
   pressed(x, y) {
@@ -77,7 +81,8 @@ export class CursorProbe {
 
   async cursorAt(x, y) {
     const { result } = await this.session.send('Runtime.evaluate', {
-      expression: `${CURSOR_AT}(${Number(x)}, ${Number(y)})`, returnByValue: true,
+      expression: `${CURSOR_AT}(${Number(x)}, ${Number(y)})`,
+      returnByValue: true,
     });
     return typeof result?.value === 'string' ? result.value : null;
   }

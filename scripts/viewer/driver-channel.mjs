@@ -21,7 +21,11 @@ export class DriverChannel {
 
   request(method, target, headers = {}) {
     return http.request({
-      host: '127.0.0.1', port: this.port, method, path: target, agent: false,
+      host: '127.0.0.1',
+      port: this.port,
+      method,
+      path: target,
+      agent: false,
       headers: { Host: `127.0.0.1:${this.port}`, Authorization: `Bearer ${this.token}`, ...headers },
     });
   }

@@ -22,7 +22,12 @@ function keyFields(event) {
 
 /** Ctrl+<letter> as a key press, for copy and cut (their keys are not sent). */
 export function ctrlLetterCalls(letter) {
-  const fields = keyFields({ key: letter, code: `Key${letter.toUpperCase()}`, keyCode: letter.toUpperCase().charCodeAt(0), modifiers: CTRL });
+  const fields = keyFields({
+    key: letter,
+    code: `Key${letter.toUpperCase()}`,
+    keyCode: letter.toUpperCase().charCodeAt(0),
+    modifiers: CTRL,
+  });
   return [
     ['Input.dispatchKeyEvent', { type: 'rawKeyDown', ...fields }],
     ['Input.dispatchKeyEvent', { type: 'keyUp', ...fields }],
@@ -45,17 +50,36 @@ export class InputMapper {
       case 'mouse':
         return this.mouse(event, scale);
       case 'wheel':
-        return [['Input.dispatchMouseEvent', {
-          type: 'mouseWheel', x: event.x / scale, y: event.y / scale,
-          deltaX: event.deltaX || 0, deltaY: event.deltaY || 0, modifiers: event.modifiers || 0,
-        }]];
+        return [
+          [
+            'Input.dispatchMouseEvent',
+            {
+              type: 'mouseWheel',
+              x: event.x / scale,
+              y: event.y / scale,
+              deltaX: event.deltaX || 0,
+              deltaY: event.deltaY || 0,
+              modifiers: event.modifiers || 0,
+            },
+          ],
+        ];
       case 'key':
-        return KEY_TYPES[event.action] ? [['Input.dispatchKeyEvent', { type: KEY_TYPES[event.action], ...keyFields(event) }]] : [];
+        return KEY_TYPES[event.action]
+          ? [['Input.dispatchKeyEvent', { type: KEY_TYPES[event.action], ...keyFields(event) }]]
+          : [];
       case 'char':
         if (typeof event.text !== 'string' || event.text === '') return [];
-        return [['Input.dispatchKeyEvent', {
-          type: 'char', text: event.text, unmodifiedText: event.text, modifiers: event.modifiers || 0,
-        }]];
+        return [
+          [
+            'Input.dispatchKeyEvent',
+            {
+              type: 'char',
+              text: event.text,
+              unmodifiedText: event.text,
+              modifiers: event.modifiers || 0,
+            },
+          ],
+        ];
       case 'ime':
         return imeCalls(event);
       default:
@@ -73,8 +97,13 @@ export class InputMapper {
     if (event.action === 'down') this.pressCount = Math.max(clickCount, 1);
     if (event.action === 'up') clickCount = Math.max(clickCount, this.pressCount, 1);
     const params = {
-      type, x, y, modifiers: event.modifiers || 0, buttons: event.buttons || 0,
-      button: event.button || 'none', clickCount: event.action === 'down' || event.action === 'up' ? clickCount || 1 : 0,
+      type,
+      x,
+      y,
+      modifiers: event.modifiers || 0,
+      buttons: event.buttons || 0,
+      button: event.button || 'none',
+      clickCount: event.action === 'down' || event.action === 'up' ? clickCount || 1 : 0,
     };
     return [['Input.dispatchMouseEvent', params]];
   }

@@ -154,7 +154,9 @@ export class OffscreenPage {
     this.frames.hold();
     this.renewals += 1;
     this.awaited = String(this.renewals);
-    const { exceptionDetails } = await this.session.send('Runtime.evaluate', { expression: watchRenewal(address, this.renewals) });
+    const { exceptionDetails } = await this.session.send('Runtime.evaluate', {
+      expression: watchRenewal(address, this.renewals),
+    });
     if (exceptionDetails) this.log(`viewer: renewal watch: ${exceptionDetails.text}`);
   }
 
@@ -184,7 +186,9 @@ export class OffscreenPage {
       const seen = await this.page.evaluate(() => [innerWidth, innerHeight]).catch(() => null);
       if (!seen || this.metrics !== want) return;
       if (seen[0] !== want.width || seen[1] !== want.height) {
-        this.log(`viewer: ${this.label} shows ${seen.join('×')} instead of ${want.width}×${want.height}; setting its size again`);
+        this.log(
+          `viewer: ${this.label} shows ${seen.join('×')} instead of ${want.width}×${want.height}; setting its size again`,
+        );
         await this.applyMetrics().catch(() => {});
         await this.frames.refresh({ restart: true });
       }

@@ -30,8 +30,13 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const requireFromUi = createRequire(path.join(here, '..', '..', 'ui', 'package.json'));
 
 const CHROMIUM_ARGS = [
-  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
 ];
 
 /** How pages are shown: drawn in the program's frames, as browser windows, or not at all. */
@@ -184,7 +189,11 @@ async function main(argv) {
   const split = argv.indexOf('--');
   const flags = split >= 0 ? argv.slice(0, split) : argv;
   const command = split >= 0 ? argv.slice(split + 1) : [];
-  const mode = flags.includes('--browser-windows') ? 'browser-windows' : flags.includes('--headless') ? 'headless' : 'frames';
+  const mode = flags.includes('--browser-windows')
+    ? 'browser-windows'
+    : flags.includes('--headless')
+      ? 'headless'
+      : 'frames';
   if (command.length === 0) {
     console.error('usage: viewer.mjs [--browser-windows | --headless] -- PROGRAM [ARGS...]');
     process.exit(2);

@@ -11,7 +11,8 @@ const rectOf = (element) => {
 const shown = (rect) => rect.width > 0 && rect.height > 0;
 
 // The controls within `area`, less those inside another one.
-const controls = (area, noDrag) => [...area.querySelectorAll(noDrag)].filter((element) => !element.parentElement.closest(noDrag));
+const controls = (area, noDrag) =>
+  [...area.querySelectorAll(noDrag)].filter((element) => !element.parentElement.closest(noDrag));
 
 /**
  * The rectangles of `areas` and, as holes, those of the elements within
@@ -60,7 +61,8 @@ export function trackDragRegions(areas, { noDrag, signal } = {}) {
     observeSizes();
     queue();
   });
-  for (const area of areas) mutations.observe(area, { subtree: true, childList: true, attributes: true, characterData: true });
+  for (const area of areas)
+    mutations.observe(area, { subtree: true, childList: true, attributes: true, characterData: true });
   observeSizes();
   window.addEventListener('resize', queue, { signal });
   document.fonts?.ready.then(queue);

@@ -10,7 +10,9 @@ const DRAWINGS = {
     P('M3 9h18') +
     '<circle cx="6.5" cy="6.5" r="0.9" fill="currentColor" stroke="none"/><circle cx="9.5" cy="6.5" r="0.9" fill="currentColor" stroke="none"/>',
   monitor: '<rect x="3" y="4" width="18" height="12" rx="2"/>' + P('M8 20h8M12 16v4'),
-  monitors: '<rect x="2" y="7" width="13" height="9" rx="1.5"/>' + P('M9 4h11.5A1.5 1.5 0 0 1 22 5.5V12a1.5 1.5 0 0 1-1.5 1.5H18M6 20h5M8.5 16v4'),
+  monitors:
+    '<rect x="2" y="7" width="13" height="9" rx="1.5"/>' +
+    P('M9 4h11.5A1.5 1.5 0 0 1 22 5.5V12a1.5 1.5 0 0 1-1.5 1.5H18M6 20h5M8.5 16v4'),
   repeat: P('M17 2l3 3-3 3M4 11V9a4 4 0 0 1 4-4h12M7 22l-3-3 3-3M20 13v2a4 4 0 0 1-4 4H4'),
   fixed: '<rect x="3" y="5" width="18" height="14" rx="2"/>' + P('M7 12h10M9 10l-2 2 2 2M15 10l2 2-2 2'),
   scroll: '<rect x="6" y="2" width="12" height="20" rx="2"/>' + P('M12 8v7M9 12l3 3 3-3'),
@@ -18,16 +20,22 @@ const DRAWINGS = {
   film: '<rect x="3" y="3" width="18" height="18" rx="2"/>' + P('M7 3v18M17 3v18M3 8h4M3 16h4M17 8h4M17 16h4M7 12h10'),
   crosshair: '<circle cx="12" cy="12" r="8"/>' + P('M12 2v5M12 17v5M2 12h5M17 12h5'),
   home: P('M3 11l9-7 9 7M5 10v10h5v-6h4v6h5V10'),
-  sliders: P('M4 6h10M18 6h2M4 12h4M12 12h8M4 18h12M20 18h0') + '<circle cx="16" cy="6" r="2"/><circle cx="10" cy="12" r="2"/><circle cx="18" cy="18" r="2"/>',
-  keyboard: '<rect x="2" y="6" width="20" height="12" rx="2"/>' + P('M6 10h0M10 10h0M14 10h0M18 10h0M6 14h0M18 14h0M9 14h6'),
+  sliders:
+    P('M4 6h10M18 6h2M4 12h4M12 12h8M4 18h12M20 18h0') +
+    '<circle cx="16" cy="6" r="2"/><circle cx="10" cy="12" r="2"/><circle cx="18" cy="18" r="2"/>',
+  keyboard:
+    '<rect x="2" y="6" width="20" height="12" rx="2"/>' + P('M6 10h0M10 10h0M14 10h0M18 10h0M6 14h0M18 14h0M9 14h6'),
   history: P('M3 12a9 9 0 1 0 3-6.7L3 8M3 3v5h5M12 7v5l3 3'),
   command: P('M9 6a3 3 0 1 0-3 3h12a3 3 0 1 0-3-3v12a3 3 0 1 0 3-3H6a3 3 0 1 0 3 3z'),
   info: '<circle cx="12" cy="12" r="9"/>' + P('M12 11v5M12 8h0'),
-  sun: '<circle cx="12" cy="12" r="4"/>' + P('M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4'),
+  sun:
+    '<circle cx="12" cy="12" r="4"/>' +
+    P('M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4'),
   // actions and states
   pin: P('M9 4h6l-1 6 3 3v2H7v-2l3-3zM12 15v6'),
   pinOff: '<g opacity="0.35">' + P('M9 4h6l-1 6 3 3v2H7v-2l3-3zM12 15v6') + '</g>' + P('M3 3l18 18'),
-  copy: '<rect x="8" y="8" width="12" height="12" rx="2"/>' + P('M16 8V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v8a2 2 0 0 0 2 2h2'),
+  copy:
+    '<rect x="8" y="8" width="12" height="12" rx="2"/>' + P('M16 8V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v8a2 2 0 0 0 2 2h2'),
   save: P('M12 3v12M7 10l5 5 5-5M4 15v4a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-4'),
   saveAs: P('M5 3h11l5 5v11a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2zM7 3v5h8V3M7 21v-7h10v7'),
   reveal: P('M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2zM12 10v6M9 13l3 3 3-3'),
@@ -43,12 +51,17 @@ const DRAWINGS = {
   edit: P('M4 20h4L19 9l-4-4L4 16zM13.5 6.5l4 4'),
   scanText: P('M4 8V4h4M16 4h4v4M20 16v4h-4M8 20H4v-4M8 9h8M8 12h8M8 15h5'),
   shield: P('M12 3l8 3v6c0 5-3.5 8-8 9-4.5-1-8-4-8-9V6zM8.5 12l2.5 2.5 4.5-4.5'),
-  bug: '<rect x="7" y="7" width="10" height="13" rx="5"/>' + P('M12 11v9M9 4l1.5 3M15 4l-1.5 3M3 13h4M17 13h4M4 8l3 2M20 8l-3 2M4 19l3-2M20 19l-3-2'),
+  bug:
+    '<rect x="7" y="7" width="10" height="13" rx="5"/>' +
+    P('M12 11v9M9 4l1.5 3M15 4l-1.5 3M3 13h4M17 13h4M4 8l3 2M20 8l-3 2M4 19l3-2M20 19l-3-2'),
   star: P('M12 3l2.8 5.7 6.2.9-4.5 4.4 1.1 6.2L12 17.3 6.4 20.2l1.1-6.2L3 9.6l6.2-.9z'),
-  starFill: '<path d="M12 3l2.8 5.7 6.2.9-4.5 4.4 1.1 6.2L12 17.3 6.4 20.2l1.1-6.2L3 9.6l6.2-.9z" fill="currentColor"/>',
+  starFill:
+    '<path d="M12 3l2.8 5.7 6.2.9-4.5 4.4 1.1 6.2L12 17.3 6.4 20.2l1.1-6.2L3 9.6l6.2-.9z" fill="currentColor"/>',
   bolt: P('M13 2L4 14h7l-1 8 9-12h-7z'),
   flame: P('M12 22c4 0 7-3 7-7 0-4-3-6-4-10-2 2-3 4-3 6-1-1-2-2-2-4-2 2-5 5-5 8 0 4 3 7 7 7z'),
-  sparkles: P('M10 3l1.8 4.7L16.5 9.5l-4.7 1.8L10 16l-1.8-4.7L3.5 9.5l4.7-1.8zM18 14l.9 2.1 2.1.9-2.1.9L18 20l-.9-2.1L15 17l2.1-.9z'),
+  sparkles: P(
+    'M10 3l1.8 4.7L16.5 9.5l-4.7 1.8L10 16l-1.8-4.7L3.5 9.5l4.7-1.8zM18 14l.9 2.1 2.1.9-2.1.9L18 20l-.9-2.1L15 17l2.1-.9z',
+  ),
   qr:
     '<rect x="3" y="3" width="7" height="7" rx="1"/><rect x="14" y="3" width="7" height="7" rx="1"/><rect x="3" y="14" width="7" height="7" rx="1"/>' +
     P('M14 14h3v3M21 14v0M14 21h3M21 17v4h-4'),
@@ -68,7 +81,9 @@ const DRAWINGS = {
   pen: P('M4 20c2-1 3-4 5-6s6-7 8-9l2 2c-2 2-7 6-9 8s-5 3-6 5z'),
   type: P('M5 6V4h14v2M12 4v16M9 20h6'),
   marker: P('M15 4l5 5-9 9H6v-5zM4 21h16'),
-  highlight: '<rect x="3" y="9" width="18" height="6" rx="1" fill="currentColor" opacity="0.3" stroke="none"/>' + P('M3 9h18M3 15h18'),
+  highlight:
+    '<rect x="3" y="9" width="18" height="6" rx="1" fill="currentColor" opacity="0.3" stroke="none"/>' +
+    P('M3 9h18M3 15h18'),
   blur: '<circle cx="12" cy="12" r="8" stroke-dasharray="2 3"/><circle cx="12" cy="12" r="4" stroke-dasharray="2 2.5"/>',
   mosaic:
     '<rect x="3" y="3" width="18" height="18" rx="1"/>' +

@@ -7,7 +7,20 @@ const ENGLISH = /* @english */ {};
 const LOCALE_FILES = /* @locale-files */ {};
 
 /** The supported language codes, in the order of the language menu. */
-export const LANGUAGES = Object.freeze(['en', 'ko', 'ja', 'zh-CN', 'zh-TW', 'es', 'fr', 'de', 'pt-BR', 'ru', 'vi', 'id']);
+export const LANGUAGES = Object.freeze([
+  'en',
+  'ko',
+  'ja',
+  'zh-CN',
+  'zh-TW',
+  'es',
+  'fr',
+  'de',
+  'pt-BR',
+  'ru',
+  'vi',
+  'id',
+]);
 
 /** Each language's name, written in that language. */
 export const LANGUAGE_NAMES = Object.freeze({
@@ -93,14 +106,20 @@ const pluralRules = new Map();
 function pluralForm(text, code, params) {
   const forms = text.split('|');
   if (!forms.every((form) => PLURAL.test(form))) return text;
-  const byCategory = new Map(forms.map((form) => [form.slice(0, form.indexOf(':')), form.slice(form.indexOf(':') + 1)]));
+  const byCategory = new Map(
+    forms.map((form) => [form.slice(0, form.indexOf(':')), form.slice(form.indexOf(':') + 1)]),
+  );
   const count = params && params.n !== undefined && params.n !== '' ? Number(params.n) : NaN;
   let category = 'other';
   if (Number.isFinite(count)) {
     if (!pluralRules.has(code)) pluralRules.set(code, new Intl.PluralRules(code));
     category = pluralRules.get(code).select(count);
   }
-  return byCategory.get(category) ?? byCategory.get('other') ?? forms[forms.length - 1].slice(forms[forms.length - 1].indexOf(':') + 1);
+  return (
+    byCategory.get(category) ??
+    byCategory.get('other') ??
+    forms[forms.length - 1].slice(forms[forms.length - 1].indexOf(':') + 1)
+  );
 }
 
 /** The key's text in the current language, else English, else the key; plural form chosen, placeholders filled. */

@@ -82,7 +82,9 @@ export function renderMarkdown(text) {
     if (list) blocks.push(`</${list}>`);
     list = null;
   };
-  for (const raw of String(text ?? '').replace(/\r\n/g, '\n').split('\n')) {
+  for (const raw of String(text ?? '')
+    .replace(/\r\n/g, '\n')
+    .split('\n')) {
     const line = raw.replace(/\s+$/, '');
     const heading = HEADING.exec(line);
     const bullet = heading ? null : BULLET.exec(line);

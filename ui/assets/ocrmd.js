@@ -78,5 +78,8 @@ export function ocrToMarkdown(lines) {
     }
     previous = line;
   }
-  return `${out.join('\n').replace(/\n{3,}/g, '\n\n').trim()}\n`;
+  return `${out
+    .join('\n')
+    .replace(/\n{3,}/g, '\n\n')
+    .trim()}\n`;
 }

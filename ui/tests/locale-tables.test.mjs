@@ -38,12 +38,42 @@ describe('locale table checks', () => {
       ['a.two', 'Two'],
     ];
     const cases = [
-      [[['a.one', 'Eins {n}'], ['a.two', 'Zwei']], []],
+      [
+        [
+          ['a.one', 'Eins {n}'],
+          ['a.two', 'Zwei'],
+        ],
+        [],
+      ],
       [[['a.one', 'Eins {n}']], ['1 keys where English has 2']],
-      [[['a.two', 'Zwei'], ['a.one', 'Eins {n}']], ['key 1 is "a.two" where English has "a.one"']],
-      [[['a.one', 'Eins {n}'], ['a.two', '']], ['"a.two" is empty']],
-      [[['a.one', 'Eins {name}'], ['a.two', 'Zwei']], ['"a.one" has placeholders {{name}} where English has {{n}}']],
-      [[['a.one', 'Eins {n} {n}'], ['a.two', 'Zwei']], []],
+      [
+        [
+          ['a.two', 'Zwei'],
+          ['a.one', 'Eins {n}'],
+        ],
+        ['key 1 is "a.two" where English has "a.one"'],
+      ],
+      [
+        [
+          ['a.one', 'Eins {n}'],
+          ['a.two', ''],
+        ],
+        ['"a.two" is empty'],
+      ],
+      [
+        [
+          ['a.one', 'Eins {name}'],
+          ['a.two', 'Zwei'],
+        ],
+        ['"a.one" has placeholders {{name}} where English has {{n}}'],
+      ],
+      [
+        [
+          ['a.one', 'Eins {n} {n}'],
+          ['a.two', 'Zwei'],
+        ],
+        [],
+      ],
     ];
     for (const [members, faults] of cases) assert.deepEqual(compareTable(members, english), faults);
   });
@@ -60,7 +90,9 @@ describe('locale table checks', () => {
       ['en', 'one:|other:{n} b', ['plural form "one" is empty']],
     ];
     for (const [code, text, faults] of cases) assert.deepEqual(pluralFaults(text, code), faults, `${code} ${text}`);
-    assert.deepEqual(compareTable([['a.one', 'one:{n}|other:{n}']], [['a.one', '{n}']], 'ja'), ['"a.one": plural form "one" does not exist in ja']);
+    assert.deepEqual(compareTable([['a.one', 'one:{n}|other:{n}']], [['a.one', '{n}']], 'ja'), [
+      '"a.one": plural form "one" does not exist in ja',
+    ]);
   });
 
   it('passes the tables of the repository and fails a folder with a broken one', () => {

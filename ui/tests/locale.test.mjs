@@ -86,12 +86,29 @@ describe('plural forms', () => {
     // Vietnamese and Indonesian; "one" for 0 and 1 in French and Portuguese;
     // one, few and many in Russian.
     const cases = [
-      ['en', 'history.count', { 0: '0 captures', 1: '1 capture', 2: '2 captures', 5: '5 captures', 21: '21 captures', 1.5: '1.5 captures' }],
+      [
+        'en',
+        'history.count',
+        { 0: '0 captures', 1: '1 capture', 2: '2 captures', 5: '5 captures', 21: '21 captures', 1.5: '1.5 captures' },
+      ],
       ['de', 'history.count', { 0: '0 Aufnahmen', 1: '1 Aufnahme', 2: '2 Aufnahmen', 21: '21 Aufnahmen' }],
       ['es', 'history.count', { 0: '0 capturas', 1: '1 captura', 2: '2 capturas', 1000000: '1000000 capturas' }],
       ['fr', 'history.count', { 0: '0 capture', 1: '1 capture', 2: '2 captures', 21: '21 captures' }],
       ['pt-BR', 'history.count', { 0: '0 captura', 1: '1 captura', 2: '2 capturas', 5: '5 capturas' }],
-      ['ru', 'history.count', { 0: '0 снимков', 1: '1 снимок', 2: '2 снимка', 5: '5 снимков', 11: '11 снимков', 21: '21 снимок', 22: '22 снимка', 1.5: '1.5 снимка' }],
+      [
+        'ru',
+        'history.count',
+        {
+          0: '0 снимков',
+          1: '1 снимок',
+          2: '2 снимка',
+          5: '5 снимков',
+          11: '11 снимков',
+          21: '21 снимок',
+          22: '22 снимка',
+          1.5: '1.5 снимка',
+        },
+      ],
       ['ko', 'history.count', { 1: '캡처 1개', 2: '캡처 2개', 21: '캡처 21개' }],
       ['ja', 'history.count', { 1: '1 件のキャプチャ', 5: '5 件のキャプチャ' }],
       ['zh-CN', 'history.count', { 1: '1 张截图', 2: '2 张截图' }],
@@ -100,12 +117,17 @@ describe('plural forms', () => {
       ['id', 'history.count', { 1: '1 tangkapan', 2: '2 tangkapan' }],
       ['en', 'steps.recording', { 1: 'Recording · 1 step', 3: 'Recording · 3 steps' }],
       ['ru', 'steps.count', { 1: '1 шаг', 3: '3 шага', 5: '5 шагов' }],
-      ['de', 'history.deleteConfirm', { 1: '1 Aufnahme aus dem Verlauf löschen?', 2: '2 Aufnahmen aus dem Verlauf löschen?' }],
+      [
+        'de',
+        'history.deleteConfirm',
+        { 1: '1 Aufnahme aus dem Verlauf löschen?', 2: '2 Aufnahmen aus dem Verlauf löschen?' },
+      ],
     ];
     for (const [code, key, counts] of cases) {
       await loadLocale(code);
       setLocale(code);
-      for (const [n, expected] of Object.entries(counts)) assert.equal(t(key, { n: Number(n) }), expected, `${code} ${key} ${n}`);
+      for (const [n, expected] of Object.entries(counts))
+        assert.equal(t(key, { n: Number(n) }), expected, `${code} ${key} ${n}`);
     }
     // Counts in notices arrive as text; no count gives the "other" form.
     setLocale('ru');

@@ -60,8 +60,12 @@ describe('setMarkup', () => {
 
   it('is the only code under assets that writes markup into an element', () => {
     const writes = [
-      'el.innerHTML = x', 'el.innerHTML+=x', 'el.outerHTML = x', "el['innerHTML'] = x",
-      'el.insertAdjacentHTML("beforeend", x)', 'el.innerHTML ??= x',
+      'el.innerHTML = x',
+      'el.innerHTML+=x',
+      'el.outerHTML = x',
+      "el['innerHTML'] = x",
+      'el.insertAdjacentHTML("beforeend", x)',
+      'el.innerHTML ??= x',
     ];
     for (const line of writes) assert.match(line, MARKUP_WRITE, line);
     for (const line of ['el.textContent = x', "if (el.innerHTML === '') x()", 'setMarkup(el, x)']) {
@@ -94,7 +98,10 @@ describe('renderMarkdown', () => {
     ['- a\n   * b', '<ul>\n<li>a</li>\n<li>b</li>\n</ul>'],
     ['para\r\n\r\nnext  ', '<p>para</p>\n<p>next</p>'],
     ['**bold** and `co**de**`', '<p><strong>bold</strong> and <code>co<strong>de</strong></code></p>'],
-    ['[site](https://example.com/a?b=1&c=2)', '<p><a href="https://example.com/a?b=1&amp;c=2" data-external>site</a></p>'],
+    [
+      '[site](https://example.com/a?b=1&c=2)',
+      '<p><a href="https://example.com/a?b=1&amp;c=2" data-external>site</a></p>',
+    ],
     ['[mail](mailto:me@example.com)', '<p><a href="mailto:me@example.com" data-external>mail</a></p>'],
     ['[x](http://example.com)', '<p>[x](http://example.com)</p>'],
     ['[x](javascript:alert(1))', '<p>[x](javascript:alert(1))</p>'],

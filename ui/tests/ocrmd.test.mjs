@@ -21,10 +21,26 @@ function stack(...specs) {
 
 describe('ocrToMarkdown', () => {
   const cases = [
-    ['a large line becomes a level-one heading', stack(['Title', { h: 30 }], ['body one'], ['body two']), '# Title\n\nbody one body two\n'],
-    ['1.75 times the median, 90 long: level two', stack(['a'.repeat(90), { h: 28 }], ['x'], ['y']), `## ${'a'.repeat(90)}\n\nx y\n`],
-    ['1.75 times the median, 120 long: body text', stack(['a'.repeat(120), { h: 28 }], ['x'], ['y']), `${'a'.repeat(120)} x y\n`],
-    ['1.3 times, 100 long: level two', stack(['b'.repeat(100), { h: 20.8 }], ['x', { h: 16 }], ['y']), `## ${'b'.repeat(100)}\n\nx y\n`],
+    [
+      'a large line becomes a level-one heading',
+      stack(['Title', { h: 30 }], ['body one'], ['body two']),
+      '# Title\n\nbody one body two\n',
+    ],
+    [
+      '1.75 times the median, 90 long: level two',
+      stack(['a'.repeat(90), { h: 28 }], ['x'], ['y']),
+      `## ${'a'.repeat(90)}\n\nx y\n`,
+    ],
+    [
+      '1.75 times the median, 120 long: body text',
+      stack(['a'.repeat(120), { h: 28 }], ['x'], ['y']),
+      `${'a'.repeat(120)} x y\n`,
+    ],
+    [
+      '1.3 times, 100 long: level two',
+      stack(['b'.repeat(100), { h: 20.8 }], ['x', { h: 16 }], ['y']),
+      `## ${'b'.repeat(100)}\n\nx y\n`,
+    ],
     ['1.3 times, 101 long: body text', stack(['b'.repeat(101), { h: 20.8 }], ['x'], ['y']), `${'b'.repeat(101)} x y\n`],
     ['a hyphen and a number is a bullet item', stack(['-5']), '- 5\n'],
     ['a bullet alone is a plain line', stack(['•']), '•\n'],
@@ -38,8 +54,16 @@ describe('ocrToMarkdown', () => {
     ],
     ['a large gap breaks the paragraph', stack(['one', { gap: 15 }], ['two']), 'one\n\ntwo\n'],
     ['a gap of 0.9 × M joins', stack(['one', { gap: 14.4 }], ['two']), 'one two\n'],
-    ['an indented bullet gets two blanks', stack(['• top'], ['• sub', { x: 40 }], ['1. num', { x: 40 }]), '- top\n  - sub\n1. num\n'],
-    ['markup characters are escaped', stack(['# a*b_c|d [e] <f> `g` \\'], ['- [x]']), '\\# a\\*b\\_c\\|d \\[e\\] \\<f\\> \\`g\\` \\\\\n\n- \\[x\\]\n'],
+    [
+      'an indented bullet gets two blanks',
+      stack(['• top'], ['• sub', { x: 40 }], ['1. num', { x: 40 }]),
+      '- top\n  - sub\n1. num\n',
+    ],
+    [
+      'markup characters are escaped',
+      stack(['# a*b_c|d [e] <f> `g` \\'], ['- [x]']),
+      '\\# a\\*b\\_c\\|d \\[e\\] \\<f\\> \\`g\\` \\\\\n\n- \\[x\\]\n',
+    ],
     ['escaped inside a heading', stack(['#1_x', { h: 30 }], ['a'], ['b']), '# \\#1\\_x\n\na b\n'],
     ['lines without boxes: one paragraph each', [{ text: ' one ', words: [] }, { text: 'two*' }], 'one\n\ntwo\\*\n'],
     ['all lines empty: the empty text', [{ text: '  ', words: [] }, { text: '' }], ''],

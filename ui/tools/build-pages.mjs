@@ -57,7 +57,8 @@ function readScripts(dir, prefix = '') {
   const scripts = new Map();
   for (const entry of readdirSync(dir, { withFileTypes: true })) {
     const path = prefix + entry.name;
-    if (entry.isDirectory()) for (const [name, text] of readScripts(join(dir, entry.name), `${path}/`)) scripts.set(name, text);
+    if (entry.isDirectory())
+      for (const [name, text] of readScripts(join(dir, entry.name), `${path}/`)) scripts.set(name, text);
     else if (entry.name.endsWith('.js')) scripts.set(path, readFileSync(join(dir, entry.name), 'utf8'));
   }
   return scripts;
@@ -111,17 +112,22 @@ export function buildPages(outDir) {
     visiting.delete(file);
     emit(
       file,
-      text.replace(RELATIVE_IMPORT, (_, lead, quote, specifier) => `${lead}${quote}./${names.get(target(file, specifier))}${quote}`),
+      text.replace(
+        RELATIVE_IMPORT,
+        (_, lead, quote, specifier) => `${lead}${quote}./${names.get(target(file, specifier))}${quote}`,
+      ),
     );
   };
   for (const file of [...sources.keys()].sort()) visit(file);
 
   const base = readFileSync(join(UI, 'styles', 'base.css'), 'utf8');
-  for (const sheet of SHEETS) emit(`${sheet}.css`, `${base}\n${readFileSync(join(UI, 'styles', `${sheet}.css`), 'utf8')}`);
+  for (const sheet of SHEETS)
+    emit(`${sheet}.css`, `${base}\n${readFileSync(join(UI, 'styles', `${sheet}.css`), 'utf8')}`);
   // Further sheets are a view's own rules, linked beside its document's sheet.
   for (const file of readdirSync(join(UI, 'styles')).sort()) {
     const sheet = file.replace(/\.css$/, '');
-    if (file.endsWith('.css') && sheet !== 'base' && !SHEETS.includes(sheet)) emit(file, readFileSync(join(UI, 'styles', file), 'utf8'));
+    if (file.endsWith('.css') && sheet !== 'base' && !SHEETS.includes(sheet))
+      emit(file, readFileSync(join(UI, 'styles', file), 'utf8'));
   }
   emit('logo.svg', readFileSync(join(UI, 'assets', 'logo.svg'), 'utf8'));
 

@@ -101,7 +101,9 @@ export function compareTable(members, english, code = 'en') {
     }
     if (text === '') faults.push(`"${key}" is empty`);
     else if (placeholders(text) !== placeholders(english[i][1]))
-      faults.push(`"${key}" has placeholders {${placeholders(text)}} where English has {${placeholders(english[i][1])}}`);
+      faults.push(
+        `"${key}" has placeholders {${placeholders(text)}} where English has {${placeholders(english[i][1])}}`,
+      );
     for (const fault of pluralFaults(text, code)) faults.push(`"${key}": ${fault}`);
   }
   return faults;
@@ -129,7 +131,8 @@ export function readTables(folder) {
         }
         continue;
       }
-      for (const fault of compareTable(members, english, code)) faults.push(`${join(folder, `${code}.json`)}: ${fault}`);
+      for (const fault of compareTable(members, english, code))
+        faults.push(`${join(folder, `${code}.json`)}: ${fault}`);
     }
   }
   if (faults.length) throw new Error(`locale tables:\n  ${faults.join('\n  ')}`);

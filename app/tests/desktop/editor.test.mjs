@@ -58,58 +58,67 @@ function redIn(image, box) {
   return n;
 }
 
-test('an arrow, a rectangle and typed text are in the saved file where they were drawn', { timeout: 240000 }, async () => {
-  const before = await screenshot();
-  await key('Print');
-  await waitForOverlay(before);
-  await drag({ x: AREA.x, y: AREA.y }, { x: AREA.x + AREA.width, y: AREA.y + AREA.height });
-  const card = await app.page('preview');
-  await card.locator('#preview[data-view="image"] .pv-act-edit').waitFor({ timeout: 20000 });
-  const [w, h] = (await card.locator('.pv-title').innerText()).split('×').map((s) => Number(s.trim()));
-  await app.click('preview', '.pv-act-edit');
+test(
+  'an arrow, a rectangle and typed text are in the saved file where they were drawn',
+  { timeout: 240000 },
+  async () => {
+    const before = await screenshot();
+    await key('Print');
+    await waitForOverlay(before);
+    await drag({ x: AREA.x, y: AREA.y }, { x: AREA.x + AREA.width, y: AREA.y + AREA.height });
+    const card = await app.page('preview');
+    await card.locator('#preview[data-view="image"] .pv-act-edit').waitFor({ timeout: 20000 });
+    const [w, h] = (await card.locator('.pv-title').innerText()).split('×').map((s) => Number(s.trim()));
+    await app.click('preview', '.pv-act-edit');
 
-  const editor = await app.page('editor', { timeout: 30000 });
-  await editor.locator('body[data-ready="true"], #app[data-ready="true"], [data-ready="true"]').first().waitFor({ state: 'attached', timeout: 20000 });
-  await waitFor('the picture in the editor', async () => /×|x/.test(await editor.locator('#ed-size').innerText()));
-  await sleep(800);
+    const editor = await app.page('editor', { timeout: 30000 });
+    await editor
+      .locator('body[data-ready="true"], #app[data-ready="true"], [data-ready="true"]')
+      .first()
+      .waitFor({ state: 'attached', timeout: 20000 });
+    await waitFor('the picture in the editor', async () => /×|x/.test(await editor.locator('#ed-size').innerText()));
+    await sleep(800);
 
-  // The stage fits the picture at most at 100 %, centred above the tool bar.
-  const stage = await app.rect('editor', '#stage');
-  const scale = Math.min(1, (stage.width - 64) / w, (stage.height - 76 - 64) / h);
-  const ox = stage.x + (stage.width - w * scale) / 2;
-  const oy = stage.y + (stage.height - 76 - h * scale) / 2;
-  const screenOf = (p) => ({ x: ox + p.x * scale, y: oy + p.y * scale });
+    // The stage fits the picture at most at 100 %, centred above the tool bar.
+    const stage = await app.rect('editor', '#stage');
+    const scale = Math.min(1, (stage.width - 64) / w, (stage.height - 76 - 64) / h);
+    const ox = stage.x + (stage.width - w * scale) / 2;
+    const oy = stage.y + (stage.height - 76 - h * scale) / 2;
+    const screenOf = (p) => ({ x: ox + p.x * scale, y: oy + p.y * scale });
 
-  await app.click('editor', '[data-tool="arrow"]');
-  await drag(screenOf({ x: 60, y: 300 }), screenOf({ x: 260, y: 300 }));
-  await app.click('editor', '[data-tool="rect"]');
-  await drag(screenOf({ x: 340, y: 60 }), screenOf({ x: 540, y: 200 }));
-  await app.click('editor', '[data-tool="text"]');
-  const at = screenOf({ x: 60, y: 60 });
-  await click(at.x, at.y);
-  await editor.locator('#text-input:not([hidden])').waitFor({ timeout: 5000 });
-  await type('HELLO');
-  await key('Escape');
-  await sleep(400);
-  await screenshot('editor-annotated');
+    await app.click('editor', '[data-tool="arrow"]');
+    await drag(screenOf({ x: 60, y: 300 }), screenOf({ x: 260, y: 300 }));
+    await app.click('editor', '[data-tool="rect"]');
+    await drag(screenOf({ x: 340, y: 60 }), screenOf({ x: 540, y: 200 }));
+    await app.click('editor', '[data-tool="text"]');
+    const at = screenOf({ x: 60, y: 60 });
+    await click(at.x, at.y);
+    await editor.locator('#text-input:not([hidden])').waitFor({ timeout: 5000 });
+    await type('HELLO');
+    await key('Escape');
+    await sleep(400);
+    await screenshot('editor-annotated');
 
-  const existing = new Set(savedFiles());
-  await app.click('editor', '[data-act="save"]');
-  const file = await waitFor('the saved file', () => savedFiles().find((f) => !existing.has(f) && fs.statSync(f).size > 0));
-  await sleep(300);
-  const image = await decodePng(fs.readFileSync(file));
-  await saveShot(image, 'editor-saved');
-  assert.equal(image.width, w);
-  assert.equal(image.height, h);
-  // The arrow's shaft along y = 300, the rectangle's edges, the text's box.
-  assert.ok(redIn(image, { x: 80, y: 295, w: 120, h: 10 }) > 200, 'arrow');
-  assert.ok(redIn(image, { x: 360, y: 55, w: 160, h: 10 }) > 200, 'rectangle top edge');
-  assert.ok(redIn(image, { x: 335, y: 80, w: 10, h: 100 }) > 150, 'rectangle left edge');
-  assert.equal(redIn(image, { x: 370, y: 90, w: 140, h: 80 }), 0, 'the rectangle is not filled');
-  assert.ok(redIn(image, { x: 60, y: 60, w: 140, h: 40 }) > 150, 'text');
-  // Nothing red elsewhere: the capture itself is black text on white.
-  assert.equal(redIn(image, { x: 0, y: 340, w: w, h: h - 340 }), 0);
-});
+    const existing = new Set(savedFiles());
+    await app.click('editor', '[data-act="save"]');
+    const file = await waitFor('the saved file', () =>
+      savedFiles().find((f) => !existing.has(f) && fs.statSync(f).size > 0),
+    );
+    await sleep(300);
+    const image = await decodePng(fs.readFileSync(file));
+    await saveShot(image, 'editor-saved');
+    assert.equal(image.width, w);
+    assert.equal(image.height, h);
+    // The arrow's shaft along y = 300, the rectangle's edges, the text's box.
+    assert.ok(redIn(image, { x: 80, y: 295, w: 120, h: 10 }) > 200, 'arrow');
+    assert.ok(redIn(image, { x: 360, y: 55, w: 160, h: 10 }) > 200, 'rectangle top edge');
+    assert.ok(redIn(image, { x: 335, y: 80, w: 10, h: 100 }) > 150, 'rectangle left edge');
+    assert.equal(redIn(image, { x: 370, y: 90, w: 140, h: 80 }), 0, 'the rectangle is not filled');
+    assert.ok(redIn(image, { x: 60, y: 60, w: 140, h: 40 }) > 150, 'text');
+    // Nothing red elsewhere: the capture itself is black text on white.
+    assert.equal(redIn(image, { x: 0, y: 340, w: w, h: h - 340 }), 0);
+  },
+);
 
 /** The editor frame's bounds as the program last reported them. */
 const editorBounds = () => ({ ...app.viewer.pages.get('editor').bounds });
@@ -168,7 +177,9 @@ test('the header moves the editor by the distance dragged', { timeout: 240000 },
   await dragHeader(-120, -50);
   // The last move may reach the program a moment after the release.
   const near = (b) => Math.abs(b.x - start.x + 120) <= 3 && Math.abs(b.y - start.y + 50) <= 3;
-  const moved = await waitFor('the editor moved', () => (near(editorBounds()) ? editorBounds() : null), { timeout: 10000 }).catch(() => editorBounds());
+  const moved = await waitFor('the editor moved', () => (near(editorBounds()) ? editorBounds() : null), {
+    timeout: 10000,
+  }).catch(() => editorBounds());
   await screenshot('editor-moved');
   assert.ok(near(moved), `moved by ${moved.x - start.x}, ${moved.y - start.y} for -120, -50`);
   assert.deepEqual([moved.width, moved.height], [start.width, start.height]);
@@ -186,7 +197,10 @@ test('closing the editor with a mark not yet saved asks first, and No keeps it o
   const seen = (image) => scaleImage(crop(image, middle), { width: 50, height: 18 });
   const before = seen(await screenshot());
   const asked = async () => meanDifference(seen(await screenshot()), before) > 6;
-  for (const [answer, stays] of [['n', true], ['y', false]]) {
+  for (const [answer, stays] of [
+    ['n', true],
+    ['y', false],
+  ]) {
     await key('alt+F4');
     await waitFor('the question', asked, { timeout: 15000 });
     await screenshot(`editor-close-asks-${answer}`);

@@ -62,9 +62,13 @@ export async function waitFor(what, probe, { timeout = 20000, every = 100 } = {}
 export async function startDisplay() {
   const fdFile = path.join(os.tmpdir(), `mv-desktop-display-${process.pid}-${Date.now()}`);
   const out = fs.openSync(fdFile, 'w');
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', out],
-  });
+  const xvfb = spawn(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'],
+    {
+      stdio: ['ignore', 'ignore', 'ignore', out],
+    },
+  );
   fs.closeSync(out);
   const number = await waitFor('Xvfb', () => fs.readFileSync(fdFile, 'utf8').trim(), { timeout: 10000, every: 50 });
   fs.rmSync(fdFile, { force: true });
@@ -80,10 +84,15 @@ export async function startDisplay() {
 /** Runs a program to its end; `input` (bytes or text) goes to its stdin. Resolves with its stdout. */
 const run = (program, args, { input, ...options } = {}) =>
   new Promise((resolve, reject) => {
-    const child = execFile(program, args, { encoding: 'buffer', maxBuffer: 256 * 1024 * 1024, ...options }, (error, stdout, stderr) => {
-      if (error) reject(new Error(`${program} ${args.join(' ')}: ${error.message} ${stderr}`));
-      else resolve(stdout);
-    });
+    const child = execFile(
+      program,
+      args,
+      { encoding: 'buffer', maxBuffer: 256 * 1024 * 1024, ...options },
+      (error, stdout, stderr) => {
+        if (error) reject(new Error(`${program} ${args.join(' ')}: ${error.message} ${stderr}`));
+        else resolve(stdout);
+      },
+    );
     child.stdin.on('error', () => {});
     child.stdin.end(input);
   });
@@ -137,9 +146,13 @@ const CONVERT = '/usr/bin/convert';
 /** Saves pixels as build/desktop-shots/<name>.png. */
 export async function saveShot(image, name) {
   fs.mkdirSync(SHOTS, { recursive: true });
-  await run(CONVERT, ['-size', `${image.width}x${image.height}`, '-depth', '8', 'rgb:-', path.join(SHOTS, `${name}.png`)], {
-    input: image.data,
-  });
+  await run(
+    CONVERT,
+    ['-size', `${image.width}x${image.height}`, '-depth', '8', 'rgb:-', path.join(SHOTS, `${name}.png`)],
+    {
+      input: image.data,
+    },
+  );
 }
 
 /** The whole display, saved under build/desktop-shots/<name>.png when named. */
@@ -175,7 +188,8 @@ export function scale(image, size) {
       const x1 = Math.max(x0 + 1, Math.floor(((tx + 1) * image.width) / width));
       for (let c = 0; c < 3; c += 1) {
         let sum = 0;
-        for (let y = y0; y < y1; y += 1) for (let x = x0; x < x1; x += 1) sum += image.data[(y * image.width + x) * 3 + c];
+        for (let y = y0; y < y1; y += 1)
+          for (let x = x0; x < x1; x += 1) sum += image.data[(y * image.width + x) * 3 + c];
         data[(ty * width + tx) * 3 + c] = Math.round(sum / ((y1 - y0) * (x1 - x0)));
       }
     }
@@ -193,7 +207,8 @@ export async function decodePng(png) {
 
 /** Mean absolute difference per channel (0..255) of two same-sized pixel sets. */
 export function meanDifference(a, b) {
-  if (a.width !== b.width || a.height !== b.height) throw new Error(`sizes differ: ${a.width}x${a.height} vs ${b.width}x${b.height}`);
+  if (a.width !== b.width || a.height !== b.height)
+    throw new Error(`sizes differ: ${a.width}x${a.height} vs ${b.width}x${b.height}`);
   let sum = 0;
   for (let i = 0; i < a.data.length; i += 1) sum += Math.abs(a.data[i] - b.data[i]);
   return sum / a.data.length;
@@ -215,7 +230,9 @@ export function spread(image) {
 
 export async function clipboardTargets() {
   try {
-    return String(await run('xclip', ['-selection', 'clipboard', '-o', '-t', 'TARGETS'], { timeout: 5000 })).split('\n').filter(Boolean);
+    return String(await run('xclip', ['-selection', 'clipboard', '-o', '-t', 'TARGETS'], { timeout: 5000 }))
+      .split('\n')
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -254,7 +271,8 @@ function preparePrefix() {
 }
 
 function emptyProgramData() {
-  for (const dir of [paths.roaming, paths.local, paths.captures]) fs.rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  for (const dir of [paths.roaming, paths.local, paths.captures])
+    fs.rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
 /** Writes the settings a user would put in config.json before starting. */
@@ -285,7 +303,11 @@ const wineEnv = () => ({
 /** Ends every Wine process of the suite's own prefix (never another's). */
 export function endWine() {
   try {
-    execFileSync('wineserver', ['-k'], { env: { ...process.env, WINEPREFIX: PREFIX }, stdio: 'ignore', timeout: 20000 });
+    execFileSync('wineserver', ['-k'], {
+      env: { ...process.env, WINEPREFIX: PREFIX },
+      stdio: 'ignore',
+      timeout: 20000,
+    });
   } catch {
     // nothing was running
   }
@@ -313,7 +335,14 @@ export function startWineProgram(program, args = []) {
  * `viewer` options go to startViewer (the drawing mode among them); `exe`
  * runs another build of the program (a benchmark's baseline).
  */
-export async function startApp({ settings = null, settingsText = null, args = [], viewer: viewerOptions = {}, keepData = false, exe = EXE } = {}) {
+export async function startApp({
+  settings = null,
+  settingsText = null,
+  args = [],
+  viewer: viewerOptions = {},
+  keepData = false,
+  exe = EXE,
+} = {}) {
   if (!process.env.DISPLAY) throw new Error('startApp needs startDisplay() first');
   endWine();
   preparePrefix();
@@ -341,7 +370,9 @@ export async function startApp({ settings = null, settingsText = null, args = []
         resolve(Number(found[1]));
       }
     });
-    child.once('exit', (code) => reject(new Error(`Mirvane.exe ended (${code}) before its page host: ${output.join('')}`)));
+    child.once('exit', (code) =>
+      reject(new Error(`Mirvane.exe ended (${code}) before its page host: ${output.join('')}`)),
+    );
   });
   const viewer = await startViewer({ port, token, log: (line) => output.push(`${line}\n`), ...viewerOptions });
   return new App(child, viewer, port, output);
@@ -362,10 +393,14 @@ class App {
    * new content.)
    */
   async entry(label, { timeout = 30000 } = {}) {
-    return waitFor(`the ${label} page`, () => {
-      const entry = this.viewer.pages.get(label);
-      return entry?.page && entry.bounds && this.isOpen(label) && (entry.view?.drawn ?? true) ? entry : null;
-    }, { timeout });
+    return waitFor(
+      `the ${label} page`,
+      () => {
+        const entry = this.viewer.pages.get(label);
+        return entry?.page && entry.bounds && this.isOpen(label) && (entry.view?.drawn ?? true) ? entry : null;
+      },
+      { timeout },
+    );
   }
 
   /** The playwright Page of a label, to read what the window shows. */
@@ -433,7 +468,8 @@ class App {
       box = now;
     }
     // The animation may have carried it out again: once more from there.
-    if (moved && (above(box) || below(box)) && attempt < 3) return this.rect(label, selector, { timeout, attempt: attempt + 1 });
+    if (moved && (above(box) || below(box)) && attempt < 3)
+      return this.rect(label, selector, { timeout, attempt: attempt + 1 });
     const { x, y } = entry.bounds;
     return { x: x + box.x * scale, y: y + box.y * scale, width: box.width * scale, height: box.height * scale };
   }
@@ -461,7 +497,8 @@ class App {
 /** How many captures the program's library holds, read from its database file. */
 export function libraryCount() {
   const db = path.join(paths.library, 'library.db');
-  const script = "import sqlite3, sys; print(sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True).execute('SELECT count(*) FROM captures').fetchone()[0])";
+  const script =
+    "import sqlite3, sys; print(sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True).execute('SELECT count(*) FROM captures').fetchone()[0])";
   return Number(execFileSync('python3', ['-c', script, db], { encoding: 'utf8' }).trim());
 }
 

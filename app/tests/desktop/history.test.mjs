@@ -2,7 +2,21 @@
 // found and not found by the search field, and deleted from the bulk bar.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { EXE, drag, key, libraryCount, savedFiles, screenshot, sleep, startApp, startDisplay, startWineProgram, type, waitFor, xdo } from './harness.mjs';
+import {
+  EXE,
+  drag,
+  key,
+  libraryCount,
+  savedFiles,
+  screenshot,
+  sleep,
+  startApp,
+  startDisplay,
+  startWineProgram,
+  type,
+  waitFor,
+  xdo,
+} from './harness.mjs';
 import { showSample, waitForOverlay } from './scenes.mjs';
 
 const COUNT = 500;
@@ -39,12 +53,16 @@ async function makeCaptures() {
     await xdo('key', '--delay', '120', ...presses);
     // Let the last saves of the batch land before counting again.
     let last = -1;
-    await waitFor('the batch to settle', async () => {
-      const now = savedFiles().length;
-      const settled = now === last || now >= COUNT;
-      last = now;
-      return settled;
-    }, { every: 700, timeout: 60000 });
+    await waitFor(
+      'the batch to settle',
+      async () => {
+        const now = savedFiles().length;
+        const settled = now === last || now >= COUNT;
+        last = now;
+        return settled;
+      },
+      { every: 700, timeout: 60000 },
+    );
   }
   return savedFiles().length;
 }
@@ -79,17 +97,26 @@ test('the search field narrows the list and gives it back', { timeout: 900000 },
   const field = main.locator('[data-action="h-search"]');
   // The list was scrolled to its end: the field may take a second click
   // once the scrolling back up has settled.
-  await waitFor('the search field focused', async () => {
-    await app.click('main', '[data-action="h-search"]');
-    await sleep(300);
-    const focus = await main.evaluate(() => {
-      const el = document.activeElement;
-      const at = document.querySelector('[data-action="h-search"]')?.getBoundingClientRect();
-      return { onField: el?.matches?.('[data-action="h-search"]'), el: el?.outerHTML?.slice(0, 80), at: at && [at.x, at.y], focused: document.hasFocus() };
-    });
-    if (!focus.onField) throw new Error(`the focus is on ${JSON.stringify(focus)}`);
-    return true;
-  }, { timeout: 30000, every: 500 });
+  await waitFor(
+    'the search field focused',
+    async () => {
+      await app.click('main', '[data-action="h-search"]');
+      await sleep(300);
+      const focus = await main.evaluate(() => {
+        const el = document.activeElement;
+        const at = document.querySelector('[data-action="h-search"]')?.getBoundingClientRect();
+        return {
+          onField: el?.matches?.('[data-action="h-search"]'),
+          el: el?.outerHTML?.slice(0, 80),
+          at: at && [at.x, at.y],
+          focused: document.hasFocus(),
+        };
+      });
+      if (!focus.onField) throw new Error(`the focus is on ${JSON.stringify(focus)}`);
+      return true;
+    },
+    { timeout: 30000, every: 500 },
+  );
   await type('zqxw-nothing');
   await waitFor('the typed search', async () => (await field.inputValue()) === 'zqxw-nothing', { timeout: 15000 });
   await main.locator('.h-view .empty').waitFor({ timeout: 30000 });
@@ -145,12 +172,16 @@ test('two picked captures are compared, and the slider follows a drag of its han
   // The page takes the drag's moves in order but may still be working
   // through them when the button is let go: read the handle once it rests.
   let previous = null;
-  const value = await waitFor('the slider to come to rest', async () => {
-    const now = Number(await main.locator('#cmp-handle').getAttribute('aria-valuenow'));
-    const resting = now === previous && now < 40;
-    previous = now;
-    return resting ? now : null;
-  }, { every: 400 });
+  const value = await waitFor(
+    'the slider to come to rest',
+    async () => {
+      const now = Number(await main.locator('#cmp-handle').getAttribute('aria-valuenow'));
+      const resting = now === previous && now < 40;
+      previous = now;
+      return resting ? now : null;
+    },
+    { every: 400 },
+  );
   await screenshot('history-compare');
   assert.ok(Math.abs(value - 25) <= 3, `the slider stands at ${value}`);
   await key('Escape');

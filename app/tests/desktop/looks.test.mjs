@@ -23,41 +23,48 @@ for (const { language, theme } of [
   { language: 'de', theme: 'dark' },
   { language: 'ko', theme: 'light' },
 ]) {
-  test(`in ${language} with the ${theme} theme the home view and the card are translated`, { timeout: 240000 }, async () => {
-    const texts = table(language);
-    const app = await startApp({ settings: { general: { language, theme }, capture: { previewSeconds: 0 } } });
-    try {
-      const main = await app.page('main', { timeout: 60000 });
-      await main.locator('.tiles .tile').first().waitFor({ timeout: 30000 });
-      assert.equal(await main.locator('#page-title').innerText(), texts['nav.home']);
-      assert.equal(await main.locator('.tile[data-mode="region"][data-action="capture"] .tile-title').innerText(), texts['home.region']);
-      // The side bar's empty stretch below its last item, as drawn on the
-      // screen. On a busy machine the page's picture can reach the frame a
-      // while after the page has drawn it, so the screen is read until it
-      // shows the theme.
-      const last = await app.rect('main', '.nav-item[data-route="about"]');
-      const stretch = { x: last.x, y: last.y + last.height + 16, width: last.width, height: 24 };
-      const themed = (light) => (theme === 'dark' ? light < 90 : light > 170);
-      let light = null;
-      await waitFor(`the ${theme} theme on the screen`, async () => {
-        light = brightness(crop(await grab(), stretch));
-        return themed(light);
-      }).catch(() => {});
-      await screenshot(`looks-${language}-${theme}-home`);
-      assert.ok(themed(light), `${theme} theme, brightness ${light}`);
+  test(
+    `in ${language} with the ${theme} theme the home view and the card are translated`,
+    { timeout: 240000 },
+    async () => {
+      const texts = table(language);
+      const app = await startApp({ settings: { general: { language, theme }, capture: { previewSeconds: 0 } } });
+      try {
+        const main = await app.page('main', { timeout: 60000 });
+        await main.locator('.tiles .tile').first().waitFor({ timeout: 30000 });
+        assert.equal(await main.locator('#page-title').innerText(), texts['nav.home']);
+        assert.equal(
+          await main.locator('.tile[data-mode="region"][data-action="capture"] .tile-title').innerText(),
+          texts['home.region'],
+        );
+        // The side bar's empty stretch below its last item, as drawn on the
+        // screen. On a busy machine the page's picture can reach the frame a
+        // while after the page has drawn it, so the screen is read until it
+        // shows the theme.
+        const last = await app.rect('main', '.nav-item[data-route="about"]');
+        const stretch = { x: last.x, y: last.y + last.height + 16, width: last.width, height: 24 };
+        const themed = (light) => (theme === 'dark' ? light < 90 : light > 170);
+        let light = null;
+        await waitFor(`the ${theme} theme on the screen`, async () => {
+          light = brightness(crop(await grab(), stretch));
+          return themed(light);
+        }).catch(() => {});
+        await screenshot(`looks-${language}-${theme}-home`);
+        assert.ok(themed(light), `${theme} theme, brightness ${light}`);
 
-      await showSample();
-      const before = await screenshot();
-      await key('Print');
-      await waitForOverlay(before);
-      await drag({ x: 40, y: 60 }, { x: 400, y: 260 });
-      const card = await app.page('preview');
-      await card.locator('#preview[data-view="image"] .pv-act-copy').waitFor({ timeout: 20000 });
-      await sleep(1000);
-      await screenshot(`looks-${language}-${theme}-card`);
-      assert.equal(await card.locator('.pv-actions .pv-act-copy span').innerText(), texts['preview.copy']);
-    } finally {
-      await app.stop();
-    }
-  });
+        await showSample();
+        const before = await screenshot();
+        await key('Print');
+        await waitForOverlay(before);
+        await drag({ x: 40, y: 60 }, { x: 400, y: 260 });
+        const card = await app.page('preview');
+        await card.locator('#preview[data-view="image"] .pv-act-copy').waitFor({ timeout: 20000 });
+        await sleep(1000);
+        await screenshot(`looks-${language}-${theme}-card`);
+        assert.equal(await card.locator('.pv-actions .pv-act-copy span').innerText(), texts['preview.copy']);
+      } finally {
+        await app.stop();
+      }
+    },
+  );
 }

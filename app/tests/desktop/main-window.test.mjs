@@ -59,7 +59,10 @@ test('the main window opens on the home view with every capture tile', { timeout
   assert.equal(await page.locator('.nav-item[aria-current="page"]').getAttribute('data-route'), 'home');
   assert.equal(await page.locator('#page-title').innerText(), 'Capture');
   assert.equal(await page.locator('.tiles .tile').count(), 11);
-  assert.match(await page.locator('.tile[data-mode="region"][data-action="capture"] .tile-keys').innerText(), /Print\s*Screen|PrintScreen|PrtSc/i);
+  assert.match(
+    await page.locator('.tile[data-mode="region"][data-action="capture"] .tile-keys').innerText(),
+    /Print\s*Screen|PrintScreen|PrtSc/i,
+  );
 });
 
 test('a capture over the main window holds the page as it was drawn on the screen', { timeout: 240000 }, async () => {
@@ -73,7 +76,8 @@ test('a capture over the main window holds the page as it was drawn on the scree
   await card.locator('#preview[data-view="image"] .pv-title').waitFor({ timeout: 20000 });
   const [w, h] = (await card.locator('.pv-title').innerText()).split('×').map((s) => Number(s.trim()));
   const png = await waitFor('the capture on the clipboard', async () =>
-    (await clipboardTargets()).includes('image/png') ? clipboardPng() : null);
+    (await clipboardTargets()).includes('image/png') ? clipboardPng() : null,
+  );
   const copied = await decodePng(png);
   assert.deepEqual([copied.width, copied.height], [w, h]);
   const shown = crop(before, { ...rect, width: w, height: h });
@@ -131,7 +135,8 @@ test('a hot key recorded in the hot-key view fires, and the old one no longer do
   assert.match(await page.locator('.hotkey-btn[data-hk="fullscreen"]').innerText(), /F9/);
 
   // A card is opened, or a closed one kept hidden is renewed, for each capture.
-  const cards = () => app.viewer.handled.filter((m) => m.label === 'preview' && (m.op === 'open' || m.op === 'renew')).length;
+  const cards = () =>
+    app.viewer.handled.filter((m) => m.label === 'preview' && (m.op === 'open' || m.op === 'renew')).length;
   const opened = cards();
   // The old combination does nothing now.
   if (app.isOpen('preview')) await app.click('preview', '.pv-head .pv-act-close');
@@ -153,77 +158,100 @@ const PATTERN = '[data-action="set-pattern"]';
 
 /** The pattern field's value and selection, and whether it has the focus. */
 const fieldState = (page) =>
-  page.locator(PATTERN).evaluate((el) => ({ value: el.value, selection: [el.selectionStart, el.selectionEnd], focused: el === document.activeElement }));
+  page.locator(PATTERN).evaluate((el) => ({
+    value: el.value,
+    selection: [el.selectionStart, el.selectionEnd],
+    focused: el === document.activeElement,
+  }));
 
 /** Waits until the pattern field shows `value` (and the selection, when given). */
 async function fieldShows(page, value, selection = null) {
-  return waitFor(`the field to show ${JSON.stringify(value)}`, async () => {
-    const now = await fieldState(page);
-    return now.value === value && (!selection || now.selection.join() === selection.join()) ? now : null;
-  }, { timeout: 10000 });
+  return waitFor(
+    `the field to show ${JSON.stringify(value)}`,
+    async () => {
+      const now = await fieldState(page);
+      return now.value === value && (!selection || now.selection.join() === selection.join()) ? now : null;
+    },
+    { timeout: 10000 },
+  );
 }
 
-test('a settings field takes typing, double clicks, cut, undo, paste from the clipboard and Tab', { timeout: 240000 }, async () => {
-  const page = await openRoute('output');
-  await app.click('main', PATTERN);
-  await waitFor('the field focused', async () => (await fieldState(page)).focused);
-  await key('ctrl+a');
-  await type('alpha beta');
-  await fieldShows(page, 'alpha beta');
+test(
+  'a settings field takes typing, double clicks, cut, undo, paste from the clipboard and Tab',
+  { timeout: 240000 },
+  async () => {
+    const page = await openRoute('output');
+    await app.click('main', PATTERN);
+    await waitFor('the field focused', async () => (await fieldState(page)).focused);
+    await key('ctrl+a');
+    await type('alpha beta');
+    await fieldShows(page, 'alpha beta');
 
-  // A double click on the second word selects it; Ctrl+X cuts it to the
-  // clipboard, and Ctrl+Z puts it back.
-  const r = await app.rect('main', PATTERN);
-  const scale = app.viewer.pages.get('main').bounds.scale || 1;
-  const wordAt = await page.locator(PATTERN).evaluate((el) => {
-    const style = getComputedStyle(el);
-    const measure = document.createElement('canvas').getContext('2d');
-    measure.font = style.font;
-    return parseFloat(style.paddingLeft) + parseFloat(style.borderLeftWidth) + measure.measureText('alpha be').width;
-  });
-  await moveTo(r.x + wordAt * scale, r.y + r.height / 2);
-  await sleep(100);
-  await xdo('click', '--repeat', 2, '--delay', 60, 1);
-  await fieldShows(page, 'alpha beta', [6, 10]);
-  await key('ctrl+x');
-  await fieldShows(page, 'alpha ');
-  assert.equal(await waitFor('the cut word on the clipboard', async () => ((await clipboardText().catch(() => '')) === 'beta' ? 'beta' : null)), 'beta');
-  await key('ctrl+z');
-  await fieldShows(page, 'alpha beta');
-
-  // Text another program put on the clipboard is pasted over the selection.
-  await setClipboardText('gamma').catch(() => {});
-  await key('ctrl+a');
-  await key('ctrl+v');
-  await fieldShows(page, 'gamma');
-  await screenshot('main-field-edited');
-
-  // Tab goes on to the next control of the page.
-  const next = await page.locator(PATTERN).evaluate((el) => {
-    const all = [...document.querySelectorAll('a[href], button, input, select, textarea, [tabindex]')].filter(
-      (e) => !e.disabled && e.tabIndex >= 0 && e.getClientRects().length > 0,
+    // A double click on the second word selects it; Ctrl+X cuts it to the
+    // clipboard, and Ctrl+Z puts it back.
+    const r = await app.rect('main', PATTERN);
+    const scale = app.viewer.pages.get('main').bounds.scale || 1;
+    const wordAt = await page.locator(PATTERN).evaluate((el) => {
+      const style = getComputedStyle(el);
+      const measure = document.createElement('canvas').getContext('2d');
+      measure.font = style.font;
+      return parseFloat(style.paddingLeft) + parseFloat(style.borderLeftWidth) + measure.measureText('alpha be').width;
+    });
+    await moveTo(r.x + wordAt * scale, r.y + r.height / 2);
+    await sleep(100);
+    await xdo('click', '--repeat', 2, '--delay', 60, 1);
+    await fieldShows(page, 'alpha beta', [6, 10]);
+    await key('ctrl+x');
+    await fieldShows(page, 'alpha ');
+    assert.equal(
+      await waitFor('the cut word on the clipboard', async () =>
+        (await clipboardText().catch(() => '')) === 'beta' ? 'beta' : null,
+      ),
+      'beta',
     );
-    return all[all.indexOf(el) + 1]?.outerHTML.slice(0, 120);
-  });
-  await key('Tab');
-  await waitFor('the focus on the next control', async () =>
-    (await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 120))) === next);
-  assert.equal((await fieldState(page)).value, 'gamma');
-});
+    await key('ctrl+z');
+    await fieldShows(page, 'alpha beta');
 
-test('Shift+Tab after Tab comes back to the settings field, and the window keeps the keyboard', { timeout: 240000 }, async () => {
-  const page = await openRoute('output');
-  await app.click('main', PATTERN);
-  await waitFor('the field focused', async () => (await fieldState(page)).focused);
-  await key('Tab');
-  await waitFor('the focus off the field', async () => !(await fieldState(page)).focused);
-  await key('shift+Tab');
-  await waitFor('the focus back on the field', async () => (await fieldState(page)).focused, { timeout: 5000 });
-  // End reaches the field: the window still has the keyboard.
-  await key('End');
-  const { value } = await fieldState(page);
-  await fieldShows(page, value, [value.length, value.length]);
-});
+    // Text another program put on the clipboard is pasted over the selection.
+    await setClipboardText('gamma').catch(() => {});
+    await key('ctrl+a');
+    await key('ctrl+v');
+    await fieldShows(page, 'gamma');
+    await screenshot('main-field-edited');
+
+    // Tab goes on to the next control of the page.
+    const next = await page.locator(PATTERN).evaluate((el) => {
+      const all = [...document.querySelectorAll('a[href], button, input, select, textarea, [tabindex]')].filter(
+        (e) => !e.disabled && e.tabIndex >= 0 && e.getClientRects().length > 0,
+      );
+      return all[all.indexOf(el) + 1]?.outerHTML.slice(0, 120);
+    });
+    await key('Tab');
+    await waitFor(
+      'the focus on the next control',
+      async () => (await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 120))) === next,
+    );
+    assert.equal((await fieldState(page)).value, 'gamma');
+  },
+);
+
+test(
+  'Shift+Tab after Tab comes back to the settings field, and the window keeps the keyboard',
+  { timeout: 240000 },
+  async () => {
+    const page = await openRoute('output');
+    await app.click('main', PATTERN);
+    await waitFor('the field focused', async () => (await fieldState(page)).focused);
+    await key('Tab');
+    await waitFor('the focus off the field', async () => !(await fieldState(page)).focused);
+    await key('shift+Tab');
+    await waitFor('the focus back on the field', async () => (await fieldState(page)).focused, { timeout: 5000 });
+    // End reaches the field: the window still has the keyboard.
+    await key('End');
+    const { value } = await fieldState(page);
+    await fieldShows(page, value, [value.length, value.length]);
+  },
+);
 
 test('a button under the pointer shows its hover state', { timeout: 240000 }, async () => {
   const page = await openRoute('home');
@@ -245,23 +273,27 @@ test('a button under the pointer shows its hover state', { timeout: 240000 }, as
   await waitFor('the hover state gone', () => page.locator(item).evaluate((el) => !el.matches(':hover')));
 });
 
-test('closed to the tray on another view, it opens again from the tray icon on the home view', { timeout: 240000 }, async () => {
-  const page = await openRoute('about');
-  await app.click('main', '#page-title');
-  await key('alt+F4');
-  await app.closed('main');
-  const icon = await findTrayIcon();
-  await click(icon.x, icon.y);
-  const again = await app.page('main');
-  assert.equal(again, page, 'the same page, kept while the window was closed');
-  await again.locator('.nav-item[data-route="home"][aria-current="page"]').waitFor({ timeout: 10000 });
-  assert.equal(await again.locator('#page-title').innerText(), 'Capture');
-  // The frame shows the page as it is now, not as it was when closed.
-  const { bounds } = app.viewer.pages.get('main');
-  const drawn = await decodePng(await again.screenshot());
-  await waitFor('the home view in the frame', async () => {
-    const shown = crop(await screenshot(), { x: bounds.x, y: bounds.y, width: drawn.width, height: drawn.height });
-    return meanDifference(shown, drawn) < 3;
-  });
-  await screenshot('main-reopened');
-});
+test(
+  'closed to the tray on another view, it opens again from the tray icon on the home view',
+  { timeout: 240000 },
+  async () => {
+    const page = await openRoute('about');
+    await app.click('main', '#page-title');
+    await key('alt+F4');
+    await app.closed('main');
+    const icon = await findTrayIcon();
+    await click(icon.x, icon.y);
+    const again = await app.page('main');
+    assert.equal(again, page, 'the same page, kept while the window was closed');
+    await again.locator('.nav-item[data-route="home"][aria-current="page"]').waitFor({ timeout: 10000 });
+    assert.equal(await again.locator('#page-title').innerText(), 'Capture');
+    // The frame shows the page as it is now, not as it was when closed.
+    const { bounds } = app.viewer.pages.get('main');
+    const drawn = await decodePng(await again.screenshot());
+    await waitFor('the home view in the frame', async () => {
+      const shown = crop(await screenshot(), { x: bounds.x, y: bounds.y, width: drawn.width, height: drawn.height });
+      return meanDifference(shown, drawn) < 3;
+    });
+    await screenshot('main-reopened');
+  },
+);

@@ -25,7 +25,9 @@ test('a damaged settings file is kept aside and named once in the main window', 
   const main = await app.page('main', { timeout: 60000 });
   const notice = main.locator('.banner.notice p');
   await notice.waitFor({ timeout: 30000 });
-  const kept = fs.readdirSync(path.dirname(paths.settings)).filter((name) => name !== 'config.json' && name.startsWith('config.json'));
+  const kept = fs
+    .readdirSync(path.dirname(paths.settings))
+    .filter((name) => name !== 'config.json' && name.startsWith('config.json'));
   assert.equal(kept.length, 1, `kept files: ${kept}`);
   // Nothing the user had is lost: the kept file holds the damaged bytes.
   assert.equal(fs.readFileSync(path.join(path.dirname(paths.settings), kept[0]), 'utf8'), DAMAGED);

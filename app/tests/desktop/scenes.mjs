@@ -4,7 +4,18 @@ import { execFile, execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { PREFIX, crop, meanDifference, paths, root, scale, screenshot, sleep, startWineProgram, waitFor } from './harness.mjs';
+import {
+  PREFIX,
+  crop,
+  meanDifference,
+  paths,
+  root,
+  scale,
+  screenshot,
+  sleep,
+  startWineProgram,
+  waitFor,
+} from './harness.mjs';
 
 /** The English texts of the pages, as the user reads them. */
 export const texts = JSON.parse(fs.readFileSync(path.join(root, 'ui', 'locales', 'en.json'), 'utf8'));
@@ -39,9 +50,14 @@ async function setNotepadKeys() {
   fs.mkdirSync(paths.profile, { recursive: true });
   fs.writeFileSync(file, wanted.replace(/\n/g, '\r\n'));
   await new Promise((resolve) => {
-    execFile('wine', ['regedit', '/S', `C:\\users\\${os.userInfo().username}\\notepad.reg`], {
-      env: { ...process.env, WINEPREFIX: PREFIX, WINEDEBUG: '-all' },
-    }, () => resolve());
+    execFile(
+      'wine',
+      ['regedit', '/S', `C:\\users\\${os.userInfo().username}\\notepad.reg`],
+      {
+        env: { ...process.env, WINEPREFIX: PREFIX, WINEDEBUG: '-all' },
+      },
+      () => resolve(),
+    );
   });
   fs.writeFileSync(mark, wanted);
 }
@@ -76,15 +92,21 @@ let sampleLook = null;
  */
 export async function waitForSample() {
   if (!sampleLook) return;
-  await waitFor('the sample drawn again', async () =>
-    meanDifference(crop(await screenshot(), SAMPLE_BOUNDS), sampleLook) < 2, { timeout: 20000, every: 50 });
+  await waitFor(
+    'the sample drawn again',
+    async () => meanDifference(crop(await screenshot(), SAMPLE_BOUNDS), sampleLook) < 2,
+    { timeout: 20000, every: 50 },
+  );
 }
 
 /** Waits until the screen, seen small, differs from `before` by more than `least`. */
 export async function waitForChange(before, what, { least = 4, timeout = 20000 } = {}) {
   const size = { width: 96, height: 54 };
   const small = scale(before, size);
-  return waitFor(what, async () => meanDifference(scale(await screenshot(), size), small) > least, { timeout, every: 50 });
+  return waitFor(what, async () => meanDifference(scale(await screenshot(), size), small) > least, {
+    timeout,
+    every: 50,
+  });
 }
 
 /** The overlay dims the whole screen: waits for it after a hot key. */
@@ -109,10 +131,14 @@ async function startHelper(name, args, ready) {
   child.stdout.on('data', (chunk) => {
     out += chunk;
   });
-  await waitFor(`${name} ready`, () => {
-    if (out.includes('failed')) throw new Error(`${name}: ${out}`);
-    return out.includes(ready);
-  }, { timeout: 60000 });
+  await waitFor(
+    `${name} ready`,
+    () => {
+      if (out.includes('failed')) throw new Error(`${name}: ${out}`);
+      return out.includes(ready);
+    },
+    { timeout: 60000 },
+  );
   return child;
 }
 
@@ -120,4 +146,5 @@ async function startHelper(name, args, ready) {
 export const holdClipboard = (seconds) => startHelper('hold_clipboard', [seconds], 'held');
 
 /** Another program's window wholly off the screen, made the active window. */
-export const showOffscreenWindow = (place = { x: 2400, y: 200 }) => startHelper('offscreen_window', [place.x, place.y], 'shown');
+export const showOffscreenWindow = (place = { x: 2400, y: 200 }) =>
+  startHelper('offscreen_window', [place.x, place.y], 'shown');

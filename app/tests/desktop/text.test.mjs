@@ -26,11 +26,20 @@ test('the text hot key and a drag over the sentence show it on the text card', {
   await drag({ x: 4, y: 40 }, { x: 880, y: 110 });
   const card = await app.page('preview');
   await card.locator('#preview[data-view="text"]').waitFor({ timeout: 20000 });
-  const text = await waitFor('the recognised text', async () => {
-    const area = card.locator('#pv-text');
-    return (await area.count()) ? area.inputValue() : null;
-  }, { timeout: 60000 });
+  const text = await waitFor(
+    'the recognised text',
+    async () => {
+      const area = card.locator('#pv-text');
+      return (await area.count()) ? area.inputValue() : null;
+    },
+    { timeout: 60000 },
+  );
   await screenshot('text-card');
-  const words = (s) => s.toLowerCase().replace(/[^a-z ]/g, ' ').split(/\s+/).filter(Boolean);
+  const words = (s) =>
+    s
+      .toLowerCase()
+      .replace(/[^a-z ]/g, ' ')
+      .split(/\s+/)
+      .filter(Boolean);
   assert.deepEqual(words(text), words(SENTENCE), text);
 });

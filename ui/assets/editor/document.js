@@ -153,7 +153,9 @@ export function parseEditDocument(text, width, height) {
     height,
     crop: clipBox(data.crop, width, height),
     shapes,
-    frame: framePasses(data.frame) ? { bg: data.frame.bg, pad: data.frame.pad, rounded: data.frame.rounded, shadow: data.frame.shadow } : null,
+    frame: framePasses(data.frame)
+      ? { bg: data.frame.bg, pad: data.frame.pad, rounded: data.frame.rounded, shadow: data.frame.shadow }
+      : null,
   };
 }
 

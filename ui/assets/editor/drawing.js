@@ -22,7 +22,8 @@ export const arrowHeadLength = (width) => Math.max(14, 5 * width + 4);
 // One scratch canvas for blur and mosaic: it grows, never shrinks.
 let scratch = null;
 function scratchContext(w, h) {
-  if (!scratch) scratch = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
+  if (!scratch)
+    scratch = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
   if (scratch.width < w) scratch.width = w;
   if (scratch.height < h) scratch.height = h;
   const ctx = scratch.getContext('2d');

@@ -59,7 +59,9 @@ async function runExport(action) {
     state.recordedMark = counter;
     state.recordedHistoryId = answer?.historyId ?? null;
     if (state.recordedHistoryId !== null && baseHistoryId !== null) {
-      commands.historySetEdit(state.recordedHistoryId, baseHistoryId, serializeEditDocument(rendered)).catch(() => null);
+      commands
+        .historySetEdit(state.recordedHistoryId, baseHistoryId, serializeEditDocument(rendered))
+        .catch(() => null);
     }
   }
   session.markSaved(counter);

@@ -54,7 +54,9 @@ export function onPointerDown(event) {
     }
   }
   const onSelected =
-    selected && !['crop', 'text', 'step'].includes(state.tool) && hitTest(d.shapes, p, 4 / view.scale)?.id === selected.id;
+    selected &&
+    !['crop', 'text', 'step'].includes(state.tool) &&
+    hitTest(d.shapes, p, 4 / view.scale)?.id === selected.id;
   if (state.tool === 'select' || onSelected) {
     const hit = hitTest(d.shapes, p, 6 / view.scale);
     setSelection(hit ? hit.id : null);

@@ -53,21 +53,35 @@ export function skeletonMarkup(current) {
     </footer>`;
 }
 
-const swatches = (options) => html`<div class="swatches">${COLORS.map(
-  (color) => html`<button type="button" class="swatch${color === options.color ? ' active' : ''}" data-color="${color}"
+const swatches = (options) =>
+  html`<div class="swatches">${COLORS.map(
+    (
+      color,
+    ) => html`<button type="button" class="swatch${color === options.color ? ' active' : ''}" data-color="${color}"
     style="--c: ${color}" data-tip="${color}" aria-label="${color}"></button>`,
-)}</div><div class="sep"></div>`;
+  )}</div><div class="sep"></div>`;
 
-const widths = (options) => html`<div class="widths">${WIDTHS.map(
-  (width, i) => html`<button type="button" class="wbtn${width === options.width ? ' active' : ''}" data-width="${width}"
+const widths = (options) =>
+  html`<div class="widths">${WIDTHS.map(
+    (
+      width,
+      i,
+    ) => html`<button type="button" class="wbtn${width === options.width ? ' active' : ''}" data-width="${width}"
     data-tip="${t('editor.width')} ${i + 1}" aria-label="${t('editor.width')} ${i + 1}"><span class="dot" style="--d: ${3 * (i + 1)}px"></span></button>`,
-)}</div>`;
+  )}</div>`;
 
-const segments = (attribute, values, current, label = String) => html`<div class="seg">${values.map(
-  (value) => html`<button type="button" class="${value === current ? 'active' : ''}" data-${attribute}="${value}">${label(value)}</button>`,
-)}</div>`;
+const segments = (attribute, values, current, label = String) =>
+  html`<div class="seg">${values.map(
+    (value) =>
+      html`<button type="button" class="${value === current ? 'active' : ''}" data-${attribute}="${value}">${label(value)}</button>`,
+  )}</div>`;
 
-const toggle = (name, key, iconName, on) => html`<button type="button" class="opt${on ? ' active' : ''}" data-opt="${name}"
+const toggle = (
+  name,
+  key,
+  iconName,
+  on,
+) => html`<button type="button" class="opt${on ? ' active' : ''}" data-opt="${name}"
   data-tip="${t(key)}" aria-label="${t(key)}" aria-pressed="${on ? 'true' : 'false'}">${icon(iconName, 16)}</button>`;
 
 const STRENGTH_LABELS = { 4: 'editor.low', 10: 'editor.medium', 20: 'editor.high' };
@@ -109,8 +123,13 @@ export function frameMarkup(frame) {
   return html`
     <div class="pop-row"><div class="pop-label">${t('editor.background')}</div><div class="pop-swatches">
       <button type="button" class="bg-swatch none${on(!frame)}" data-act="frame-bg" data-v="-1" data-tip="${t('editor.bgNone')}" aria-label="${t('editor.bgNone')}"></button>
-      ${GRADIENTS.map(([a, b], i) => html`<button type="button" class="bg-swatch${on(frame && frame.bg === i)}" data-act="frame-bg" data-v="${i}"
-        style="--a: ${a}; --b: ${b}" aria-label="${t('editor.background')} ${i + 1}"></button>`)}
+      ${GRADIENTS.map(
+        (
+          [a, b],
+          i,
+        ) => html`<button type="button" class="bg-swatch${on(frame && frame.bg === i)}" data-act="frame-bg" data-v="${i}"
+        style="--a: ${a}; --b: ${b}" aria-label="${t('editor.background')} ${i + 1}"></button>`,
+      )}
     </div></div>
     <div class="pop-row"><div class="pop-label">${t('editor.padding')}</div><div class="pop-segs">
       ${pads.map((key, i) => html`<button type="button" class="seg${on(frame && frame.pad === i)}" data-act="frame-pad" data-v="${i}"${off}>${t(key)}</button>`)}

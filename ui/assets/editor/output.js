@@ -31,6 +31,7 @@ export function exportHeaders({ action, path = null, edits, recordedMark, record
   const headers = { 'x-mv-action': action };
   if (action === 'saveAs' && path) headers['x-mv-path'] = encodePath(path);
   if (edits > 0 && edits !== recordedMark) headers['x-mv-history'] = '1';
-  else if (recordedHistoryId !== null && recordedHistoryId !== undefined) headers['x-mv-history-id'] = String(recordedHistoryId);
+  else if (recordedHistoryId !== null && recordedHistoryId !== undefined)
+    headers['x-mv-history-id'] = String(recordedHistoryId);
   return headers;
 }

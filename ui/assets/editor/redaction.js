@@ -116,7 +116,12 @@ export const RULES = Object.freeze([
   ['rrn', String.raw`\b\d{2}(?:0[1-9]|1[0-2])(?:0[1-9]|[12]\d|3[01])\s?-\s?[1-8]\d{6}\b`, 'g', null],
   ['rrn', String.raw`\b[1-9]\d{5}(?:19|20)\d{2}(?:0[1-9]|1[0-2])(?:0[1-9]|[12]\d|3[01])\d{3}[\dXx]\b`, 'g', chineseId],
   ['rrn', String.raw`\b[A-Z][12]\d{8}\b`, 'g', taiwaneseId],
-  ['rrn', String.raw`\b[12] ?\d{2} ?(?:0[1-9]|1[0-2]) ?(?:\d{2}|2[AB]) ?\d{3} ?\d{3} ?\d{2}\b`, 'g', frenchSocialSecurity],
+  [
+    'rrn',
+    String.raw`\b[12] ?\d{2} ?(?:0[1-9]|1[0-2]) ?(?:\d{2}|2[AB]) ?\d{3} ?\d{3} ?\d{2}\b`,
+    'g',
+    frenchSocialSecurity,
+  ],
   ['rrn', String.raw`\b\d{3}\.\d{3}\.\d{3}-\d{2}\b`, 'g', brazilianCpf],
   ['rrn', String.raw`\b\d{3}-\d{3}-\d{3}[ -]\d{2}\b`, 'g', russianSnils],
   ['rrn', String.raw`\b(?:\d{8}|[XYZ]-?\d{7})-?[A-Z]\b`, 'g', spanishDni],
@@ -126,12 +131,22 @@ export const RULES = Object.freeze([
   ['rrn', String.raw`\b\d{4}[ -]?\d{4}[ -]?\d{4}\b`, 'g', japaneseNumber],
   ['rrn', String.raw`\b\d{3}-\d{2}-\d{4}\b`, 'g', usSocialSecurity],
   ['account', String.raw`\b[A-Z]{2}\d{2}(?: ?[A-Z\d]{4}){2,7}(?: ?[A-Z\d]{1,3})?\b`, 'g', iban],
-  ['card', String.raw`\b(?:\d{4}[ -]?){3}\d{3,4}\b`, 'g', (text) => {
-    const d = digitsOf(text);
-    return (d.length === 15 || d.length === 16) && luhn(d);
-  }],
+  [
+    'card',
+    String.raw`\b(?:\d{4}[ -]?){3}\d{3,4}\b`,
+    'g',
+    (text) => {
+      const d = digitsOf(text);
+      return (d.length === 15 || d.length === 16) && luhn(d);
+    },
+  ],
   ['email', String.raw`[A-Z0-9._%+-]+@[A-Z0-9-]+(?:\.[A-Z0-9-]+)*\.[A-Z]{2,}`, 'gi', null],
-  ['phone', String.raw`(?<![\d.])(?:(?:\+\d{1,3}[ .-]?\d{1,4}|\(?0\d{1,3}\)?)[ .-]?\d{3,4}[ .-]?\d{4}|1[5-9]\d{2}-\d{4})\b`, 'g', countBetween(8, 15)],
+  [
+    'phone',
+    String.raw`(?<![\d.])(?:(?:\+\d{1,3}[ .-]?\d{1,4}|\(?0\d{1,3}\)?)[ .-]?\d{3,4}[ .-]?\d{4}|1[5-9]\d{2}-\d{4})\b`,
+    'g',
+    countBetween(8, 15),
+  ],
   ['account', String.raw`\b\d{2,6}-\d{2,6}-\d{2,8}(?:-\d{1,4})?\b`, 'g', countBetween(10, 16)],
   ['ip', String.raw`\b(?:25[0-5]|2[0-4]\d|1?\d?\d)(?:\.(?:25[0-5]|2[0-4]\d|1?\d?\d)){3}\b`, 'g', null],
 ]);
@@ -197,7 +212,10 @@ export function redactAreas(lines) {
 }
 
 const contains = (outer, inner) =>
-  outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w && outer.y + outer.h >= inner.y + inner.h;
+  outer.x <= inner.x &&
+  outer.y <= inner.y &&
+  outer.x + outer.w >= inner.x + inner.w &&
+  outer.y + outer.h >= inner.y + inner.h;
 
 /** The areas that no blur or mosaic of the shapes already covers entirely. */
 export function uncoveredAreas(areas, shapes) {

@@ -3,21 +3,23 @@
 import { normBox, shapeBounds } from './document.js';
 
 // id, icon, key
-export const TOOLS = Object.freeze([
-  ['select', 'pointer', 'V'],
-  ['arrow', 'arrow', 'A'],
-  ['line', 'line', 'L'],
-  ['rect', 'square', 'R'],
-  ['ellipse', 'circle', 'O'],
-  ['pen', 'pen', 'P'],
-  ['text', 'type', 'T'],
-  ['marker', 'marker', 'H'],
-  ['highlight', 'highlight', 'G'],
-  ['blur', 'blur', 'B'],
-  ['pixelate', 'mosaic', 'X'],
-  ['step', 'step', 'N'],
-  ['crop', 'crop', 'C'],
-].map(([id, icon, key]) => Object.freeze({ id, icon, key })));
+export const TOOLS = Object.freeze(
+  [
+    ['select', 'pointer', 'V'],
+    ['arrow', 'arrow', 'A'],
+    ['line', 'line', 'L'],
+    ['rect', 'square', 'R'],
+    ['ellipse', 'circle', 'O'],
+    ['pen', 'pen', 'P'],
+    ['text', 'type', 'T'],
+    ['marker', 'marker', 'H'],
+    ['highlight', 'highlight', 'G'],
+    ['blur', 'blur', 'B'],
+    ['pixelate', 'mosaic', 'X'],
+    ['step', 'step', 'N'],
+    ['crop', 'crop', 'C'],
+  ].map(([id, icon, key]) => Object.freeze({ id, icon, key })),
+);
 
 export const COLORS = Object.freeze(['#EF4444', '#F59E0B', '#22C55E', '#3B82F6', '#A855F7', '#111827', '#FFFFFF']);
 export const WIDTHS = Object.freeze([2, 4, 8]);
@@ -40,7 +42,8 @@ function segmentDistance(p, a, b) {
   return Math.hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-const inBox = (p, b, grow) => p.x >= b.x - grow && p.x <= b.x + b.w + grow && p.y >= b.y - grow && p.y <= b.y + b.h + grow;
+const inBox = (p, b, grow) =>
+  p.x >= b.x - grow && p.x <= b.x + b.w + grow && p.y >= b.y - grow && p.y <= b.y + b.h + grow;
 
 function hits(shape, p, tol) {
   const reach = tol + shape.width / 2;

@@ -24,7 +24,10 @@ export function contentBox(doc) {
 export function fitViewport(view, doc, width, height) {
   const content = contentBox(doc);
   const available = height - FOOTER_BAND;
-  const scale = Math.min(1, Math.max(MIN_SCALE, Math.min((width - FIT_MARGIN) / content.w, (available - FIT_MARGIN) / content.h)));
+  const scale = Math.min(
+    1,
+    Math.max(MIN_SCALE, Math.min((width - FIT_MARGIN) / content.w, (available - FIT_MARGIN) / content.h)),
+  );
   view.scale = scale;
   view.ox = (width - content.w * scale) / 2 - content.x * scale;
   view.oy = (available - content.h * scale) / 2 - content.y * scale;

@@ -1,18 +1,66 @@
 // The home view: every capture mode in one click, the hot-key banners, the
 // first steps, the activity, the last capture and the monitor map.
-import { captureUrl, commands, errorText, escapeHtml, historyThumbUrl, html, icon, saveDialog, t, tn, toast, trusted } from '../shared.js';
+import {
+  captureUrl,
+  commands,
+  errorText,
+  escapeHtml,
+  historyThumbUrl,
+  html,
+  icon,
+  saveDialog,
+  t,
+  tn,
+  toast,
+  trusted,
+} from '../shared.js';
 import { buttonHtml, cardHtml, formatBytes, keyComboHtml, sectionHtml } from './markup.js';
 import { captureLabel } from './history/state.js';
 import { hotkeyFor, hotkeyProblems, printScreenConflict } from './store.js';
 
 const TILES = [
   { mode: 'region', icon: 'region', title: 'home.region', desc: 'home.regionDesc', key: 'region', action: 'capture' },
-  { mode: 'activeWindow', icon: 'window', title: 'home.window', desc: 'home.windowDesc', key: 'activeWindow', action: 'capture' },
-  { mode: 'fullscreen', icon: 'monitor', title: 'home.fullscreen', desc: 'home.fullscreenDesc', key: 'fullscreen', action: 'capture' },
-  { mode: 'allMonitors', icon: 'monitors', title: 'home.all', desc: 'home.allDesc', key: 'allMonitors', action: 'capture' },
-  { mode: 'lastRegion', icon: 'repeat', title: 'home.lastRegion', desc: 'home.lastRegionDesc', key: 'lastRegion', action: 'capture' },
+  {
+    mode: 'activeWindow',
+    icon: 'window',
+    title: 'home.window',
+    desc: 'home.windowDesc',
+    key: 'activeWindow',
+    action: 'capture',
+  },
+  {
+    mode: 'fullscreen',
+    icon: 'monitor',
+    title: 'home.fullscreen',
+    desc: 'home.fullscreenDesc',
+    key: 'fullscreen',
+    action: 'capture',
+  },
+  {
+    mode: 'allMonitors',
+    icon: 'monitors',
+    title: 'home.all',
+    desc: 'home.allDesc',
+    key: 'allMonitors',
+    action: 'capture',
+  },
+  {
+    mode: 'lastRegion',
+    icon: 'repeat',
+    title: 'home.lastRegion',
+    desc: 'home.lastRegionDesc',
+    key: 'lastRegion',
+    action: 'capture',
+  },
   { mode: 'region', icon: 'timer', title: 'home.delay', desc: 'home.delayDesc', key: null, action: 'capture-delayed' },
-  { mode: 'scrolling', icon: 'scroll', title: 'home.scroll', desc: 'home.scrollDesc', key: 'scrolling', action: 'capture' },
+  {
+    mode: 'scrolling',
+    icon: 'scroll',
+    title: 'home.scroll',
+    desc: 'home.scrollDesc',
+    key: 'scrolling',
+    action: 'capture',
+  },
   { mode: 'text', icon: 'scanText', title: 'home.text', desc: 'home.textDesc', key: 'text', action: 'capture' },
   { mode: 'gif', icon: 'film', title: 'home.gif', desc: 'home.gifDesc', key: 'gif', action: 'capture' },
   { mode: 'steps', icon: 'step', title: 'home.steps', desc: 'home.stepsDesc', key: 'steps', action: 'st-start' },
@@ -55,8 +103,16 @@ function onboardingHtml(data) {
   const steps = [
     { done: !!flags.captured, text: withKeyChips(t('onboard.capture', { key }), key), button: '' },
     { done: !!flags.pinned, text: t('onboard.pin'), button: '' },
-    { done: !!flags.openedHistory, text: t('onboard.history'), button: buttonHtml(t('onboard.open'), 'nav', { data: { route: 'history' } }) },
-    { done: data?.autostart === true, text: t('onboard.startup'), button: buttonHtml(t('onboard.enable'), 'toggle:general.launchAtStartup', { variant: 'primary' }) },
+    {
+      done: !!flags.openedHistory,
+      text: t('onboard.history'),
+      button: buttonHtml(t('onboard.open'), 'nav', { data: { route: 'history' } }),
+    },
+    {
+      done: data?.autostart === true,
+      text: t('onboard.startup'),
+      button: buttonHtml(t('onboard.enable'), 'toggle:general.launchAtStartup', { variant: 'primary' }),
+    },
   ];
   const done = steps.filter((step) => step.done).length;
   const all = done === steps.length;
@@ -67,11 +123,14 @@ function onboardingHtml(data) {
       <div class="progress" role="progressbar" aria-valuemin="0" aria-valuemax="4" aria-valuenow="${done}"><i style="width:${(done / 4) * 100}%"></i></div>
       ${buttonHtml(t('onboard.dismiss'), 'onboard-dismiss', { variant: 'ghost' })}
     </div>
-    ${all
-      ? ''
-      : html`<ol class="onboard-steps">${steps.map(
-          (step) => html`<li class="${step.done ? 'done' : ''}"><span class="check">${step.done ? icon('check', 12) : ''}</span><span class="onboard-text">${step.text}</span>${step.done ? '' : step.button}</li>`,
-        )}</ol>`}
+    ${
+      all
+        ? ''
+        : html`<ol class="onboard-steps">${steps.map(
+            (step) =>
+              html`<li class="${step.done ? 'done' : ''}"><span class="check">${step.done ? icon('check', 12) : ''}</span><span class="onboard-text">${step.text}</span>${step.done ? '' : step.button}</li>`,
+          )}</ol>`
+    }
   </div>`);
 }
 
@@ -105,9 +164,12 @@ function statsHtml(stats) {
   ];
   return sectionHtml(
     t('home.statsTitle'),
-    cardHtml(html`<div class="stats">${cells.map(
-      ([name, value, label]) => html`<div class="stat">${icon(name, 16)}<strong>${value ?? 0}</strong><span>${t(label)}</span></div>`,
-    )}</div>`),
+    cardHtml(
+      html`<div class="stats">${cells.map(
+        ([name, value, label]) =>
+          html`<div class="stat">${icon(name, 16)}<strong>${value ?? 0}</strong><span>${t(label)}</span></div>`,
+      )}</div>`,
+    ),
   );
 }
 
@@ -155,7 +217,10 @@ function lastCaptureHtml(data) {
   const last = data?.lastCapture;
   if (!last) {
     const key = regionKey(data);
-    return sectionHtml(t('home.lastCapture'), cardHtml(html`<div class="empty"><p>${withKeyChips(t('home.noCapture', { key }), key)}</p></div>`));
+    return sectionHtml(
+      t('home.lastCapture'),
+      cardHtml(html`<div class="empty"><p>${withKeyChips(t('home.noCapture', { key }), key)}</p></div>`),
+    );
   }
   const data_ = { id: last.id };
   const buttons = [
@@ -217,7 +282,9 @@ export function monitorMap(monitors) {
   const boxes = monitorLayout(monitors);
   const n = (value) => Number(value.toFixed(4));
   return html`<div class="monitor-map">${boxes.map(
-    (box) => html`<button type="button" class="monitor-box" data-action="capture" data-mode="monitor" data-index="${box.monitor.index}" data-tip="${t('home.captureMonitor')}"
+    (
+      box,
+    ) => html`<button type="button" class="monitor-box" data-action="capture" data-mode="monitor" data-index="${box.monitor.index}" data-tip="${t('home.captureMonitor')}"
       style="left:${n(box.left)}%;width:${n(box.width)}%;top:${n(box.top)}px;height:${n(box.height)}px">
       <span class="m-name">${t('home.monitorLabel', { n: (Number(box.monitor.index) || 0) + 1 })}</span>
       <span class="m-meta">${box.monitor.rect.w} × ${box.monitor.rect.h} · ${box.scale}%</span>
@@ -276,7 +343,10 @@ export const actions = {
   },
   'cap-save-as': async (ctx, element) => {
     const id = idOf(element);
-    const path = await saveDialog({ defaultPath: `Screenshot_${id}.png`, filters: [{ name: 'PNG', extensions: ['png'] }] }).catch(() => null);
+    const path = await saveDialog({
+      defaultPath: `Screenshot_${id}.png`,
+      filters: [{ name: 'PNG', extensions: ['png'] }],
+    }).catch(() => null);
     if (!path) return;
     try {
       await commands.saveAs(id, path);

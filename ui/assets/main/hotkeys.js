@@ -18,11 +18,46 @@ export const hotkeyTitleKeys = {
   gif: 'hotkeys.gif',
 };
 
-const MODIFIER_CODES = new Set(['ControlLeft', 'ControlRight', 'ShiftLeft', 'ShiftRight', 'AltLeft', 'AltRight', 'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight']);
+const MODIFIER_CODES = new Set([
+  'ControlLeft',
+  'ControlRight',
+  'ShiftLeft',
+  'ShiftRight',
+  'AltLeft',
+  'AltRight',
+  'MetaLeft',
+  'MetaRight',
+  'OSLeft',
+  'OSRight',
+]);
 const SAME_NAME = new Set([
-  'PrintScreen', 'Pause', 'ScrollLock', 'Insert', 'Home', 'End', 'PageUp', 'PageDown', 'Space', 'Tab', 'Enter',
-  'Backquote', 'Minus', 'Equal', 'BracketLeft', 'BracketRight', 'Backslash', 'Semicolon', 'Quote', 'Comma', 'Period', 'Slash',
-  'NumpadMultiply', 'NumpadAdd', 'NumpadSubtract', 'NumpadDecimal', 'NumpadDivide',
+  'PrintScreen',
+  'Pause',
+  'ScrollLock',
+  'Insert',
+  'Home',
+  'End',
+  'PageUp',
+  'PageDown',
+  'Space',
+  'Tab',
+  'Enter',
+  'Backquote',
+  'Minus',
+  'Equal',
+  'BracketLeft',
+  'BracketRight',
+  'Backslash',
+  'Semicolon',
+  'Quote',
+  'Comma',
+  'Period',
+  'Slash',
+  'NumpadMultiply',
+  'NumpadAdd',
+  'NumpadSubtract',
+  'NumpadDecimal',
+  'NumpadDivide',
 ]);
 const ARROWS = { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right' };
 
@@ -53,7 +88,20 @@ export function hotkeyFromEvent(event) {
   return parts.join('+');
 }
 
-const NEEDS_MODIFIER = new Set(['Space', 'Backquote', 'Minus', 'Equal', 'BracketLeft', 'BracketRight', 'Backslash', 'Semicolon', 'Quote', 'Comma', 'Period', 'Slash']);
+const NEEDS_MODIFIER = new Set([
+  'Space',
+  'Backquote',
+  'Minus',
+  'Equal',
+  'BracketLeft',
+  'BracketRight',
+  'Backslash',
+  'Semicolon',
+  'Quote',
+  'Comma',
+  'Period',
+  'Slash',
+]);
 
 /** False for letters, digits and punctuation with Shift alone or nothing, and for bare Enter or Tab. */
 export function isAcceptedHotkey(combo) {
@@ -99,9 +147,11 @@ export function render(ctx) {
   const data = ctx.store.data;
   const entries = data?.hotkeys ?? [];
   return html`<p class="lead hotkeys-lead">${t('hotkeys.desc')}</p>
-    ${printScreenConflict(data)
-      ? html`<div class="banner" role="alert">${icon('alert', 18)}<p>${t('home.snippingWarn')}</p>${buttonHtml(t('home.snippingFix'), 'open-keyboard-settings', { variant: 'primary' })}</div>`
-      : ''}
+    ${
+      printScreenConflict(data)
+        ? html`<div class="banner" role="alert">${icon('alert', 18)}<p>${t('home.snippingWarn')}</p>${buttonHtml(t('home.snippingFix'), 'open-keyboard-settings', { variant: 'primary' })}</div>`
+        : ''
+    }
     ${entries.some((entry) => entry?.status?.state === 'inUse') ? html`<div class="banner">${icon('info', 18)}<p>${t('hotkeys.inUseHelp')}</p></div>` : ''}
     ${cardHtml(html`${entries.map((entry) => rowHtml(t(hotkeyTitleKeys[entry.action] ?? entry.action), '', recordButton(ctx, entry), hotkeyStatusHtml(entry)))}`)}
     <div>${buttonHtml(t('hotkeys.restoreDefaults'), 'reset-hotkeys', { icon: 'retry' })}</div>`;

@@ -78,7 +78,14 @@ const DATA_NAME = /^[a-z][a-z0-9-]*$/;
  * attributes; options.title: its tooltip and accessible name.
  */
 export function buttonHtml(label, action, options = {}) {
-  const classes = ['btn', 'btn-sm', ...String(options.variant ?? '').split(/\s+/).filter(Boolean).map((v) => VARIANTS[v] ?? '')];
+  const classes = [
+    'btn',
+    'btn-sm',
+    ...String(options.variant ?? '')
+      .split(/\s+/)
+      .filter(Boolean)
+      .map((v) => VARIANTS[v] ?? ''),
+  ];
   const data = Object.entries(options.data ?? {})
     .filter(([name]) => DATA_NAME.test(name))
     .map(([name, value]) => html` data-${trusted(name)}="${value}"`);

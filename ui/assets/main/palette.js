@@ -10,7 +10,9 @@ import { hotkeyFor, toggleAlwaysOnTop } from './store.js';
  * plus the gaps between them.
  */
 export function paletteScore(query, label) {
-  const q = String(query ?? '').trim().toLowerCase();
+  const q = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (!q) return 0;
   const text = String(label ?? '').toLowerCase();
   const at = text.indexOf(q);
@@ -45,16 +47,39 @@ export function paletteContext(ctx) {
 /** The 21 entries, in the order of an empty query. */
 export function paletteEntries(p) {
   const key = (action) => hotkeyFor(p.data, action);
-  const capture = (id, label, iconName, hotkey, kind) => ({ id, label, icon: iconName, hotkey, run: () => p.capture({ kind }) });
-  const nav = (route, label, iconName) => ({ id: `nav-${route}`, label, icon: iconName, hotkey: null, run: () => p.navigate(route) });
-  const settings = (route) => nav(route, `${t('nav.settings')} › ${t(`nav.${route}`)}`, { general: 'sliders', capture: 'crosshair', hotkeys: 'keyboard', output: 'folder', about: 'info' }[route]);
+  const capture = (id, label, iconName, hotkey, kind) => ({
+    id,
+    label,
+    icon: iconName,
+    hotkey,
+    run: () => p.capture({ kind }),
+  });
+  const nav = (route, label, iconName) => ({
+    id: `nav-${route}`,
+    label,
+    icon: iconName,
+    hotkey: null,
+    run: () => p.navigate(route),
+  });
+  const settings = (route) =>
+    nav(
+      route,
+      `${t('nav.settings')} › ${t(`nav.${route}`)}`,
+      { general: 'sliders', capture: 'crosshair', hotkeys: 'keyboard', output: 'folder', about: 'info' }[route],
+    );
   return [
     capture('region', t('tray.region'), 'region', key('region'), 'region'),
     capture('window', t('hotkeys.activeWindow'), 'window', key('activeWindow'), 'activeWindow'),
     capture('fullscreen', t('tray.fullscreen'), 'monitor', key('fullscreen'), 'fullscreen'),
     capture('all', t('tray.all'), 'monitors', key('allMonitors'), 'allMonitors'),
     capture('last', t('tray.lastRegion'), 'repeat', key('lastRegion'), 'lastRegion'),
-    { id: 'delay', label: t('tray.delay', { n: p.delaySeconds }), icon: 'timer', hotkey: null, run: () => p.captureDelayed({ kind: 'region' }) },
+    {
+      id: 'delay',
+      label: t('tray.delay', { n: p.delaySeconds }),
+      icon: 'timer',
+      hotkey: null,
+      run: () => p.captureDelayed({ kind: 'region' }),
+    },
     capture('fixed', t('tray.fixed'), 'fixed', null, 'fixedSize'),
     capture('scroll', t('tray.scroll'), 'scroll', key('scrolling'), 'scrolling'),
     capture('text', t('tray.text'), 'scanText', key('text'), 'text'),

@@ -126,7 +126,9 @@ function guideHtml(ctx, state) {
   const steps = state.steps;
   const list = steps.length
     ? html`<ol class="st-list">${steps.map((step, i) => stepHtml(step, i, steps.length))}</ol>`
-    : cardHtml(html`<div class="empty"><div class="empty-icon">${icon('step', 28)}</div><p>${t('steps.noSteps')}</p></div>`);
+    : cardHtml(
+        html`<div class="empty"><div class="empty-icon">${icon('step', 28)}</div><p>${t('steps.noSteps')}</p></div>`,
+      );
   return html`<div class="st-doc-head">
       <input type="text" class="input st-title" data-action="st-title" maxlength="120" value="${state.title}"
         aria-label="${t('steps.docTitle')}" spellcheck="false" />
@@ -162,7 +164,12 @@ const FORMATS = [
 ];
 
 async function exportGuide(ctx) {
-  const options = FORMATS.map((f) => ({ value: f.value, label: f.label ? t(f.label) : 'PDF', desc: t(f.desc), icon: f.icon }));
+  const options = FORMATS.map((f) => ({
+    value: f.value,
+    label: f.label ? t(f.label) : 'PDF',
+    desc: t(f.desc),
+    icon: f.icon,
+  }));
   const format = await ctx.askChoice(t('steps.exportTitle'), options);
   if (!format) return;
   const extension = extensionOf(format);

@@ -119,7 +119,9 @@ export function hotkeyProblems(data) {
 export function printScreenConflict(data) {
   return (
     data?.snippingKey === true &&
-    (data?.hotkeys || []).some((entry) => entry?.status?.state === 'inUse' && String(entry.binding ?? '').includes('PrintScreen'))
+    (data?.hotkeys || []).some(
+      (entry) => entry?.status?.state === 'inUse' && String(entry.binding ?? '').includes('PrintScreen'),
+    )
   );
 }
 

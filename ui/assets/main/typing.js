@@ -29,7 +29,12 @@ const sameData = (a, b) => {
 function typedField(root) {
   const field = document.activeElement;
   if (!field?.matches?.(TEXT_FIELDS) || !root.contains(field)) return null;
-  return { field, value: uncommitted.has(field) ? field.value : null, start: field.selectionStart, end: field.selectionEnd };
+  return {
+    field,
+    value: uncommitted.has(field) ? field.value : null,
+    start: field.selectionStart,
+    end: field.selectionEnd,
+  };
 }
 
 function restoreTypedField(root, kept) {

@@ -60,7 +60,14 @@ export function workflowTemplates() {
       { kind: 'save', folder: '' },
       { kind: 'copyPath' },
     ]),
-    rule(t('workflow.tpl.error'), [{ kind: 'tag', tag: 'BUG' }, { kind: 'collection', name: 'Bugs' }], { textContains: 'error' }),
+    rule(
+      t('workflow.tpl.error'),
+      [
+        { kind: 'tag', tag: 'BUG' },
+        { kind: 'collection', name: 'Bugs' },
+      ],
+      { textContains: 'error' },
+    ),
     rule(t('workflow.tpl.text'), [{ kind: 'ocr' }, { kind: 'copyText' }]),
   ];
 }
@@ -108,7 +115,10 @@ const CONDITIONS = [
 ];
 
 function needsText(w) {
-  return String(w.when?.textContains ?? '').trim() !== '' || (w.steps ?? []).some((s) => ['redact', 'ocr', 'copyText'].includes(s?.kind));
+  return (
+    String(w.when?.textContains ?? '').trim() !== '' ||
+    (w.steps ?? []).some((s) => ['redact', 'ocr', 'copyText'].includes(s?.kind))
+  );
 }
 
 function cardOf(w, index, count) {
@@ -129,7 +139,8 @@ function cardOf(w, index, count) {
   const when = html`<div class="wf-when">
       <div class="wf-when-title">${t('workflow.when')}</div>
       <div class="wf-conds">${CONDITIONS.map(
-        ([field, key, placeholder]) => html`<label class="wf-cond"><span>${t(key)}</span><input class="input input-sm" data-action="wf-when" ${id} data-field="${field}" spellcheck="false" placeholder="${placeholder()}" value="${w.when?.[field] ?? ''}" /></label>`,
+        ([field, key, placeholder]) =>
+          html`<label class="wf-cond"><span>${t(key)}</span><input class="input input-sm" data-action="wf-when" ${id} data-field="${field}" spellcheck="false" placeholder="${placeholder()}" value="${w.when?.[field] ?? ''}" /></label>`,
       )}</div>
     </div>`;
   const list = html`<ol class="wf-steps">${

@@ -34,7 +34,10 @@ export const CAPTURE_ACTIONS = {
   async 'save-as'(capture, live) {
     stopTimer();
     const path = live(
-      await saveDialog({ defaultPath: `Screenshot_${capture.id}.png`, filters: [{ name: 'PNG', extensions: ['png'] }] }),
+      await saveDialog({
+        defaultPath: `Screenshot_${capture.id}.png`,
+        filters: [{ name: 'PNG', extensions: ['png'] }],
+      }),
     );
     if (!path) return true;
     state.capture = live(await commands.saveAs(capture.id, path)) ?? capture;

@@ -14,7 +14,10 @@ export const GIF_ACTIONS = {
   async 'gif-save-as'(gif, live) {
     stopTimer();
     const path = live(
-      await saveDialog({ defaultPath: gif.savedName || `Recording_${gif.id}.gif`, filters: [{ name: 'GIF', extensions: ['gif'] }] }),
+      await saveDialog({
+        defaultPath: gif.savedName || `Recording_${gif.id}.gif`,
+        filters: [{ name: 'GIF', extensions: ['gif'] }],
+      }),
     );
     if (!path) return true;
     state.gif = live(await commands.gifSaveAs(gif.id, path)) ?? gif;

@@ -4,7 +4,15 @@
 import { html, icon, isLocaleKey, t, tn } from '../shared.js';
 import { CHIP_LIMIT, OPENED_KINDS, state } from './state.js';
 
-const KIND_ICONS = { url: 'link', email: 'mail', phone: 'phone', date: 'calendar', price: 'tag', code: 'hash', qr: 'qr' };
+const KIND_ICONS = {
+  url: 'link',
+  email: 'mail',
+  phone: 'phone',
+  date: 'calendar',
+  price: 'tag',
+  code: 'hash',
+  qr: 'qr',
+};
 const MB = 1048576;
 
 /** "1 KB" below a megabyte (at least 1), "1.0 MB" from one. */
@@ -28,7 +36,8 @@ export function button(action, key, iconName, options = {}) {
 
 const closeButton = () => button('close', 'preview.close', 'x', { iconOnly: true, ghost: true });
 
-export const head = (title) => html`<header class="pv-head"><span class="pv-title" data-tip="${title}">${title}</span>${closeButton()}</header>`;
+export const head = (title) =>
+  html`<header class="pv-head"><span class="pv-title" data-tip="${title}">${title}</span>${closeButton()}</header>`;
 
 export const progress = () => (state.seconds > 0 ? html`<div class="pv-progress" aria-hidden="true"></div>` : '');
 

@@ -4,7 +4,17 @@ import { captureUrl, gifUrl, html, icon, setMarkup, t } from '../shared.js';
 import { trackDragRegions } from '../drag-regions.js';
 import { restartTimer, stopTimer } from './auto-close.js';
 import { fitActions } from './fit-actions.js';
-import { button, captureStatus, formatSize, gifStatus, head, keyText, messageStatus, progress, textBox } from './markup.js';
+import {
+  button,
+  captureStatus,
+  formatSize,
+  gifStatus,
+  head,
+  keyText,
+  messageStatus,
+  progress,
+  textBox,
+} from './markup.js';
 import { root, state } from './state.js';
 
 function renderImage() {
@@ -12,7 +22,9 @@ function renderImage() {
   const saved = Boolean(capture.savedPath);
   const collectable = capture.historyId != null || capture.duplicateOf != null;
   const only = { iconOnly: true };
-  setMarkup(root, html`
+  setMarkup(
+    root,
+    html`
     ${head(`${capture.width} × ${capture.height}`)}
     <div class="pv-thumb" data-action="copy" data-tip="${t('preview.copy')}"><img src="${captureUrl(capture.id)}" alt="" /></div>
     ${captureStatus(capture)}
@@ -26,12 +38,15 @@ function renderImage() {
       ${button('save-as', 'preview.saveAs', 'saveAs', only)}
       ${saved ? button('delete', 'preview.delete', 'trash', { iconOnly: true, danger: true }) : ''}
     </div>
-    ${progress()}`);
+    ${progress()}`,
+  );
 }
 
 function renderText() {
   const language = state.ocr?.language;
-  setMarkup(root, html`
+  setMarkup(
+    root,
+    html`
     ${head(language ? `${t('ocr.title')} · ${language}` : t('ocr.title'))}
     <div class="pv-textbox">${textBox()}</div>
     ${captureStatus(state.capture)}
@@ -42,7 +57,8 @@ function renderText() {
       ${button('copy', 'preview.copy', 'file', { iconOnly: true })}
       ${button('pin', 'preview.pin', 'pin', { iconOnly: true })}
     </div>
-    ${progress()}`);
+    ${progress()}`,
+  );
   const area = document.getElementById('pv-text');
   if (area) area.value = String(state.ocr.text);
 }
@@ -51,7 +67,9 @@ function renderGif() {
   const gif = state.gif;
   const seconds = (Number(gif.durationMs) / 1000).toFixed(1);
   const saved = Boolean(gif.savedPath);
-  setMarkup(root, html`
+  setMarkup(
+    root,
+    html`
     ${head(`${t('gif.title', { s: seconds })} · ${gif.width} × ${gif.height} · ${formatSize(gif.bytes)}`)}
     <div class="pv-thumb"><img src="${gifUrl(gif.id)}" alt="" /></div>
     ${gifStatus(gif)}
@@ -61,18 +79,22 @@ function renderGif() {
       ${button('gif-save-as', 'preview.saveAs', 'saveAs', { iconOnly: true })}
       ${saved ? button('gif-delete', 'preview.delete', 'trash', { iconOnly: true, danger: true }) : ''}
     </div>
-    ${progress()}`);
+    ${progress()}`,
+  );
 }
 
 function renderError() {
-  setMarkup(root, html`
+  setMarkup(
+    root,
+    html`
     ${head(t('error.title'))}
     <div class="pv-error">${icon('alert', 26, 'pv-danger')}<p>${keyText(state.errorKey, 'error.unknown')}</p></div>
     ${state.status ? messageStatus() : ''}
     <div class="pv-actions">
       ${state.retryMode !== null ? button('retry', 'preview.retry', 'retry', { primary: true }) : ''}
       ${button('close', 'preview.close', 'x')}
-    </div>`);
+    </div>`,
+  );
 }
 
 /** Draws the current mode; every mode but the error restarts the timer. */

@@ -54,7 +54,11 @@ async function sheet(theme, media) {
 describe('visual design', () => {
   before(async () => {
     const { dir, names } = builtSite();
-    bridge = await startFakeBridge({ site: dir, answers: { get_bootstrap: bootstrapFixture() }, files: testPages(names) });
+    bridge = await startFakeBridge({
+      site: dir,
+      answers: { get_bootstrap: bootstrapFixture() },
+      files: testPages(names),
+    });
     browser = await launchBrowser();
   });
   after(async () => {
@@ -74,7 +78,8 @@ describe('visual design', () => {
       const found = await tokens(page);
       const attribute = await page.evaluate(() => document.documentElement.getAttribute('data-theme'));
       assert.equal(attribute, theme === 'system' ? null : theme);
-      for (const key of Object.keys(expected)) assert.equal(found[key], expected[key], `${theme}/${colorScheme}: ${key}`);
+      for (const key of Object.keys(expected))
+        assert.equal(found[key], expected[key], `${theme}/${colorScheme}: ${key}`);
       await page.context().close();
     }
   });
@@ -110,7 +115,12 @@ describe('visual design', () => {
     await page.keyboard.press('Tab');
     const focus = await page.evaluate(() => {
       const style = getComputedStyle(document.activeElement);
-      return { tag: document.activeElement.tagName, style: style.outlineStyle, width: style.outlineWidth, color: style.outlineColor };
+      return {
+        tag: document.activeElement.tagName,
+        style: style.outlineStyle,
+        width: style.outlineWidth,
+        color: style.outlineColor,
+      };
     });
     assert.equal(focus.tag, 'BUTTON');
     assert.equal(focus.style, 'solid');
@@ -131,7 +141,10 @@ describe('visual design', () => {
     ]) {
       const page = await sheet('light', { reducedMotion });
       assert.equal((await durations(page, '.toast')).transition, toast, reducedMotion);
-      assert.equal((await durations(page, '.switch')).transition.split(',')[0], reducedMotion === 'reduce' ? '1e-05s' : '0.16s');
+      assert.equal(
+        (await durations(page, '.switch')).transition.split(',')[0],
+        reducedMotion === 'reduce' ? '1e-05s' : '0.16s',
+      );
       assert.equal((await durations(page, '.spinner')).animation, spinner, reducedMotion);
       await page.context().close();
     }

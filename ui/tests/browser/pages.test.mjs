@@ -25,7 +25,11 @@ async function open(path, options) {
 describe('pages on the fake host', () => {
   before(async () => {
     const { dir, names } = builtSite();
-    bridge = await startFakeBridge({ site: dir, answers: { get_bootstrap: bootstrapFixture() }, files: testPages(names) });
+    bridge = await startFakeBridge({
+      site: dir,
+      answers: { get_bootstrap: bootstrapFixture() },
+      files: testPages(names),
+    });
     browser = await launchBrowser();
   });
   after(async () => {
@@ -60,7 +64,9 @@ describe('pages on the fake host', () => {
       assert.deepEqual(
         // Only the first calls: the main page goes on to ask for its home
         // data, and the editor opens the capture of its address.
-        bridge.calls.slice(calls, calls + (label === 'editor' ? 2 : 1)).map((call) => [call.label, call.command, call.args]),
+        bridge.calls
+          .slice(calls, calls + (label === 'editor' ? 2 : 1))
+          .map((call) => [call.label, call.command, call.args]),
         [[label, 'get_bootstrap', {}], ...(label === 'editor' ? [[label, 'get_capture', { id: 3 }]] : [])],
       );
       if (label === 'main') assert.equal(await page.textContent('.brand-sub'), table(lang)['app.tagline']);
@@ -154,7 +160,10 @@ describe('pages on the fake host', () => {
       const payloads = [];
       await window.mvTest.listen('nav', (event) => payloads.push(event.payload));
       window.__payloads = payloads;
-      const saved = await window.mvTest.saveDialog({ defaultPath: 'a.png', filters: [{ name: 'PNG', extensions: ['png'] }] });
+      const saved = await window.mvTest.saveDialog({
+        defaultPath: 'a.png',
+        filters: [{ name: 'PNG', extensions: ['png'] }],
+      });
       const image = document.getElementById('capture');
       await image.decode().catch(() => null);
       return { saved, width: image.naturalWidth, src: image.src };
@@ -163,7 +172,10 @@ describe('pages on the fake host', () => {
     await page.waitForFunction(() => window.__payloads.length === 2);
     assert.deepEqual(await page.evaluate(() => window.__payloads), ['early', 'history']);
     assert.deepEqual(seen, { saved: 'C:\\out\\a.png', width: 1, src: `${bridge.url}/mv/capture/5.png` });
-    assert.deepEqual(bridge.shellCalls.at(-1).args, { defaultPath: 'a.png', filters: [{ name: 'PNG', extensions: ['png'] }] });
+    assert.deepEqual(bridge.shellCalls.at(-1).args, {
+      defaultPath: 'a.png',
+      filters: [{ name: 'PNG', extensions: ['png'] }],
+    });
     await page.context().close();
   });
 
@@ -171,7 +183,13 @@ describe('pages on the fake host', () => {
     const data = poison(
       {
         items: [
-          { id: 7, windowTitle: 'Report.docx - Word', appName: 'WINWORD.EXE', savedPath: 'C:\\Users\\me\\a.png', tags: ['bug', 'ui'] },
+          {
+            id: 7,
+            windowTitle: 'Report.docx - Word',
+            appName: 'WINWORD.EXE',
+            savedPath: 'C:\\Users\\me\\a.png',
+            tags: ['bug', 'ui'],
+          },
           { id: 8, windowTitle: 'Inbox', appName: 'outlook.exe', savedPath: 'D:\\x.png', tags: [] },
         ],
         collection: 'Quick collection',

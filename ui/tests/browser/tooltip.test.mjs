@@ -39,13 +39,18 @@ describe('tooltip', () => {
     for (const action of ['text', 'delete', 'close']) {
       await page.hover(`[data-action="${action}"]`);
       assert.equal(await page.evaluate(tipState), null, `${action}: shown before the delay`);
-      await page.waitForFunction(() => document.querySelector('[role="tooltip"]:not([hidden])'), null, { timeout: 5000 });
+      await page.waitForFunction(() => document.querySelector('[role="tooltip"]:not([hidden])'), null, {
+        timeout: 5000,
+      });
       const label = await page.getAttribute(`[data-action="${action}"]`, 'aria-label');
       const state = await page.evaluate(tipState);
       assert.equal(state.text, label);
       assert.ok(state.inside, `${action}: the tip leaves the window`);
       // The action row is at the bottom: its tips stand above it.
-      const top = await page.evaluate((a) => document.querySelector(`[data-action="${a}"]`).getBoundingClientRect().top, action);
+      const top = await page.evaluate(
+        (a) => document.querySelector(`[data-action="${a}"]`).getBoundingClientRect().top,
+        action,
+      );
       if (action !== 'close') assert.ok(state.top < top, `${action}: the tip is not above its button`);
       // The header's title is shown whole: no tip there.
       await page.mouse.move(60, 12);
@@ -86,7 +91,10 @@ describe('tooltip', () => {
   it('shows the whole of a status line cut short', async () => {
     const page = await host.open('?id=3', { lang: 'de' });
     const full = await page.textContent('.pv-status span');
-    assert.ok(await page.$eval('.pv-status span', (span) => span.scrollWidth > span.clientWidth), 'the line is not cut');
+    assert.ok(
+      await page.$eval('.pv-status span', (span) => span.scrollWidth > span.clientWidth),
+      'the line is not cut',
+    );
     await page.hover('.pv-status');
     await page.waitForFunction(() => document.querySelector('[role="tooltip"]:not([hidden])'), null, { timeout: 5000 });
     const state = await page.evaluate(tipState);
@@ -96,7 +104,10 @@ describe('tooltip', () => {
   });
 
   it('follows the theme', async () => {
-    for (const [theme, background] of [['light', 'rgb(255, 255, 255)'], ['dark', 'rgb(24, 24, 27)']]) {
+    for (const [theme, background] of [
+      ['light', 'rgb(255, 255, 255)'],
+      ['dark', 'rgb(24, 24, 27)'],
+    ]) {
       const page = await host.open('?id=3', { theme, lang: theme === 'dark' ? 'ko' : 'en' });
       await page.focus('[data-action="pin"]');
       await page.keyboard.press('Shift+Tab');
@@ -104,7 +115,9 @@ describe('tooltip', () => {
       const state = await page.evaluate(tipState);
       assert.equal(state?.text, await page.getAttribute('[data-action="pin"]', 'aria-label'));
       assert.equal(state.background, background, theme);
-      await page.screenshot({ path: new URL(`../../../build/ui-screens/tooltip-${theme}.png`, import.meta.url).pathname });
+      await page.screenshot({
+        path: new URL(`../../../build/ui-screens/tooltip-${theme}.png`, import.meta.url).pathname,
+      });
       await page.context().close();
     }
   });

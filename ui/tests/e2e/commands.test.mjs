@@ -35,8 +35,19 @@ describe('dispatcher behind the host', () => {
     const page = await openMain();
     const payload = await page.evaluate(() => window.mvTest.shell.invoke('get_bootstrap'));
     assert.deepEqual(Object.keys(payload), [
-      'version', 'config', 'lang', 'monitors', 'hotkeys', 'snippingKey', 'autostart', 'lastCapture',
-      'defaultSaveDir', 'saveDir', 'os', 'pins', 'ocrEngine',
+      'version',
+      'config',
+      'lang',
+      'monitors',
+      'hotkeys',
+      'snippingKey',
+      'autostart',
+      'lastCapture',
+      'defaultSaveDir',
+      'saveDir',
+      'os',
+      'pins',
+      'ocrEngine',
     ]);
     assert.equal(payload.ocrEngine, 'tesseract');
     assert.equal(payload.version, '0.1.0');
@@ -48,7 +59,11 @@ describe('dispatcher behind the host', () => {
     assert.equal(payload.saveDir, payload.defaultSaveDir);
     const errors = await page.evaluate(async () => {
       const { invoke } = window.mvTest.shell;
-      const settle = (p) => p.then((value) => ({ value }), (error) => ({ error }));
+      const settle = (p) =>
+        p.then(
+          (value) => ({ value }),
+          (error) => ({ error }),
+        );
       return {
         unknown: await settle(invoke('Get_bootstrap')),
         missing: await settle(invoke('open_folder', {})),
@@ -61,7 +76,10 @@ describe('dispatcher behind the host', () => {
     assert.match(errors.missing.error, /^invalid args `kind` for command `open_folder`/);
     assert.deepEqual(errors.folder, { error: 'unknown folder' });
     assert.deepEqual(errors.notBuilt, { error: 'error.unavailable' });
-    assert.match(errors.diagnostics.value, /^Mirvane 0\.1\.0\nWindows 10\.0\.19045\nMonitors: 1\n {2}#1 1920x1080 at \(0,0\) 100% primary\n/);
+    assert.match(
+      errors.diagnostics.value,
+      /^Mirvane 0\.1\.0\nWindows 10\.0\.19045\nMonitors: 1\n {2}#1 1920x1080 at \(0,0\) 100% primary\n/,
+    );
     await page.close();
   });
 
@@ -84,7 +102,11 @@ describe('dispatcher behind the host', () => {
           size,
         };
       };
-      return { capture: await one('capture/1.png'), thumb: await one('history/12/thumb.png'), image: await one('history/12/image.png') };
+      return {
+        capture: await one('capture/1.png'),
+        thumb: await one('history/12/thumb.png'),
+        image: await one('history/12/image.png'),
+      };
     });
     assert.deepEqual(loaded.capture, { status: 200, type: 'image/png', cache: 'no-store', size: 2 });
     assert.deepEqual(loaded.thumb, { status: 200, type: 'image/png', cache: 'private, max-age=86400', size: 2 });
@@ -127,7 +149,12 @@ describe('dispatcher behind the host', () => {
   });
 
   test("another port's origin gets no cross-origin echo", async () => {
-    for (const origin of [`http://127.0.0.1:${host.port + 1}`, `http://localhost:${host.port}`, host.origin.toUpperCase(), 'null']) {
+    for (const origin of [
+      `http://127.0.0.1:${host.port + 1}`,
+      `http://localhost:${host.port}`,
+      host.origin.toUpperCase(),
+      'null',
+    ]) {
       const answer = await image('/mv/capture/1.png', { Origin: origin });
       assert.equal(answer.headers['access-control-allow-origin'], undefined, origin);
       assert.notEqual(answer.status, 200, origin);

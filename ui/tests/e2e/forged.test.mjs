@@ -42,7 +42,10 @@ const swap = (header, name, value) => header.replace(new RegExp(`${name}=[0-9a-f
 describe('forged requests', () => {
   test('the valid call works, so the refusals below are about the forgery', async () => {
     const answer = await request(host.port, {
-      method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}',
+      method: 'POST',
+      path: '/ipc/main/echo',
+      headers: { Origin: origin, Cookie: main.header, ...json },
+      body: '{}',
     });
     assert.equal(answer.status, 200);
     assert.equal(JSON.parse(answer.body).ok, true);
@@ -61,7 +64,13 @@ describe('forged requests', () => {
       ['no token', ipc({ Origin: origin })],
       ['a wrong run token', ipc({ Origin: origin, Cookie: swap(main.header, 'mv_run', 'ab'.repeat(32)) })],
       ['a wrong window token', ipc({ Origin: origin, Cookie: swap(main.header, 'mv_w_main', 'cd'.repeat(32)) })],
-      ['a token one character short', ipc({ Origin: origin, Cookie: swap(main.header, 'mv_w_main', main.header.match(/mv_w_main=([0-9a-f]+)/)[1].slice(1)) })],
+      [
+        'a token one character short',
+        ipc({
+          Origin: origin,
+          Cookie: swap(main.header, 'mv_w_main', main.header.match(/mv_w_main=([0-9a-f]+)/)[1].slice(1)),
+        }),
+      ],
       ["another window's token", ipc({ Origin: origin, Cookie: editor.header })],
       ['an unknown label', post('/ipc/ghost/count', page)],
       ['a foreign Host (rebinding)', ipc({ ...page, Host: `evil.example:${port}` })],
@@ -73,28 +82,58 @@ describe('forged requests', () => {
       ['the opaque origin', ipc({ ...page, Origin: 'null' })],
       ['a cross-site fetch with the right Origin', ipc({ ...page, 'Sec-Fetch-Site': 'cross-site' })],
       ['a command by GET', { path: '/ipc/main/count', headers: page }],
-      ['a CORS preflight', { method: 'OPTIONS', path: '/ipc/main/count', headers: { ...page, 'Access-Control-Request-Method': 'POST' } }],
+      [
+        'a CORS preflight',
+        { method: 'OPTIONS', path: '/ipc/main/count', headers: { ...page, 'Access-Control-Request-Method': 'POST' } },
+      ],
       ['a shell operation without a token', post('/shell/main/dialog.confirm', { Origin: origin })],
       ['an event stream without a token', { path: '/events/main', headers: { 'Sec-Fetch-Site': 'same-origin' } }],
-      ['an event stream for a foreign origin', { path: '/events/main', headers: { Cookie: main.header, Origin: 'http://evil.example' } }],
+      [
+        'an event stream for a foreign origin',
+        { path: '/events/main', headers: { Cookie: main.header, Origin: 'http://evil.example' } },
+      ],
       ['mv without the token', image({ 'Sec-Fetch-Site': 'same-origin' })],
       ['mv from a page on another port', image({ Cookie: main.header, 'Sec-Fetch-Site': 'same-site' })],
       ['mv from no page at all', image({ Cookie: main.header })],
       ['mv by POST', { ...post('/mv/capture/1.png', page), path: '/mv/capture/1.png' }],
       ['mv by DELETE', { method: 'DELETE', path: '/mv/capture/1.png', headers: page }],
       ['a document without the token', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none' } }],
-      ['a launch with a wrong code', { path: `/launch/main?code=${'0'.repeat(64)}`, headers: { 'Sec-Fetch-Site': 'none' } }],
+      [
+        'a launch with a wrong code',
+        { path: `/launch/main?code=${'0'.repeat(64)}`, headers: { 'Sec-Fetch-Site': 'none' } },
+      ],
       ['a body declared larger than the limit', ipc({ ...page, 'Content-Length': String(256 * 1024 * 1024 + 1) }, '')],
-      ['a body with both a length and chunks', ipc({ ...page, 'Content-Length': '2', 'Transfer-Encoding': 'chunked' }, '{}')],
+      [
+        'a body with both a length and chunks',
+        ipc({ ...page, 'Content-Length': '2', 'Transfer-Encoding': 'chunked' }, '{}'),
+      ],
       ['the driver channel without a driver', { path: '/driver/stream', headers: { Authorization: 'Bearer x' } }],
-      ['a header block over 64 KiB', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', ...many(9, 'a'.repeat(8000)) } }],
+      [
+        'a header block over 64 KiB',
+        { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', ...many(9, 'a'.repeat(8000)) } },
+      ],
       ['more than 100 headers', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', ...many(120, '1') } }],
       ['a request line over 8 KiB', { path: `/${'a'.repeat(9000)}`, headers: { 'Sec-Fetch-Site': 'none' } }],
-      ['a refusal asked for in 1,000 ranges', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', Range: `bytes=0-0${',0-0'.repeat(999)}` } }],
+      [
+        'a refusal asked for in 1,000 ranges',
+        { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', Range: `bytes=0-0${',0-0'.repeat(999)}` } },
+      ],
       ['a command without a token that expects 100 Continue', ipc({ Origin: origin, Expect: '100-continue' })],
-      ['a missing image asked for in 1,000 ranges', { path: '/mv/capture/2.png', headers: { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin', Range: `bytes=0-0${',0-0'.repeat(999)}` } }],
-      ['ranges that end before they start', { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', Range: 'bytes=0-0,0-0,5-1' } }],
-      ['an image id written in escapes', { path: '/mv/capture/%31.png', headers: { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin' } }],
+      [
+        'a missing image asked for in 1,000 ranges',
+        {
+          path: '/mv/capture/2.png',
+          headers: { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin', Range: `bytes=0-0${',0-0'.repeat(999)}` },
+        },
+      ],
+      [
+        'ranges that end before they start',
+        { path: '/index.html', headers: { 'Sec-Fetch-Site': 'none', Range: 'bytes=0-0,0-0,5-1' } },
+      ],
+      [
+        'an image id written in escapes',
+        { path: '/mv/capture/%31.png', headers: { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin' } },
+      ],
     ];
   };
 
@@ -117,7 +156,10 @@ describe('forged requests', () => {
 
   test('a launch code works once and only from the browser itself', async () => {
     const url = new URL(await host.open('preview', 'preview.html'));
-    const fromPage = await request(host.port, { path: url.pathname + url.search, headers: { 'Sec-Fetch-Site': 'same-site' } });
+    const fromPage = await request(host.port, {
+      path: url.pathname + url.search,
+      headers: { 'Sec-Fetch-Site': 'same-site' },
+    });
     assert.equal(fromPage.status, 403);
     const first = await request(host.port, { path: url.pathname + url.search, headers: { 'Sec-Fetch-Site': 'none' } });
     assert.equal(first.status, 303);
@@ -127,10 +169,26 @@ describe('forged requests', () => {
 
   test('a chunked body past the limit is cut off', async () => {
     const answer = await new Promise((resolve) => {
-      const req = http.request({
-        host: '127.0.0.1', port: host.port, method: 'POST', path: '/ipc/main/count', agent: false,
-        headers: { Host: `127.0.0.1:${host.port}`, Origin: origin, Cookie: main.header, ...json, 'Transfer-Encoding': 'chunked' },
-      }, (res) => { res.resume(); res.on('end', () => resolve(res.statusCode)); });
+      const req = http.request(
+        {
+          host: '127.0.0.1',
+          port: host.port,
+          method: 'POST',
+          path: '/ipc/main/count',
+          agent: false,
+          headers: {
+            Host: `127.0.0.1:${host.port}`,
+            Origin: origin,
+            Cookie: main.header,
+            ...json,
+            'Transfer-Encoding': 'chunked',
+          },
+        },
+        (res) => {
+          res.resume();
+          res.on('end', () => resolve(res.statusCode));
+        },
+      );
       req.on('error', () => resolve(0));
       const chunk = Buffer.alloc(4 * 1024 * 1024, 0x20);
       let sent = 0;
@@ -158,9 +216,15 @@ describe('forged requests', () => {
       socket.on('close', () => clearInterval(drip));
     }
     // The deadline (2 s here) ends every one of them.
-    await Promise.race([Promise.all(slow), new Promise((_, reject) => setTimeout(() => reject(new Error('slow clients kept their connections')), 8000))]);
+    await Promise.race([
+      Promise.all(slow),
+      new Promise((_, reject) => setTimeout(() => reject(new Error('slow clients kept their connections')), 8000)),
+    ]);
     const answer = await request(host.port, {
-      method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}',
+      method: 'POST',
+      path: '/ipc/main/echo',
+      headers: { Origin: origin, Cookie: main.header, ...json },
+      body: '{}',
     });
     assert.equal(answer.status, 200);
     assert.equal(await count(), 0);
@@ -178,7 +242,10 @@ describe('forged requests', () => {
       await new Promise((resolve) => setTimeout(resolve, 200));
       for (let i = 0; i < 5; i += 1) {
         const answer = await request(host.port, {
-          method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}',
+          method: 'POST',
+          path: '/ipc/main/echo',
+          headers: { Origin: origin, Cookie: main.header, ...json },
+          body: '{}',
         });
         assert.equal(answer.status, 200, `call ${i}`);
       }
@@ -189,32 +256,42 @@ describe('forged requests', () => {
 
   // Sends `head`, then `chunk` again and again until the host answers or
   // closes; gives what it answered and how much it took.
-  const flood = (head, chunk) => new Promise((resolve) => {
-    const socket = net.connect(host.port, '127.0.0.1');
-    let data = '';
-    let sent = 0;
-    let done = false;
-    const finish = () => { if (!done) { done = true; socket.destroy(); resolve({ data, sent }); } };
-    socket.on('data', (bytes) => { data += bytes; if (data.includes('\r\n\r\n')) finish(); });
-    socket.on('error', finish);
-    socket.on('close', finish);
-    socket.on('connect', () => {
-      socket.write(head);
-      // Yields now and then, so that an answer is read before the host
-      // closes the connection (unread, a reset would drop it).
-      const pump = () => {
-        let burst = 0;
-        while (!done && !data && sent < 64 * 1024 * 1024) {
-          sent += chunk.length;
-          burst += chunk.length;
-          if (!socket.write(chunk)) return void socket.once('drain', pump);
-          if (burst >= 256 * 1024) return void setImmediate(pump);
+  const flood = (head, chunk) =>
+    new Promise((resolve) => {
+      const socket = net.connect(host.port, '127.0.0.1');
+      let data = '';
+      let sent = 0;
+      let done = false;
+      const finish = () => {
+        if (!done) {
+          done = true;
+          socket.destroy();
+          resolve({ data, sent });
         }
-        if (!data) setTimeout(finish, 5000);
       };
-      pump();
+      socket.on('data', (bytes) => {
+        data += bytes;
+        if (data.includes('\r\n\r\n')) finish();
+      });
+      socket.on('error', finish);
+      socket.on('close', finish);
+      socket.on('connect', () => {
+        socket.write(head);
+        // Yields now and then, so that an answer is read before the host
+        // closes the connection (unread, a reset would drop it).
+        const pump = () => {
+          let burst = 0;
+          while (!done && !data && sent < 64 * 1024 * 1024) {
+            sent += chunk.length;
+            burst += chunk.length;
+            if (!socket.write(chunk)) return void socket.once('drain', pump);
+            if (burst >= 256 * 1024) return void setImmediate(pump);
+          }
+          if (!data) setTimeout(finish, 5000);
+        };
+        pump();
+      });
     });
-  });
 
   test('endless headers and request lines are answered and closed at the limits', async () => {
     const get = `GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\n`;
@@ -228,44 +305,80 @@ describe('forged requests', () => {
       assert.match(data, new RegExp(`^HTTP/1.1 ${status} `), name);
       assert.ok(sent < 32 * 1024 * 1024, `${name}: took ${sent} bytes`);
     }
-    assert.equal((await request(host.port, { method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}' })).status, 200);
+    assert.equal(
+      (
+        await request(host.port, {
+          method: 'POST',
+          path: '/ipc/main/echo',
+          headers: { Origin: origin, Cookie: main.header, ...json },
+          body: '{}',
+        })
+      ).status,
+      200,
+    );
   });
 
   test('100 Continue comes only after the checks', async () => {
-    const firstAnswer = (cookie) => new Promise((resolve) => {
-      const socket = net.connect(host.port, '127.0.0.1');
-      let data = '';
-      socket.on('data', (bytes) => { data += bytes; if (data.includes('\r\n\r\n')) { socket.destroy(); resolve(data); } });
-      socket.on('error', () => resolve(data));
-      socket.on('close', () => resolve(data));
-      socket.write(`POST /ipc/main/count HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\nOrigin: ${origin}\r\n${cookie}`
-        + 'Content-Type: application/json\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n');
-      setTimeout(() => { socket.destroy(); resolve(data); }, 5000);
-    });
+    const firstAnswer = (cookie) =>
+      new Promise((resolve) => {
+        const socket = net.connect(host.port, '127.0.0.1');
+        let data = '';
+        socket.on('data', (bytes) => {
+          data += bytes;
+          if (data.includes('\r\n\r\n')) {
+            socket.destroy();
+            resolve(data);
+          }
+        });
+        socket.on('error', () => resolve(data));
+        socket.on('close', () => resolve(data));
+        socket.write(
+          `POST /ipc/main/count HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\nOrigin: ${origin}\r\n${cookie}` +
+            'Content-Type: application/json\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n',
+        );
+        setTimeout(() => {
+          socket.destroy();
+          resolve(data);
+        }, 5000);
+      });
     assert.match(await firstAnswer(''), /^HTTP\/1.1 403 /);
-    assert.match(await firstAnswer(`Cookie: ${swap(main.header, 'mv_w_main', 'cd'.repeat(32))}\r\n`), /^HTTP\/1.1 403 /);
+    assert.match(
+      await firstAnswer(`Cookie: ${swap(main.header, 'mv_w_main', 'cd'.repeat(32))}\r\n`),
+      /^HTTP\/1.1 403 /,
+    );
     assert.match(await firstAnswer(`Cookie: ${main.header}\r\n`), /^HTTP\/1.1 100 Continue\r\n\r\n/);
     assert.equal(await count(), 0);
   });
 
   test('1,000 concurrent connections are refused or closed, and the host still answers', async () => {
     const sockets = await Promise.all(
-      Array.from({ length: 1000 }, () => new Promise((resolve) => {
-        const socket = net.connect(host.port, '127.0.0.1');
-        let data = '';
-        socket.on('data', (chunk) => { data += chunk; });
-        socket.on('error', () => {});
-        socket.on('connect', () => {
-          socket.write(`POST /ipc/main/count HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\nOrigin: ${origin}\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}`);
-        });
-        socket.on('close', () => resolve(data));
-        setTimeout(() => socket.destroy(), 8000);
-      })),
+      Array.from(
+        { length: 1000 },
+        () =>
+          new Promise((resolve) => {
+            const socket = net.connect(host.port, '127.0.0.1');
+            let data = '';
+            socket.on('data', (chunk) => {
+              data += chunk;
+            });
+            socket.on('error', () => {});
+            socket.on('connect', () => {
+              socket.write(
+                `POST /ipc/main/count HTTP/1.1\r\nHost: 127.0.0.1:${host.port}\r\nOrigin: ${origin}\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}`,
+              );
+            });
+            socket.on('close', () => resolve(data));
+            setTimeout(() => socket.destroy(), 8000);
+          }),
+      ),
     );
     assert.equal(sockets.length, 1000);
     for (const data of sockets) assert.ok(data === '' || data.startsWith('HTTP/1.1 403'), data.slice(0, 40));
     const answer = await request(host.port, {
-      method: 'POST', path: '/ipc/main/echo', headers: { Origin: origin, Cookie: main.header, ...json }, body: '{}',
+      method: 'POST',
+      path: '/ipc/main/echo',
+      headers: { Origin: origin, Cookie: main.header, ...json },
+      body: '{}',
     });
     assert.equal(answer.status, 200);
     assert.equal(await count(), 0);

@@ -68,18 +68,30 @@ describe('commands', () => {
     const { page } = await openPage('main', 'index.html');
     const results = await page.evaluate(async () => {
       const { invoke } = window.mvTest.shell;
-      const settle = (p) => p.then((value) => ({ value }), (error) => ({ error }));
+      const settle = (p) =>
+        p.then(
+          (value) => ({ value }),
+          (error) => ({ error }),
+        );
       return {
         echo: await settle(invoke('echo', { id: 7, text: 'ä' })),
         main: await settle(invoke('main_echo', {})),
-        raw: await settle(invoke('raw', new Uint8Array([1, 2, 3, 4, 5]), { headers: { 'x-mv-action': 'save', 'x-mv-path': 'C:\\a.png' } })),
+        raw: await settle(
+          invoke('raw', new Uint8Array([1, 2, 3, 4, 5]), {
+            headers: { 'x-mv-action': 'save', 'x-mv-path': 'C:\\a.png' },
+          }),
+        ),
         fail: await settle(invoke('fail')),
         unknown: await settle(invoke('Echo')),
       };
     });
     assert.deepEqual(results.echo, { value: { label: 'main', args: { id: 7, text: 'ä' }, main: false } });
     assert.equal(results.main.value.main, true);
-    assert.deepEqual(results.raw.value, { raw: true, size: 5, headers: { 'x-mv-action': 'save', 'x-mv-path': 'C:\\a.png' } });
+    assert.deepEqual(results.raw.value, {
+      raw: true,
+      size: 5,
+      headers: { 'x-mv-action': 'save', 'x-mv-path': 'C:\\a.png' },
+    });
     assert.deepEqual(results.fail, { error: 'error.save' });
     assert.deepEqual(results.unknown, { error: 'command Echo not found' });
     await page.close();
@@ -116,7 +128,10 @@ describe('events', () => {
     await page.waitForFunction(() => window.mvTest.received.length >= 20);
     await page.waitForTimeout(400);
     const got = await page.evaluate(() => window.mvTest.received.map((e) => e.payload));
-    assert.deepEqual(got, Array.from({ length: 20 }, (_, i) => i));
+    assert.deepEqual(
+      got,
+      Array.from({ length: 20 }, (_, i) => i),
+    );
     await page.close();
   });
 
@@ -150,7 +165,10 @@ describe('shell operations', () => {
         open: await open({ directory: true }),
         save: await save({ defaultPath: 'a.png' }),
         drag: await window.mvTest.window.startDragging(),
-        regions: await window.mvTest.window.setDragRegions({ areas: [{ x: 0, y: 0, width: 400, height: 48 }], holes: [] }),
+        regions: await window.mvTest.window.setDragRegions({
+          areas: [{ x: 0, y: 0, width: 400, height: 48 }],
+          holes: [],
+        }),
         bad: await window.mvTest.shell.shellCall('window.show').catch((error) => `rejected: ${error}`),
       };
     });

@@ -23,7 +23,11 @@ after(async () => {
 
 const invoke = (name, args) =>
   page.evaluate(
-    ([n, a]) => window.mvTest.shell.invoke(n, a).then((value) => ({ value }), (error) => ({ error })),
+    ([n, a]) =>
+      window.mvTest.shell.invoke(n, a).then(
+        (value) => ({ value }),
+        (error) => ({ error }),
+      ),
     [name, args],
   );
 

@@ -26,11 +26,17 @@ const handledOp = (op, label) => (handled) => handled.some((m) => m.op === op &&
 test('the driver channel needs the driver token', async () => {
   for (const authorization of [undefined, 'Bearer wrong', `Basic ${token}`, `Bearer ${token.slice(1)}`]) {
     const headers = authorization ? { Authorization: authorization } : {};
-    const answer = await request(host.port, { method: 'POST', path: '/driver/closed/main', headers: { ...headers, 'Content-Length': 0 } });
+    const answer = await request(host.port, {
+      method: 'POST',
+      path: '/driver/closed/main',
+      headers: { ...headers, 'Content-Length': 0 },
+    });
     assert.equal(answer.status, 403, String(authorization));
   }
   const fromPage = await request(host.port, {
-    method: 'POST', path: '/driver/closed/main', headers: { Authorization: `Bearer ${token}`, Origin: host.origin, 'Content-Length': 0 },
+    method: 'POST',
+    path: '/driver/closed/main',
+    headers: { Authorization: `Bearer ${token}`, Origin: host.origin, 'Content-Length': 0 },
   });
   assert.equal(fromPage.status, 403);
 });
@@ -45,7 +51,11 @@ test('pages open at the frame size, follow new bounds and close with their frame
   assert.equal(new URL(page.url()).search, '?capture=2');
   assert.deepEqual(page.viewportSize(), { width: 900, height: 640 });
   assert.equal(await page.evaluate(() => window.mvTest.shell.windowLabel), 'editor');
-  assert.deepEqual(await page.evaluate(() => window.mvTest.shell.invoke('echo', { a: 1 })), { label: 'editor', args: { a: 1 }, main: false });
+  assert.deepEqual(await page.evaluate(() => window.mvTest.shell.invoke('echo', { a: 1 })), {
+    label: 'editor',
+    args: { a: 1 },
+    main: false,
+  });
 
   await host.call({ op: 'bounds', label: 'editor', x: 0, y: 0, width: 760, height: 520 });
   await viewer.until((h) => h.filter((m) => m.op === 'bounds' && m.label === 'editor').length === 2);
@@ -62,15 +72,23 @@ test('pages open at the frame size, follow new bounds and close with their frame
   assert.deepEqual((await host.call({ op: 'closed-requests' })).value, []);
 });
 
-test('a page cannot leave the program\'s origin, not even for another port on loopback', async () => {
+test("a page cannot leave the program's origin, not even for another port on loopback", async () => {
   await host.call({ op: 'view', label: 'preview', address: 'preview.html' });
   await viewer.until(handledOp('open', 'preview'));
   const page = viewer.pages.get('preview').page;
   const start = page.url();
   const other = new URL(host.origin);
   other.port = String(Number(other.port) === 65535 ? 65534 : Number(other.port) + 1);
-  for (const target of [other.origin + '/preview.html', 'http://localhost:' + new URL(host.origin).port + '/preview.html', 'https://example.invalid/']) {
-    await page.evaluate((url) => { location.href = url; }, target).catch(() => {});
+  for (const target of [
+    other.origin + '/preview.html',
+    'http://localhost:' + new URL(host.origin).port + '/preview.html',
+    'https://example.invalid/',
+  ]) {
+    await page
+      .evaluate((url) => {
+        location.href = url;
+      }, target)
+      .catch(() => {});
     await page.waitForTimeout(300);
     assert.equal(page.url(), start, target);
   }

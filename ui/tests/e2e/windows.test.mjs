@@ -44,7 +44,11 @@ test('each window opens on its route or query and an open one hears the next', a
   const main = await readyPage('main');
   assert.equal(new URL(main.url()).pathname, '/index.html');
   assert.equal(new URL(main.url()).hash, '#history');
-  assert.deepEqual((await window('show_main', { route: 'general' })).calls, ['unminimize main', 'show main', 'focus main']);
+  assert.deepEqual((await window('show_main', { route: 'general' })).calls, [
+    'unminimize main',
+    'show main',
+    'focus main',
+  ]);
   assert.deepEqual(await received(main, 1), [{ event: 'nav', payload: 'general' }]);
 
   // The editor: made on its query; the next query goes to it alone.
@@ -66,7 +70,10 @@ test('each window opens on its route or query and an open one hears the next', a
 
   // "editor:open" reached the editor only; "nav" and "preview:show" every page.
   const mainEvents = await received(main, 2);
-  assert.deepEqual(mainEvents, [{ event: 'nav', payload: 'general' }, { event: 'preview:show', payload: 'id=3&view=text' }]);
+  assert.deepEqual(mainEvents, [
+    { event: 'nav', payload: 'general' },
+    { event: 'preview:show', payload: 'id=3&view=text' },
+  ]);
 
   // Opening the editor closes the card; the next card is a new page on its own query.
   await window('open_editor', { query: 'capture=3' });

@@ -19,16 +19,52 @@ import {
 import { EditHistory, EditSession } from '../../assets/editor/history.js';
 
 const arrow = { id: 1, color: '#EF4444', width: 4, type: 'arrow', a: { x: 1.5, y: 2 }, b: { x: 30, y: 40.25 } };
-const rect = { id: 7, color: '#3B82F6', width: 2, type: 'rect', box: { x: 10, y: 10, w: 50, h: 20 }, rounded: true, fill: false, extra: 'kept' };
-const text = { id: 3, type: 'text', color: '#FFFFFF', width: 2, at: { x: 5, y: 5 }, text: 'a\n\nlonger', size: 24, bg: true };
-const pen = { id: 4, color: '#22C55E', width: 4, type: 'pen', points: [{ x: 0, y: 0 }, { x: 10, y: 5 }] };
-const stored = (over = {}) => JSON.stringify({ v: 1, width: 800, height: 600, crop: null, shapes: [arrow], frame: null, ...over });
+const rect = {
+  id: 7,
+  color: '#3B82F6',
+  width: 2,
+  type: 'rect',
+  box: { x: 10, y: 10, w: 50, h: 20 },
+  rounded: true,
+  fill: false,
+  extra: 'kept',
+};
+const text = {
+  id: 3,
+  type: 'text',
+  color: '#FFFFFF',
+  width: 2,
+  at: { x: 5, y: 5 },
+  text: 'a\n\nlonger',
+  size: 24,
+  bg: true,
+};
+const pen = {
+  id: 4,
+  color: '#22C55E',
+  width: 4,
+  type: 'pen',
+  points: [
+    { x: 0, y: 0 },
+    { x: 10, y: 5 },
+  ],
+};
+const stored = (over = {}) =>
+  JSON.stringify({ v: 1, width: 800, height: 600, crop: null, shapes: [arrow], frame: null, ...over });
 
 describe('stored document', () => {
   it('round-trips crop, shapes and frame in a fixed key order', () => {
-    const doc = { ...createDocument(800, 600), crop: { x: 1, y: 2, w: 300.5, h: 200 }, shapes: [arrow, rect, text, pen], frame: { ...DEFAULT_FRAME, bg: 3 } };
+    const doc = {
+      ...createDocument(800, 600),
+      crop: { x: 1, y: 2, w: 300.5, h: 200 },
+      shapes: [arrow, rect, text, pen],
+      frame: { ...DEFAULT_FRAME, bg: 3 },
+    };
     const textForm = serializeEditDocument(doc);
-    assert.match(textForm, /^\{"v":1,"width":800,"height":600,"crop":\{"x":1,"y":2,"w":300.5,"h":200\},"shapes":\[\{"id":1,"color"/);
+    assert.match(
+      textForm,
+      /^\{"v":1,"width":800,"height":600,"crop":\{"x":1,"y":2,"w":300.5,"h":200\},"shapes":\[\{"id":1,"color"/,
+    );
     assert.ok(!/\s"|":\s/.test(textForm.replace(/"text":"[^"]*"/, '')), 'compact');
     assert.deepEqual(parseEditDocument(textForm, 800, 600), doc);
     assert.match(serializeEditDocument(createDocument(10, 10)), /"frame":null\}$/);
@@ -51,14 +87,21 @@ describe('stored document', () => {
 
   it('clips the crop to the image and drops what lies outside', () => {
     const cases = [
-      [{ x: -10, y: 50, w: 100, h: 700 }, { x: 0, y: 50, w: 90, h: 550 }],
-      [{ x: 700, y: 500, w: 500, h: 500 }, { x: 700, y: 500, w: 100, h: 100 }],
+      [
+        { x: -10, y: 50, w: 100, h: 700 },
+        { x: 0, y: 50, w: 90, h: 550 },
+      ],
+      [
+        { x: 700, y: 500, w: 500, h: 500 },
+        { x: 700, y: 500, w: 100, h: 100 },
+      ],
       [{ x: 900, y: 0, w: 10, h: 10 }, null],
       [{ x: 10, y: 10, w: 0, h: 10 }, null],
       [{ x: 10, y: 10, w: 'wide', h: 10 }, null],
       ['whole', null],
     ];
-    for (const [crop, expected] of cases) assert.deepEqual(parseEditDocument(stored({ crop }), 800, 600).crop, expected, JSON.stringify(crop));
+    for (const [crop, expected] of cases)
+      assert.deepEqual(parseEditDocument(stored({ crop }), 800, 600).crop, expected, JSON.stringify(crop));
   });
 
   it('drops malformed shapes and frames one by one', () => {
@@ -69,7 +112,13 @@ describe('stored document', () => {
       { ...arrow, color: 5 },
       { ...arrow, b: { x: 1 } },
       { ...pen, points: [] },
-      { ...pen, points: [{ x: 0, y: 0 }, { x: 'a', y: 0 }] },
+      {
+        ...pen,
+        points: [
+          { x: 0, y: 0 },
+          { x: 'a', y: 0 },
+        ],
+      },
       { ...text, text: 5 },
       { id: 9, type: 'step', color: '#000000', width: 2, at: { x: 0, y: 0 }, n: 1 },
       { id: 9, type: 'blur', color: '#000000', width: 2, box: { x: 0, y: 0, w: 5, h: 5 } },
@@ -79,7 +128,12 @@ describe('stored document', () => {
     ];
     const parsed = parseEditDocument(stored({ shapes: [arrow, ...bad, rect] }), 800, 600);
     assert.deepEqual(parsed.shapes, [arrow, rect]);
-    for (const frame of [{ ...DEFAULT_FRAME, bg: 6 }, { ...DEFAULT_FRAME, pad: 1.5 }, { ...DEFAULT_FRAME, rounded: 1 }, { bg: 0, pad: 1, rounded: true }]) {
+    for (const frame of [
+      { ...DEFAULT_FRAME, bg: 6 },
+      { ...DEFAULT_FRAME, pad: 1.5 },
+      { ...DEFAULT_FRAME, rounded: 1 },
+      { bg: 0, pad: 1, rounded: true },
+    ]) {
       const result = parseEditDocument(stored({ frame, crop: { x: 0, y: 0, w: 5, h: 5 } }), 800, 600);
       assert.equal(result.frame, null, JSON.stringify(frame));
       assert.deepEqual(result.shapes, [arrow]);
@@ -100,7 +154,11 @@ describe('stored document', () => {
       [{ ...arrow, width: -3 }, 'width', LIMITS.width[0]],
     ];
     for (const [shape, field, expected] of cases) {
-      assert.equal(parseEditDocument(stored({ shapes: [shape] }), 800, 600).shapes[0][field], expected, `${shape.type} ${field}`);
+      assert.equal(
+        parseEditDocument(stored({ shapes: [shape] }), 800, 600).shapes[0][field],
+        expected,
+        `${shape.type} ${field}`,
+      );
     }
     const points = Array.from({ length: LIMITS.points + 10 }, (_, i) => ({ x: i, y: 0 }));
     const long = parseEditDocument(stored({ shapes: [{ ...pen, points }] }), 800, 600).shapes[0];
@@ -115,7 +173,10 @@ describe('shape operations', () => {
   it('moves, resizes and bounds every kind of shape without changing its input', () => {
     const frozen = structuredClone(rect);
     assert.deepEqual(translateShape(rect, 5, -5).box, { x: 15, y: 5, w: 50, h: 20 });
-    assert.deepEqual(translateShape(pen, 1, 1).points, [{ x: 1, y: 1 }, { x: 11, y: 6 }]);
+    assert.deepEqual(translateShape(pen, 1, 1).points, [
+      { x: 1, y: 1 },
+      { x: 11, y: 6 },
+    ]);
     assert.deepEqual(translateShape(text, 1, 2).at, { x: 6, y: 7 });
     assert.deepEqual(translateShape(arrow, 1, 0).b, { x: 31, y: 40.25 });
     // Dragging the top-left corner past the bottom-right flips the box.
@@ -129,7 +190,12 @@ describe('shape operations', () => {
     for (const [key, value] of Object.entries({ x: -3, y: -3, w: 6 * 20 * 0.62 + 16, h: 3 * 25 + 16 })) {
       assert.ok(Math.abs(bounds[key] - value) < 1e-9, key);
     }
-    assert.deepEqual(shapeBounds({ id: 1, type: 'step', at: { x: 50, y: 50 }, n: 1, size: 24 }), { x: 32, y: 32, w: 36, h: 36 });
+    assert.deepEqual(shapeBounds({ id: 1, type: 'step', at: { x: 50, y: 50 }, n: 1, size: 24 }), {
+      x: 32,
+      y: 32,
+      w: 36,
+      h: 36,
+    });
   });
 
   it('tells shapes too small to keep', () => {
@@ -164,7 +230,10 @@ describe('shape operations', () => {
     ];
     for (const [w, h, pad, rounded, expected] of cases) {
       const layout = frameLayout(w, h, { ...DEFAULT_FRAME, pad, rounded });
-      assert.deepEqual({ width: layout.width, height: layout.height, pad: layout.pad, radius: layout.radius }, expected);
+      assert.deepEqual(
+        { width: layout.width, height: layout.height, pad: layout.pad, radius: layout.radius },
+        expected,
+      );
       assert.equal(layout.x, expected.pad);
     }
   });
@@ -188,7 +257,14 @@ describe('history of edits', () => {
   });
 
   it('counts every change, drag, undo and redo as an edit that only grows', () => {
-    const session = new EditSession({ ...createDocument(100, 100), shapes: [{ ...arrow, id: 1 }, { ...arrow, id: 7 }, { ...arrow, id: 3 }] });
+    const session = new EditSession({
+      ...createDocument(100, 100),
+      shapes: [
+        { ...arrow, id: 1 },
+        { ...arrow, id: 7 },
+        { ...arrow, id: 3 },
+      ],
+    });
     assert.equal(session.takeId(), 8);
     assert.equal(session.hasUnsaved(), false);
     session.commitChange((d) => d.shapes.push({ ...rect, id: 8 }));

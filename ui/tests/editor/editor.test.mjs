@@ -31,7 +31,8 @@ async function copy(page) {
   await page.keyboard.press('Control+c');
   await until(() => bridge.callsOf('editor_export').length > exports, 'the export');
   const call = bridge.callsOf('editor_export').at(-1);
-  if (call.headers['x-mv-history']) await until(() => bridge.callsOf('history_set_edit').length > stored, 'the stored document');
+  if (call.headers['x-mv-history'])
+    await until(() => bridge.callsOf('history_set_edit').length > stored, 'the stored document');
   const doc = call.headers['x-mv-history'] ? JSON.parse(bridge.callsOf('history_set_edit').at(-1).args.doc) : null;
   return { call, doc };
 }
@@ -66,7 +67,12 @@ describe('editor page', () => {
         const length = Math.max(14, 5 * width + 4);
         const base = 180 - length * Math.cos(Math.PI / 7);
         const side = 0.5 * length * Math.sin(Math.PI / 7);
-        out[width] = { inside: at(base + 2, 50 + side), outside: at(base - 2, 50 + side), tip: at(172, 50), shaft: at(60, 50) };
+        out[width] = {
+          inside: at(base + 2, 50 + side),
+          outside: at(base - 2, 50 + side),
+          tip: at(172, 50),
+          shaft: at(60, 50),
+        };
       }
       const stripes = new OffscreenCanvas(200, 200);
       const sctx = stripes.getContext('2d');
@@ -76,9 +82,23 @@ describe('editor page', () => {
         sctx.fillStyle = '#fff';
         sctx.fillRect(x + 2, 0, 2, 200);
       }
-      drawShape(sctx, { id: 2, color: '#000000', width: 2, type: 'pixelate', box: { x: 10, y: 10, w: 50, h: 50 }, cell: 16 });
+      drawShape(sctx, {
+        id: 2,
+        color: '#000000',
+        width: 2,
+        type: 'pixelate',
+        box: { x: 10, y: 10, w: 50, h: 50 },
+        cell: 16,
+      });
       const s = (x, y) => [...sctx.getImageData(x, y, 1, 1).data];
-      out.mosaic = { first: s(10, 10), sameCell: s(25, 25), farCorner: s(73, 73), right: s(75, 40), below: s(40, 75), left: s(8, 40) };
+      out.mosaic = {
+        first: s(10, 10),
+        sameCell: s(25, 25),
+        farCorner: s(73, 73),
+        right: s(75, 40),
+        below: s(40, 75),
+        left: s(8, 40),
+      };
       return out;
     }, drawing);
     const BLUE = [59, 130, 246, 255];
@@ -93,7 +113,8 @@ describe('editor page', () => {
     const grey = (p) => p[0] > 60 && p[0] < 200 && p[0] === p[1] && p[1] === p[2];
     assert.ok(grey(m.first) && grey(m.farCorner), `cells are averages: ${m.first} ${m.farCorner}`);
     assert.deepEqual(m.sameCell, m.first, 'one cell, one colour');
-    for (const key of ['right', 'below', 'left']) assert.ok([0, 255].includes(m[key][0]), `${key} of the 64 × 64 cells stays sharp`);
+    for (const key of ['right', 'below', 'left'])
+      assert.ok([0, 255].includes(m[key][0]), `${key} of the 64 × 64 cells stays sharp`);
     await page.context().close();
   });
 
@@ -104,7 +125,17 @@ describe('editor page', () => {
     await drag(page, { x: 50, y: 50 }, { x: 150, y: 120 });
     assert.equal(await disabled(page, 'btn-undo'), false);
     let { doc } = await copy(page);
-    assert.deepEqual(doc.shapes, [{ id: 1, color: '#EF4444', width: 4, type: 'rect', box: { x: 50, y: 50, w: 100, h: 70 }, rounded: true, fill: false }]);
+    assert.deepEqual(doc.shapes, [
+      {
+        id: 1,
+        color: '#EF4444',
+        width: 4,
+        type: 'rect',
+        box: { x: 50, y: 50, w: 100, h: 70 },
+        rounded: true,
+        fill: false,
+      },
+    ]);
     await page.keyboard.press('Control+z');
     await settle(page);
     assert.equal(await disabled(page, 'btn-undo'), true, 'one step undid the whole drag');
@@ -113,7 +144,12 @@ describe('editor page', () => {
     // Shift: a square above the start; an arrow at 50° snaps to 45°.
     await drag(page, { x: 200, y: 200 }, { x: 230, y: 190 }, { shift: true });
     await tool(page, 'arrow');
-    await drag(page, { x: 100, y: 250 }, { x: 100 + 60 * Math.cos(0.8727), y: 250 - 60 * Math.sin(0.8727) }, { shift: true });
+    await drag(
+      page,
+      { x: 100, y: 250 },
+      { x: 100 + 60 * Math.cos(0.8727), y: 250 - 60 * Math.sin(0.8727) },
+      { shift: true },
+    );
     // Esc with nothing under way clears the selection.
     assert.equal(await disabled(page, 'btn-del'), false);
     await page.keyboard.press('Escape');
@@ -126,7 +162,10 @@ describe('editor page', () => {
     await page.mouse.up();
     await settle(page);
     ({ doc } = await copy(page));
-    assert.deepEqual(doc.shapes.map((s) => s.type), ['rect', 'arrow']);
+    assert.deepEqual(
+      doc.shapes.map((s) => s.type),
+      ['rect', 'arrow'],
+    );
     assert.deepEqual(doc.shapes[0].box, { x: 200, y: 170, w: 30, h: 30 });
     const [a, b] = [doc.shapes[1].a, doc.shapes[1].b];
     assert.ok(Math.abs(Math.atan2(a.y - b.y, b.x - a.x) - Math.PI / 4) < 0.02, 'arrow at 45°');
@@ -152,7 +191,13 @@ describe('editor page', () => {
     await page.mouse.up();
     await settle(page);
     const { doc } = await copy(page);
-    assert.deepEqual(doc.shapes.map((s) => s.box), [{ x: 110, y: 110, w: 100, h: 60 }, { x: 161, y: 150, w: 20, h: 10 }]);
+    assert.deepEqual(
+      doc.shapes.map((s) => s.box),
+      [
+        { x: 110, y: 110, w: 100, h: 60 },
+        { x: 161, y: 150, w: 20, h: 10 },
+      ],
+    );
     // Draw, move, draw, two key moves: five steps to undo.
     for (let i = 0; i < 5; i += 1) await page.keyboard.press('Control+z');
     await settle(page);
@@ -169,11 +214,21 @@ describe('editor page', () => {
     const { call, doc } = await copy(page);
     assert.equal(call.headers['x-mv-history'], '1');
     assert.equal(call.headers['content-type'], 'application/octet-stream');
-    const png = await probePng(page, call.body, [[150, 150], [150, 151], [150, 160], [295, 150], [40, 150]]);
+    const png = await probePng(page, call.body, [
+      [150, 150],
+      [150, 151],
+      [150, 160],
+      [295, 150],
+      [40, 150],
+    ]);
     assert.equal(png.width, 400);
     assert.equal(png.height, 300);
     assert.deepEqual(png.pixels, [RED, RED, GREY, RED, GREY]);
-    assert.deepEqual(bridge.callsOf('history_set_edit').at(-1).args, { id: 90, base: 51, doc: JSON.stringify({ v: 1, width: 400, height: 300, crop: null, shapes: doc.shapes, frame: null }) });
+    assert.deepEqual(bridge.callsOf('history_set_edit').at(-1).args, {
+      id: 90,
+      base: 51,
+      doc: JSON.stringify({ v: 1, width: 400, height: 300, crop: null, shapes: doc.shapes, frame: null }),
+    });
     assert.equal(await toastText(page), 'Copied to clipboard');
     // Nothing new since: the next export names the recorded item.
     await page.keyboard.press('Control+s');
@@ -185,19 +240,39 @@ describe('editor page', () => {
   it('exports a cropped, framed picture at the framed size', async () => {
     const base = makePng(1000, 800, (x, y) => [x % 256, y % 256, 100]);
     bridge.image('/history/7/image.png', base);
-    const stored = { width: 1000, height: 800, crop: { x: 100, y: 100, w: 800, h: 600 }, shapes: [], frame: { ...DEFAULT_FRAME } };
+    const stored = {
+      width: 1000,
+      height: 800,
+      crop: { x: 100, y: 100, w: 800, h: 600 },
+      shapes: [],
+      frame: { ...DEFAULT_FRAME },
+    };
     bridge.answer('history_edit_state', { base: 7, doc: serializeEditDocument(stored) });
     const page = await host.open('?history=21');
     assert.equal(await toastText(page), 'Previous edit restored · shapes are still editable');
     assert.equal(await page.textContent('#ed-size'), '944 × 744');
     const { call } = await copy(page);
     assert.equal(call.headers['x-mv-history'], undefined, 'a restored document is already recorded');
-    const png = await probePng(page, call.body, [[0, 0], [943, 743], [472, 372]]);
+    const png = await probePng(page, call.body, [
+      [0, 0],
+      [943, 743],
+      [472, 372],
+    ]);
     assert.deepEqual([png.width, png.height], [944, 744]);
-    assert.deepEqual(png.pixels[2].slice(0, 3), [(100 + 400) % 256, (100 + 300) % 256, 100], 'the crop sits inside the frame');
+    assert.deepEqual(
+      png.pixels[2].slice(0, 3),
+      [(100 + 400) % 256, (100 + 300) % 256, 100],
+      'the crop sits inside the frame',
+    );
     // The gradient's two corners.
-    assert.ok(Math.abs(png.pixels[0][0] - 0x63) < 6 && Math.abs(png.pixels[1][0] - 0xec) < 6, `${png.pixels[0]} ${png.pixels[1]}`);
-    assert.deepEqual(bridge.requests.filter((p) => p.startsWith('/mv/history/')), ['/mv/history/7/image.png']);
+    assert.ok(
+      Math.abs(png.pixels[0][0] - 0x63) < 6 && Math.abs(png.pixels[1][0] - 0xec) < 6,
+      `${png.pixels[0]} ${png.pixels[1]}`,
+    );
+    assert.deepEqual(
+      bridge.requests.filter((p) => p.startsWith('/mv/history/')),
+      ['/mv/history/7/image.png'],
+    );
     // The base image is the one read for redaction, and read anew.
     bridge.answer('ocr_history', { text: 'stored', lines: [], language: '', actions: [] });
     await page.click('#btn-redact');
@@ -212,7 +287,7 @@ describe('editor page', () => {
     await drag(drawn, { x: -30, y: 100 }, { x: 200, y: 200 });
     await drawn.click('[data-act="beautify"]');
     await settle(drawn);
-    assert.equal(await drawn.textContent("#ed-size"), "236 × 136"); // pad 18 = 0.09 × 200
+    assert.equal(await drawn.textContent('#ed-size'), '236 × 136'); // pad 18 = 0.09 × 200
     const framed = await copy(drawn);
     assert.deepEqual(framed.doc.crop, { x: 0, y: 100, w: 200, h: 100 });
     assert.deepEqual(framed.doc.frame, DEFAULT_FRAME);
@@ -237,7 +312,10 @@ describe('editor page', () => {
     await until(() => asks() > before[1], 'the question');
     await settle(page);
     assert.equal(closes(), before[0], 'answered no: the window stays');
-    assert.equal(bridge.shellCalls.at(-1).args.message, 'You have changes that were not copied or saved. Discard them?');
+    assert.equal(
+      bridge.shellCalls.at(-1).args.message,
+      'You have changes that were not copied or saved. Discard them?',
+    );
     bridge.shell('dialog.confirm', true);
     bridge.emit('editor', 'mv-window:close-requested');
     await until(() => closes() > before[0], 'the close after yes');
@@ -251,13 +329,24 @@ describe('editor page', () => {
       text: '',
       lines: [
         { text: '', words: [word('Mail', 20, 40, 40), word('ana@example.com', 70, 40, 150)] },
-        { text: '', words: [word('Card', 20, 80, 40), word('4111', 70, 80, 40), word('1111', 115, 80, 40), word('1111', 160, 80, 40), word('1111', 205, 80, 40)] },
+        {
+          text: '',
+          words: [
+            word('Card', 20, 80, 40),
+            word('4111', 70, 80, 40),
+            word('1111', 115, 80, 40),
+            word('1111', 160, 80, 40),
+            word('1111', 205, 80, 40),
+          ],
+        },
         { text: '', words: [word('Nothing', 20, 120, 70), word('here', 95, 120, 40)] },
       ],
       language: 'en',
       actions: [],
     });
-    const page = await host.open('?capture=1', { boot: (b) => ({ ...b, config: { ...b.config, privacy: { ...b.config.privacy, autoRedactInEditor: true } } }) });
+    const page = await host.open('?capture=1', {
+      boot: (b) => ({ ...b, config: { ...b.config, privacy: { ...b.config.privacy, autoRedactInEditor: true } } }),
+    });
     await until(async () => (await toastText(page).catch(() => '')).startsWith('Covered'), 'the redaction');
     assert.equal(await toastText(page), 'Covered 2 (e-mail 1, card 1) · Undo with Ctrl+Z');
     assert.deepEqual(bridge.callsOf('ocr_capture').at(-1).args, { id: 1 });
@@ -282,7 +371,10 @@ describe('editor page', () => {
     bridge.answer('ocr_capture', () => reading.promise);
     const page = await host.open('?capture=1');
     await page.click('#btn-redact');
-    await until(() => bridge.callsOf('ocr_capture').length > 0 && bridge.callsOf('ocr_capture').at(-1).args.id === 1, 'the reading');
+    await until(
+      () => bridge.callsOf('ocr_capture').length > 0 && bridge.callsOf('ocr_capture').at(-1).args.id === 1,
+      'the reading',
+    );
     bridge.emit('editor', 'editor:open', 'capture=2');
     await until(async () => (await page.textContent('#ed-size')) === '200 × 200', 'the second image');
     reading.release({ lines: [{ words: [{ text: 'ana@example.com', x: 10, y: 10, w: 100, h: 20 }] }] });
@@ -316,7 +408,11 @@ describe('editor page', () => {
     assert.equal(second.headers['x-mv-history'], undefined);
     assert.equal(second.headers['x-mv-history-id'], '91');
     await until(() => bridge.callsOf('history_set_edit').at(-1)?.args.id === 91, 'the stored document');
-    assert.equal(bridge.callsOf('history_set_edit').at(-1).args.base, 52, 'the base of the image shown, not of the failed open');
+    assert.equal(
+      bridge.callsOf('history_set_edit').at(-1).args.base,
+      52,
+      'the base of the image shown, not of the failed open',
+    );
     assert.equal(bridge.callsOf('history_set_edit').filter((c) => c.args.id === 91).length, 1);
     bridge.answer('editor_export', { savedPath: null, savedName: null, historyId: 90 });
     await page.context().close();
@@ -332,7 +428,10 @@ describe('editor page', () => {
     await new Promise((resolve) => setTimeout(resolve, 100));
     assert.equal(bridge.callsOf('editor_export').length, exports, 'cancelled: no request');
     assert.equal(await page.$('#toast'), null, 'cancelled: no toast');
-    assert.deepEqual(bridge.shellCalls.at(-1).args, { defaultPath: 'Mirvane_edited.png', filters: [{ name: 'PNG', extensions: ['png'] }] });
+    assert.deepEqual(bridge.shellCalls.at(-1).args, {
+      defaultPath: 'Mirvane_edited.png',
+      filters: [{ name: 'PNG', extensions: ['png'] }],
+    });
     bridge.shell('dialog.save', 'C:\\Bilder\\Größe 1.png');
     await page.click('[data-act="saveAs"]');
     await until(() => bridge.callsOf('editor_export').length > exports, 'the export');
@@ -349,7 +448,12 @@ describe('editor page', () => {
     await page.dblclick('.ed-spacer');
     await until(() => shellOps().length >= before + 4, 'the window operations');
     // Each operation is its own request, so they may reach the bridge in any order.
-    assert.deepEqual(shellOps().slice(before).sort(), ['window.startDragging', 'window.startDragging', 'window.startDragging', 'window.toggleMaximize']);
+    assert.deepEqual(shellOps().slice(before).sort(), [
+      'window.startDragging',
+      'window.startDragging',
+      'window.startDragging',
+      'window.toggleMaximize',
+    ]);
     await page.context().close();
   });
 
@@ -361,23 +465,35 @@ describe('editor page', () => {
     // 3 px of a control's box are left out: the browser rounds the boxes to
     // pixels and leaves the rounded corners out of the controls.
     const mismatches = () =>
-      page.evaluate((regions) => {
-        const inside = (list, x, y, margin = 0) =>
-          list.some((r) => x >= r.x - margin && y >= r.y - margin && x < r.x + r.width + margin && y < r.y + r.height + margin);
-        const edges = [...document.querySelectorAll('.ed-top button, .ed-pop')].map((b) => b.getBoundingClientRect());
-        const nearEdge = (x, y) => inside(edges, x, y, 3) && !inside(edges.map((r) => ({ x: r.x + 3, y: r.y + 3, width: r.width - 6, height: r.height - 6 })), x, y);
-        const wrong = [];
-        for (let y = 0.5; y < 90; y += 3) {
-          for (let x = 0.5; x < innerWidth; x += 4) {
-            if (nearEdge(x, y)) continue;
-            const hit = document.elementFromPoint(x, y);
-            const drags = Boolean(hit?.closest('.ed-top') && !hit.closest('button, .ed-pop'));
-            const reported = Boolean(regions) && inside(regions.areas, x, y) && !inside(regions.holes, x, y);
-            if (drags !== reported) wrong.push({ x, y, drags });
+      page.evaluate(
+        (regions) => {
+          const inside = (list, x, y, margin = 0) =>
+            list.some(
+              (r) =>
+                x >= r.x - margin && y >= r.y - margin && x < r.x + r.width + margin && y < r.y + r.height + margin,
+            );
+          const edges = [...document.querySelectorAll('.ed-top button, .ed-pop')].map((b) => b.getBoundingClientRect());
+          const nearEdge = (x, y) =>
+            inside(edges, x, y, 3) &&
+            !inside(
+              edges.map((r) => ({ x: r.x + 3, y: r.y + 3, width: r.width - 6, height: r.height - 6 })),
+              x,
+              y,
+            );
+          const wrong = [];
+          for (let y = 0.5; y < 90; y += 3) {
+            for (let x = 0.5; x < innerWidth; x += 4) {
+              if (nearEdge(x, y)) continue;
+              const hit = document.elementFromPoint(x, y);
+              const drags = Boolean(hit?.closest('.ed-top') && !hit.closest('button, .ed-pop'));
+              const reported = Boolean(regions) && inside(regions.areas, x, y) && !inside(regions.holes, x, y);
+              if (drags !== reported) wrong.push({ x, y, drags });
+            }
           }
-        }
-        return wrong;
-      }, reports().at(-1)?.args ?? null);
+          return wrong;
+        },
+        reports().at(-1)?.args ?? null,
+      );
     const settled = async (what) => {
       await until(async () => (await mismatches()).length === 0, what);
       const count = reports().length;
@@ -408,7 +524,9 @@ describe('editor page', () => {
   });
 
   it('shows outside text only as text', async () => {
-    bridge.answer('get_capture', (args) => poison({ id: args.id, historyId: 51, duplicateOf: null, savedName: 'x' }, []));
+    bridge.answer('get_capture', (args) =>
+      poison({ id: args.id, historyId: 51, duplicateOf: null, savedName: 'x' }, []),
+    );
     bridge.answer('editor_export', poison({ savedPath: 'C:\\a.png', savedName: 'a.png', historyId: 90 }));
     bridge.fail('ocr_capture', '<img src=x onerror="window.__mvInjected=1" data-injected>');
     const page = await host.open('?capture=1', { watch: watchInjection });
@@ -417,7 +535,10 @@ describe('editor page', () => {
     await until(async () => (await toastText(page)).startsWith('Saved'), 'the save');
     assert.match(await toastText(page), /^Saved · .*data-injected.*a\.png$/);
     await page.click('#btn-redact');
-    await until(async () => (await toastText(page)) === "Couldn't read the text. Please try again.", 'the failed reading');
+    await until(
+      async () => (await toastText(page)) === "Couldn't read the text. Please try again.",
+      'the failed reading',
+    );
     await assertNoInjection(page);
     assert.deepEqual(page.errors, []);
     bridge.answer('get_capture', (args) => ({ id: args.id, historyId: 50 + args.id, duplicateOf: null }));
@@ -442,15 +563,81 @@ describe('editor page', () => {
     };
     // tool, colour (null: keep), the points dragged through
     const strokes = [
-      ['arrow', null, [[470, 300], [380, 200]]],
-      ['line', '#3B82F6', [[80, 380], [300, 380]]],
-      ['rect', '#22C55E', [[330, 170], [560, 230]]],
-      ['ellipse', '#A855F7', [[60, 250], [200, 340]]],
-      ['pen', '#EF4444', [[480, 110], [500, 90], [530, 120], [560, 95], [580, 115]]],
-      ['marker', '#F59E0B', [[75, 96], [300, 96]]],
-      ['highlight', null, [[70, 130], [260, 150]]],
-      ['blur', null, [[70, 170], [250, 200]]],
-      ['pixelate', null, [[70, 210], [250, 240]]],
+      [
+        'arrow',
+        null,
+        [
+          [470, 300],
+          [380, 200],
+        ],
+      ],
+      [
+        'line',
+        '#3B82F6',
+        [
+          [80, 380],
+          [300, 380],
+        ],
+      ],
+      [
+        'rect',
+        '#22C55E',
+        [
+          [330, 170],
+          [560, 230],
+        ],
+      ],
+      [
+        'ellipse',
+        '#A855F7',
+        [
+          [60, 250],
+          [200, 340],
+        ],
+      ],
+      [
+        'pen',
+        '#EF4444',
+        [
+          [480, 110],
+          [500, 90],
+          [530, 120],
+          [560, 95],
+          [580, 115],
+        ],
+      ],
+      [
+        'marker',
+        '#F59E0B',
+        [
+          [75, 96],
+          [300, 96],
+        ],
+      ],
+      [
+        'highlight',
+        null,
+        [
+          [70, 130],
+          [260, 150],
+        ],
+      ],
+      [
+        'blur',
+        null,
+        [
+          [70, 170],
+          [250, 200],
+        ],
+      ],
+      [
+        'pixelate',
+        null,
+        [
+          [70, 210],
+          [250, 240],
+        ],
+      ],
     ];
     for (const [id, color, points] of strokes) {
       await tool(page, id);
@@ -460,7 +647,10 @@ describe('editor page', () => {
     await tool(page, 'step');
     await page.click('[data-color="#3B82F6"]');
     let p;
-    for (const [x, y] of [[30, 30], [620, 30]]) {
+    for (const [x, y] of [
+      [30, 30],
+      [620, 30],
+    ]) {
       p = await at(x, y);
       await page.mouse.click(p.x, p.y);
     }
@@ -476,7 +666,10 @@ describe('editor page', () => {
     p = await at(335, 170);
     await page.mouse.click(p.x, p.y);
     await tool(page, 'crop');
-    await dragOn([[10, 10], [630, 395]]);
+    await dragOn([
+      [10, 10],
+      [630, 395],
+    ]);
     await tool(page, 'select');
     p = await at(335, 170);
     await page.mouse.click(p.x, p.y);
@@ -487,7 +680,10 @@ describe('editor page', () => {
       ['arrow', 'line', 'rect', 'ellipse', 'pen', 'marker', 'highlight', 'blur', 'pixelate', 'step', 'step', 'text'],
     );
     assert.equal(doc.shapes.at(-1).text, 'Click here', 'keys in the text field never reach the shortcuts');
-    assert.deepEqual(doc.shapes.filter((s) => s.type === 'step').map((s) => s.n), [1, 2]);
+    assert.deepEqual(
+      doc.shapes.filter((s) => s.type === 'step').map((s) => s.n),
+      [1, 2],
+    );
     assert.deepEqual(doc.crop, { x: 10, y: 10, w: 620, h: 385 });
     mkdirSync('../build/ui-screens', { recursive: true });
     await page.screenshot({ path: '../build/ui-screens/editor-tools.png' });

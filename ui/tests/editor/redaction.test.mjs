@@ -60,8 +60,21 @@ describe('findSensitive', () => {
       ['02-1234-5678', [['phone', '02-1234-5678']]], // also an account number
       ['x.02-1234-5678', [['account', '02-1234-5678']]], // a phone may not follow a full stop
       ['502-1234-5678', [['account', '502-1234-5678']]],
-      ['ip 10.0.0.1 mail a@b.io card 4111-1111-1111-1111', [['ip', '10.0.0.1'], ['email', 'a@b.io'], ['card', '4111-1111-1111-1111']]],
-      ['4111 1111 1111 1111 and 123456789018', [['card', '4111 1111 1111 1111'], ['rrn', '123456789018']]],
+      [
+        'ip 10.0.0.1 mail a@b.io card 4111-1111-1111-1111',
+        [
+          ['ip', '10.0.0.1'],
+          ['email', 'a@b.io'],
+          ['card', '4111-1111-1111-1111'],
+        ],
+      ],
+      [
+        '4111 1111 1111 1111 and 123456789018',
+        [
+          ['card', '4111 1111 1111 1111'],
+          ['rrn', '123456789018'],
+        ],
+      ],
     ];
     for (const [text, expected] of cases) assert.deepEqual(kinds(text), expected, text);
   });
@@ -74,7 +87,15 @@ describe('redactAreas', () => {
     const lines = [
       { words: [] },
       { words: [word('Mail:', 0, 0), word('me@example.com', 60, 0), word('or', 210, 0)] },
-      { words: [word('Card', 0, 30), word('4111', 50, 30, 40), word('1111', 95, 30, 40), word('1111', 140, 30, 40), word('1111', 185, 30, 40)] },
+      {
+        words: [
+          word('Card', 0, 30),
+          word('4111', 50, 30, 40),
+          word('1111', 95, 30, 40),
+          word('1111', 140, 30, 40),
+          word('1111', 185, 30, 40),
+        ],
+      },
       { words: [word('ID:900101-1234567', 0, 60)] }, // a label glued to the number
     ];
     assert.deepEqual(redactAreas(lines), [
@@ -97,8 +118,17 @@ describe('redactAreas', () => {
   });
 
   it('sizes cells from the height and counts kinds by first appearance', () => {
-    for (const [h, cell] of [[20, 8], [10, 6], [80, 24], [40, 16]]) assert.equal(cellFor({ h }), cell, String(h));
+    for (const [h, cell] of [
+      [20, 8],
+      [10, 6],
+      [80, 24],
+      [40, 16],
+    ])
+      assert.equal(cellFor({ h }), cell, String(h));
     const areas = [{ kind: 'rrn' }, { kind: 'email' }, { kind: 'rrn' }];
-    assert.deepEqual(countKinds(areas), [['rrn', 2], ['email', 1]]);
+    assert.deepEqual(countKinds(areas), [
+      ['rrn', 2],
+      ['email', 1],
+    ]);
   });
 });

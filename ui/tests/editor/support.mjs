@@ -36,7 +36,13 @@ export const settle = (page) =>
 export async function startEditorHost() {
   const { dir, names } = builtSite();
   const bridge = await startFakeBridge({ site: dir, answers: { get_bootstrap: bootstrapFixture() } });
-  bridge.answer('get_capture', (args) => ({ id: args.id, width: 400, height: 300, historyId: 50 + args.id, duplicateOf: null }));
+  bridge.answer('get_capture', (args) => ({
+    id: args.id,
+    width: 400,
+    height: 300,
+    historyId: 50 + args.id,
+    duplicateOf: null,
+  }));
   bridge.answer('history_edit_state', null);
   bridge.answer('history_set_edit', null);
   bridge.answer('editor_export', { savedPath: null, savedName: null, historyId: 90 });
@@ -84,7 +90,12 @@ export async function pagePoint(page, x, y, { width = 400, height = 300 } = {}) 
 }
 
 /** Drags with the mouse between two image pixels, in a few steps. */
-export async function drag(page, from, to, { shift = false, steps = 6, release = true, width = 400, height = 300 } = {}) {
+export async function drag(
+  page,
+  from,
+  to,
+  { shift = false, steps = 6, release = true, width = 400, height = 300 } = {},
+) {
   const a = await pagePoint(page, from.x, from.y, { width, height });
   const b = await pagePoint(page, to.x, to.y, { width, height });
   if (shift) await page.keyboard.down('Shift');

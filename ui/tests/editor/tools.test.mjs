@@ -23,10 +23,46 @@ describe('hitTest', () => {
       ['ellipse outline, centre', shape('ellipse'), { x: 150, y: 130 }, false],
       ['ellipse filled, centre', shape('ellipse', { fill: true }), { x: 150, y: 130 }, true],
       ['ellipse outline, corner of its box', shape('ellipse'), { x: 101, y: 101 }, false],
-      ['arrow, beside the shaft', { id: 1, type: 'arrow', width: 4, a: { x: 0, y: 0 }, b: { x: 100, y: 0 } }, { x: 50, y: 6 }, true],
-      ['arrow, past its end', { id: 1, type: 'arrow', width: 4, a: { x: 0, y: 0 }, b: { x: 100, y: 0 } }, { x: 107, y: 0 }, false],
-      ['marker of width 8, 8 from its path', { id: 1, type: 'marker', width: 8, points: [{ x: 0, y: 0 }, { x: 50, y: 0 }] }, { x: 25, y: 8 }, true],
-      ['marker of width 8, 9 from its path', { id: 1, type: 'marker', width: 8, points: [{ x: 0, y: 0 }, { x: 50, y: 0 }] }, { x: 25, y: 9 }, false],
+      [
+        'arrow, beside the shaft',
+        { id: 1, type: 'arrow', width: 4, a: { x: 0, y: 0 }, b: { x: 100, y: 0 } },
+        { x: 50, y: 6 },
+        true,
+      ],
+      [
+        'arrow, past its end',
+        { id: 1, type: 'arrow', width: 4, a: { x: 0, y: 0 }, b: { x: 100, y: 0 } },
+        { x: 107, y: 0 },
+        false,
+      ],
+      [
+        'marker of width 8, 8 from its path',
+        {
+          id: 1,
+          type: 'marker',
+          width: 8,
+          points: [
+            { x: 0, y: 0 },
+            { x: 50, y: 0 },
+          ],
+        },
+        { x: 25, y: 8 },
+        true,
+      ],
+      [
+        'marker of width 8, 9 from its path',
+        {
+          id: 1,
+          type: 'marker',
+          width: 8,
+          points: [
+            { x: 0, y: 0 },
+            { x: 50, y: 0 },
+          ],
+        },
+        { x: 25, y: 9 },
+        false,
+      ],
       ['pen dot', { id: 1, type: 'pen', width: 4, points: [{ x: 10, y: 10 }] }, { x: 14, y: 14 }, true],
       ['highlight, 2 outside its box', shape('highlight'), { x: 98, y: 130 }, true],
       ['blur, 3 outside its box', shape('blur'), { x: 97, y: 130 }, false],
@@ -51,12 +87,30 @@ describe('newShape', () => {
     assert.ok(Math.abs(Math.atan2(arrow.b.y - 100, arrow.b.x - 100) - Math.PI / 4) < 1e-9);
     assert.ok(Math.abs(Math.hypot(arrow.b.x - 100, arrow.b.y - 100) - 100) < 1e-9);
     assert.deepEqual(newShape('rect', 5, options, start, { x: 130, y: 90 }, true).box, { x: 100, y: 70, w: 30, h: 30 });
-    assert.deepEqual(newShape('ellipse', 5, options, start, { x: 100, y: 140 }, true).box, { x: 100, y: 100, w: 40, h: 40 });
-    assert.deepEqual(newShape('highlight', 5, options, start, { x: 130, y: 90 }, true).box, { x: 100, y: 90, w: 30, h: 10 });
+    assert.deepEqual(newShape('ellipse', 5, options, start, { x: 100, y: 140 }, true).box, {
+      x: 100,
+      y: 100,
+      w: 40,
+      h: 40,
+    });
+    assert.deepEqual(newShape('highlight', 5, options, start, { x: 130, y: 90 }, true).box, {
+      x: 100,
+      y: 90,
+      w: 30,
+      h: 10,
+    });
   });
 
   it('takes the options and writes the fields in their stored order', () => {
-    assert.deepEqual(Object.keys(newShape('rect', 5, options, { x: 0, y: 0 }, { x: 9, y: 9 }, false)), ['id', 'color', 'width', 'type', 'box', 'rounded', 'fill']);
+    assert.deepEqual(Object.keys(newShape('rect', 5, options, { x: 0, y: 0 }, { x: 9, y: 9 }, false)), [
+      'id',
+      'color',
+      'width',
+      'type',
+      'box',
+      'rounded',
+      'fill',
+    ]);
     assert.equal(newShape('blur', 5, options, { x: 0, y: 0 }, { x: 9, y: 9 }, false).strength, 10);
     assert.equal(newShape('pixelate', 5, options, { x: 0, y: 0 }, { x: 9, y: 9 }, false).cell, 16);
     assert.deepEqual(newShape('pen', 5, options, { x: 1, y: 2 }, { x: 9, y: 9 }, false).points, [{ x: 1, y: 2 }]);
@@ -95,16 +149,45 @@ describe('export request', () => {
   it('asks the history to take new edits once and names the item after', () => {
     const cases = [
       ['no edits', { action: 'copy', edits: 0, recordedMark: -1, recordedHistoryId: null }, { 'x-mv-action': 'copy' }],
-      ['new edits', { action: 'copy', edits: 2, recordedMark: -1, recordedHistoryId: null }, { 'x-mv-action': 'copy', 'x-mv-history': '1' }],
-      ['recorded', { action: 'save', edits: 2, recordedMark: 2, recordedHistoryId: 90 }, { 'x-mv-action': 'save', 'x-mv-history-id': '90' }],
-      ['recorded, not taken', { action: 'pin', edits: 2, recordedMark: 2, recordedHistoryId: null }, { 'x-mv-action': 'pin' }],
-      ['edited again', { action: 'copy', edits: 3, recordedMark: 2, recordedHistoryId: 90 }, { 'x-mv-action': 'copy', 'x-mv-history': '1' }],
+      [
+        'new edits',
+        { action: 'copy', edits: 2, recordedMark: -1, recordedHistoryId: null },
+        { 'x-mv-action': 'copy', 'x-mv-history': '1' },
+      ],
+      [
+        'recorded',
+        { action: 'save', edits: 2, recordedMark: 2, recordedHistoryId: 90 },
+        { 'x-mv-action': 'save', 'x-mv-history-id': '90' },
+      ],
+      [
+        'recorded, not taken',
+        { action: 'pin', edits: 2, recordedMark: 2, recordedHistoryId: null },
+        { 'x-mv-action': 'pin' },
+      ],
+      [
+        'edited again',
+        { action: 'copy', edits: 3, recordedMark: 2, recordedHistoryId: 90 },
+        { 'x-mv-action': 'copy', 'x-mv-history': '1' },
+      ],
       [
         'save as',
-        { action: 'saveAs', path: "C:\\Users\\Jürgen\\ドキュメ (1)\\a b-c_d.e!~*'.png", edits: 0, recordedMark: -1, recordedHistoryId: null },
-        { 'x-mv-action': 'saveAs', 'x-mv-path': "C%3A%5CUsers%5CJ%C3%BCrgen%5C%E3%83%89%E3%82%AD%E3%83%A5%E3%83%A1%20(1)%5Ca%20b-c_d.e!~*'.png" },
+        {
+          action: 'saveAs',
+          path: "C:\\Users\\Jürgen\\ドキュメ (1)\\a b-c_d.e!~*'.png",
+          edits: 0,
+          recordedMark: -1,
+          recordedHistoryId: null,
+        },
+        {
+          'x-mv-action': 'saveAs',
+          'x-mv-path': "C%3A%5CUsers%5CJ%C3%BCrgen%5C%E3%83%89%E3%82%AD%E3%83%A5%E3%83%A1%20(1)%5Ca%20b-c_d.e!~*'.png",
+        },
       ],
-      ['lone surrogate', { action: 'saveAs', path: 'a\uD800.png', edits: 0, recordedMark: -1, recordedHistoryId: null }, { 'x-mv-action': 'saveAs', 'x-mv-path': 'a%EF%BF%BD.png' }],
+      [
+        'lone surrogate',
+        { action: 'saveAs', path: 'a\uD800.png', edits: 0, recordedMark: -1, recordedHistoryId: null },
+        { 'x-mv-action': 'saveAs', 'x-mv-path': 'a%EF%BF%BD.png' },
+      ],
     ];
     for (const [name, input, expected] of cases) assert.deepEqual(exportHeaders(input), expected, name);
   });

@@ -5,7 +5,11 @@ import { closeBrowser, item, library, openMain, toastText, until } from './suppo
 
 async function openLibrary(items, collections = [], answers = {}, shell = {}) {
   const lib = library(items, collections);
-  const opened = await openMain('history', { history_list: (args) => lib.list(args), collections_of: [], ...answers }, { shell });
+  const opened = await openMain(
+    'history',
+    { history_list: (args) => lib.list(args), collections_of: [], ...answers },
+    { shell },
+  );
   await opened.page.waitForSelector('.h-card');
   return { ...opened, lib };
 }
@@ -25,11 +29,16 @@ describe('bulk actions and collections', () => {
       { id: 2, name: 'x??y', members: [1] },
       { id: 3, name: long, members: [1] },
     ];
-    const { page, bridge, close } = await openLibrary([item(1), item(2)], collections, {
-      collection_export: ({ format }) => `C:\\out\\done.${format === 'pdf' ? 'pdf' : 'zip'}`,
-      history_export_pdf: 'C:\\out\\m.pdf',
-      history_bug_report: 'C:\\out\\bug.zip',
-    }, { 'dialog.save': ({ defaultPath }) => `C:\\out\\${defaultPath}` });
+    const { page, bridge, close } = await openLibrary(
+      [item(1), item(2)],
+      collections,
+      {
+        collection_export: ({ format }) => `C:\\out\\done.${format === 'pdf' ? 'pdf' : 'zip'}`,
+        history_export_pdf: 'C:\\out\\m.pdf',
+        history_bug_report: 'C:\\out\\bug.zip',
+      },
+      { 'dialog.save': ({ defaultPath }) => `C:\\out\\${defaultPath}` },
+    );
     try {
       const cases = [
         [1, 'md', 'a_b_c_markdown.zip', 'ZIP'],
@@ -43,7 +52,10 @@ describe('bulk actions and collections', () => {
         await page.click('[data-action="h-col-export"]');
         await page.click(`.dlg-option[data-value="${format}"]`);
         await until(() => bridge.callsOf('collection_export').length === n + 1);
-        assert.deepEqual(saveDialogs(bridge).at(-1), { defaultPath: name, filters: [{ name: filter, extensions: [filter.toLowerCase()] }] });
+        assert.deepEqual(saveDialogs(bridge).at(-1), {
+          defaultPath: name,
+          filters: [{ name: filter, extensions: [filter.toLowerCase()] }],
+        });
         assert.deepEqual(bridge.callsOf('collection_export').at(-1).args, { id, format, path: `C:\\out\\${name}` });
       }
       assert.match(await toastText(page), /^Exported: done\.zip$/);
@@ -52,7 +64,10 @@ describe('bulk actions and collections', () => {
       await pick(page, 1);
       await page.click('[data-action="h-bulk-pdf"]');
       await until(() => bridge.callsOf('history_export_pdf').length === 1);
-      assert.deepEqual(saveDialogs(bridge).at(-1), { defaultPath: 'Mirvane_1.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] });
+      assert.deepEqual(saveDialogs(bridge).at(-1), {
+        defaultPath: 'Mirvane_1.pdf',
+        filters: [{ name: 'PDF', extensions: ['pdf'] }],
+      });
       const before = new Date();
       await page.click('[data-action="h-bulk-bug"]');
       await until(() => bridge.callsOf('history_bug_report').length === 1);
@@ -90,7 +105,10 @@ describe('bulk actions and collections', () => {
       await until(() => bridge.shellCalls.some((c) => c.command === 'dialog.confirm'));
       await page.waitForTimeout(200);
       assert.equal(bridge.callsOf('history_bulk').length, 0);
-      assert.equal(bridge.shellCalls.find((c) => c.command === 'dialog.confirm').args.message, 'Delete 2 captures from history?');
+      assert.equal(
+        bridge.shellCalls.find((c) => c.command === 'dialog.confirm').args.message,
+        'Delete 2 captures from history?',
+      );
       bridge.shell('dialog.confirm', true);
       bridge.fail('history_bulk', 'error.history');
       await page.click('[data-action="h-bulk-delete"]');
@@ -130,7 +148,9 @@ describe('bulk actions and collections', () => {
       await page.click('[data-action="h-col-delete"]');
       await until(() => bridge.callsOf('collection_delete').length === 1);
       assert.equal(await toastText(page), 'Collection deleted');
-      await page.waitForFunction(() => !document.querySelector('.h-colbar') && document.querySelectorAll('.h-card').length === 2);
+      await page.waitForFunction(
+        () => !document.querySelector('.h-colbar') && document.querySelectorAll('.h-card').length === 2,
+      );
       const asked = bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').at(-1).args.message;
       assert.equal(asked, "Delete the collection 'Empty'? Its captures stay in your history.");
     } finally {
@@ -139,10 +159,15 @@ describe('bulk actions and collections', () => {
   });
 
   it('copies picks as files, exports them to a folder and keeps the picks', async () => {
-    const { page, bridge, close } = await openLibrary([item(1), item(2)], [], {
-      history_copy_files: 0,
-      history_export_folder: 2,
-    }, { 'dialog.open': 'C:\\out' });
+    const { page, bridge, close } = await openLibrary(
+      [item(1), item(2)],
+      [],
+      {
+        history_copy_files: 0,
+        history_export_folder: 2,
+      },
+      { 'dialog.open': 'C:\\out' },
+    );
     try {
       await pick(page, 2, 1);
       await page.click('[data-action="h-bulk-copy"]');
@@ -154,7 +179,10 @@ describe('bulk actions and collections', () => {
       assert.equal(await toastText(page), '2 files copied — paste into Explorer, chat or mail');
       await page.click('[data-action="h-bulk-folder"]');
       await until(() => bridge.callsOf('history_export_folder').length === 1);
-      assert.deepEqual(bridge.shellCalls.find((c) => c.command === 'dialog.open').args, { directory: true, multiple: false });
+      assert.deepEqual(bridge.shellCalls.find((c) => c.command === 'dialog.open').args, {
+        directory: true,
+        multiple: false,
+      });
       assert.deepEqual(bridge.callsOf('history_export_folder')[0].args, { ids: [2, 1], dir: 'C:\\out' });
       assert.equal(await page.textContent('.h-bulk strong'), '2 selected');
     } finally {

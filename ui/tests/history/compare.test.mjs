@@ -25,8 +25,18 @@ const recordStrokes = (page) =>
   });
 
 /** Opens the overlay on captures 1 (newer) and 2 (older) with the given images. */
-async function openCompare({ before, after, sizes = [[100, 100], [100, 100]] }) {
-  const items = [item(1, { width: sizes[1][0], height: sizes[1][1] }), item(2, { width: sizes[0][0], height: sizes[0][1] })];
+async function openCompare({
+  before,
+  after,
+  sizes = [
+    [100, 100],
+    [100, 100],
+  ],
+}) {
+  const items = [
+    item(1, { width: sizes[1][0], height: sizes[1][1] }),
+    item(2, { width: sizes[0][0], height: sizes[0][1] }),
+  ];
   const lib = library(items);
   const opened = await openMain('history', { history_list: (args) => lib.list(args) }, { before: recordStrokes });
   opened.bridge.image('/history/2/image.png', before);
@@ -53,16 +63,35 @@ describe('compare view', () => {
   it('frames diagonal neighbours as one area and counts what it frames', async () => {
     const cases = [
       // (0,0) and (16,16) touch through their cells: one box (0,0,32,32).
-      [100, 100, [[0, 0], [16, 16]], '<0.1% changed · 1 changed areas', [[-2, -2, 36, 36]]],
+      [
+        100,
+        100,
+        [
+          [0, 0],
+          [16, 16],
+        ],
+        '<0.1% changed · 1 changed areas',
+        [[-2, -2, 36, 36]],
+      ],
       [20, 20, [[19, 19]], '0.3% changed · 1 changed areas', [[14, 14, 8, 8]]],
     ];
     for (const [w, h, points, text, strokes] of cases) {
-      const { page, close } = await openCompare({ before: marked(w, h, []), after: marked(w, h, points), sizes: [[w, h], [w, h]] });
+      const { page, close } = await openCompare({
+        before: marked(w, h, []),
+        after: marked(w, h, points),
+        sizes: [
+          [w, h],
+          [w, h],
+        ],
+      });
       try {
         await toDiff(page);
         assert.equal(await stats(page), text);
         assert.deepEqual(await page.evaluate(() => window.__strokes), strokes);
-        const red = await page.evaluate(([x, y]) => [...document.querySelector('#cmp-canvas').getContext('2d').getImageData(x, y, 1, 1).data], points[0]);
+        const red = await page.evaluate(
+          ([x, y]) => [...document.querySelector('#cmp-canvas').getContext('2d').getImageData(x, y, 1, 1).data],
+          points[0],
+        );
         assert.deepEqual(red, [239, 68, 68, 255]);
       } finally {
         await close();
@@ -73,7 +102,14 @@ describe('compare view', () => {
   it('counts 60 areas and frames only the 50 largest', async () => {
     const points = [];
     for (let i = 0; i < 60; i += 1) points.push([(i % 10) * 32, Math.floor(i / 10) * 32]);
-    const { page, close } = await openCompare({ before: marked(320, 192, []), after: marked(320, 192, points), sizes: [[320, 192], [320, 192]] });
+    const { page, close } = await openCompare({
+      before: marked(320, 192, []),
+      after: marked(320, 192, points),
+      sizes: [
+        [320, 192],
+        [320, 192],
+      ],
+    });
     try {
       await toDiff(page);
       assert.equal(await stats(page), '<0.1% changed · 60 changed areas');
@@ -84,12 +120,25 @@ describe('compare view', () => {
   });
 
   it('calls identical captures identical and notes differing sizes', async () => {
-    const { page, close } = await openCompare({ before: marked(64, 48, []), after: marked(40, 30, []), sizes: [[64, 48], [40, 30]] });
+    const { page, close } = await openCompare({
+      before: marked(64, 48, []),
+      after: marked(40, 30, []),
+      sizes: [
+        [64, 48],
+        [40, 30],
+      ],
+    });
     try {
-      assert.equal(await page.textContent('.cmp-note'), 'Sizes differ: compared from the top-left corner (64×48 → 40×30)');
+      assert.equal(
+        await page.textContent('.cmp-note'),
+        'Sizes differ: compared from the top-left corner (64×48 → 40×30)',
+      );
       await toDiff(page);
       assert.equal((await stats(page)).trim(), 'The two captures are identical');
-      const size = await page.evaluate(() => [document.querySelector('#cmp-canvas').width, document.querySelector('#cmp-canvas').height]);
+      const size = await page.evaluate(() => [
+        document.querySelector('#cmp-canvas').width,
+        document.querySelector('#cmp-canvas').height,
+      ]);
       assert.deepEqual(size, [40, 30]);
       assert.deepEqual(await page.evaluate(() => window.__strokes), []);
     } finally {
@@ -109,7 +158,10 @@ describe('compare view', () => {
         seen.push(await now());
       }
       assert.deepEqual(seen, ['50', '70', '90', '100', '100', '95']);
-      assert.equal(await page.evaluate(() => document.querySelector('#cmp-clip').style.clipPath), 'inset(0px 5% 0px 0px)');
+      assert.equal(
+        await page.evaluate(() => document.querySelector('#cmp-clip').style.clipPath),
+        'inset(0px 5% 0px 0px)',
+      );
       await page.click('[data-cmp-mode="side"]');
       assert.equal((await page.$$('.cmp-side figure')).length, 2);
       await page.click('[data-cmp-mode="slider"]');

@@ -58,7 +58,10 @@ describe('history detail', () => {
     });
     try {
       await page.waitForSelector('#h-text-area');
-      assert.deepEqual(bridge.callsOf('ocr_history').map((c) => c.args), [{ id: 1, force: false }]);
+      assert.deepEqual(
+        bridge.callsOf('ocr_history').map((c) => c.args),
+        [{ id: 1, force: false }],
+      );
       assert.equal(await page.inputValue('#h-text-area'), text);
       assert.equal((await page.$$('[data-action="h-text-action"]')).length, 8);
       await page.click('[data-action="h-text-action"][data-index="1"]');
@@ -70,7 +73,10 @@ describe('history detail', () => {
       // Counted in characters, not UTF-16 units: the emoji is one.
       assert.equal(await lastToast(page, "Copied '2026-02-03'"), 'Copied 14 characters');
       await page.click('[data-action="h-ocr-md"]');
-      assert.equal(await lastToast(page, 'Copied 14 characters'), 'Copied as Markdown with headings, lists and paragraphs');
+      assert.equal(
+        await lastToast(page, 'Copied 14 characters'),
+        'Copied as Markdown with headings, lists and paragraphs',
+      );
       const copied = bridge.callsOf('copy_text').map((c) => c.args.text);
       assert.deepEqual(copied.slice(0, 2), ['2026-02-03', text]);
       assert.match(copied[2], /Total 😀[\s\S]*E1[\s\S]*end/);
@@ -98,8 +104,15 @@ describe('history detail', () => {
         bridge.answer('ocr_history', { text: 'second', lines: [], actions: [] });
         await page.click('[data-action="h-ocr-rerun"]');
         await page.waitForFunction(() => document.querySelector('#h-text-area')?.value === 'second');
-        assert.deepEqual(bridge.callsOf('ocr_history').map((c) => c.args.force), [false, false, true]);
-        assert.equal(await page.$('.h-card[data-id="1"] .h-has-text') !== null, true, 'the tile shows its text badge');
+        assert.deepEqual(
+          bridge.callsOf('ocr_history').map((c) => c.args.force),
+          [false, false, true],
+        );
+        assert.equal(
+          (await page.$('.h-card[data-id="1"] .h-has-text')) !== null,
+          true,
+          'the tile shows its text badge',
+        );
       } finally {
         await close();
       }
@@ -108,7 +121,11 @@ describe('history detail', () => {
 
   it('adds to a new collection from the select and shows its chip and count', async () => {
     let memberships = [];
-    const opened = await openDetail({ collections_of: () => memberships }, [item(1), item(2)], [{ id: 3, name: 'Old', members: [] }]);
+    const opened = await openDetail(
+      { collections_of: () => memberships },
+      [item(1), item(2)],
+      [{ id: 3, name: 'Old', members: [] }],
+    );
     const { page, bridge, close, lib } = opened;
     bridge.answer('collection_create', ({ name, ids }) => {
       lib.collections.push({ id: 8, name, members: ids });
@@ -157,7 +174,10 @@ describe('history detail', () => {
       await page.keyboard.type('y');
       await page.keyboard.press('Enter');
       await until(() => bridge.callsOf('history_tags').length > 0);
-      assert.deepEqual(bridge.callsOf('history_tags').map((call) => call.args), [{ id: 1, tags: 'bug, pay' }]);
+      assert.deepEqual(
+        bridge.callsOf('history_tags').map((call) => call.args),
+        [{ id: 1, tags: 'bug, pay' }],
+      );
     } finally {
       await close();
     }
@@ -185,7 +205,9 @@ describe('history detail', () => {
       await page.waitForSelector('.h-detail [data-action="h-fav"][data-fav="0"]');
       lib.items[0].favorite = false;
       await page.click('.h-detail [data-action="h-fav"]');
-      await page.waitForFunction(() => !document.querySelector('.h-detail') && !document.querySelector('.h-card[data-id="1"]'));
+      await page.waitForFunction(
+        () => !document.querySelector('.h-detail') && !document.querySelector('.h-card[data-id="1"]'),
+      );
       assert.deepEqual(bridge.callsOf('history_favorite')[0].args, { id: 1, favorite: false });
     } finally {
       await close();

@@ -16,19 +16,32 @@ describe('history and steps views with hostile texts', () => {
       item(3),
     ];
     const items = poison(raw, KEEP).map((it, i) => ({ ...it, localTime: raw[i].localTime }));
-    const lib = library(items, poison([{ id: 7, name: 'Bugs', members: [1, 2, 3] }], KEEP).map((c) => ({ ...c, members: [1, 2, 3] })));
-    const ocr = poison({
-      text: 'Read <b>me</b>',
-      lines: [{ text: 'Read', words: [] }],
-      language: 'en',
-      ms: 1,
-      actions: [{ kind: 'url', text: 'x', value: 'https://x' }, { kind: 'date', text: 'd', value: 'd' }],
-      cached: true,
-    }, KEEP);
+    const lib = library(
+      items,
+      poison([{ id: 7, name: 'Bugs', members: [1, 2, 3] }], KEEP).map((c) => ({ ...c, members: [1, 2, 3] })),
+    );
+    const ocr = poison(
+      {
+        text: 'Read <b>me</b>',
+        lines: [{ text: 'Read', words: [] }],
+        language: 'en',
+        ms: 1,
+        actions: [
+          { kind: 'url', text: 'x', value: 'https://x' },
+          { kind: 'date', text: 'd', value: 'd' },
+        ],
+        cached: true,
+      },
+      KEEP,
+    );
     const hostileItems = items.map((it) => ({ ...it, localTime: poison({ t: it.localTime }).t }));
-    const { page, close } = await openMain('history', { history_list: (args) => lib.list(args), collections_of: [7], ocr_history: ocr }, {
-      before: (p) => watchInjection(p),
-    });
+    const { page, close } = await openMain(
+      'history',
+      { history_list: (args) => lib.list(args), collections_of: [7], ocr_history: ocr },
+      {
+        before: (p) => watchInjection(p),
+      },
+    );
     try {
       await page.waitForSelector('.h-card');
       await page.click('.h-card[data-id="1"] .h-thumb');
@@ -58,13 +71,41 @@ describe('history and steps views with hostile texts', () => {
   it('injects nothing through the steps view', async () => {
     const steps = poison(
       [
-        { index: 0, uid: 1, action: { kind: 'click', button: 'left', double: false }, text: 't', app: 'a', title: 'w', time: '09:00:00', width: 10, height: 10, point: { x: 1, y: 1 }, label: 'L' },
-        { index: 1, uid: 2, action: { kind: 'key', combo: 'Ctrl+C' }, text: 't', app: 'a', title: 'w', time: '09:00:01', width: 10, height: 10, point: null, label: null },
+        {
+          index: 0,
+          uid: 1,
+          action: { kind: 'click', button: 'left', double: false },
+          text: 't',
+          app: 'a',
+          title: 'w',
+          time: '09:00:00',
+          width: 10,
+          height: 10,
+          point: { x: 1, y: 1 },
+          label: 'L',
+        },
+        {
+          index: 1,
+          uid: 2,
+          action: { kind: 'key', combo: 'Ctrl+C' },
+          text: 't',
+          app: 'a',
+          title: 'w',
+          time: '09:00:01',
+          width: 10,
+          height: 10,
+          point: null,
+          label: null,
+        },
       ],
       KEEP,
     );
     const state = { running: false, session: true, title: poison({ t: 'Guide' }).t, started: '', steps };
-    const { page, bridge, close } = await openMain('steps', { steps_state: state }, { before: (p) => watchInjection(p) });
+    const { page, bridge, close } = await openMain(
+      'steps',
+      { steps_state: state },
+      { before: (p) => watchInjection(p) },
+    );
     try {
       await page.waitForSelector('.st-list');
       bridge.answer('steps_state', { ...state, running: true });

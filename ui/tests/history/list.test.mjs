@@ -23,10 +23,15 @@ describe('history list', () => {
         if (!more) break;
         const asked = bridge.callsOf('history_list').length;
         await more.click();
-        await until(async () => bridge.callsOf('history_list').length > asked && (await tiles(page)).length !== seen.at(-1));
+        await until(
+          async () => bridge.callsOf('history_list').length > asked && (await tiles(page)).length !== seen.at(-1),
+        );
       }
       assert.deepEqual(seen, [120, 240, 360, 480, 500]);
-      assert.deepEqual(listCalls(bridge).map((q) => q.limit), [120, 240, 360, 480, 600]);
+      assert.deepEqual(
+        listCalls(bridge).map((q) => q.limit),
+        [120, 240, 360, 480, 600],
+      );
       assert.deepEqual(Object.keys(listCalls(bridge)[0]), ['text', 'app', 'favoritesOnly', 'collection', 'limit']);
     } finally {
       await close();
@@ -66,7 +71,10 @@ describe('history list', () => {
       assert.equal(listCalls(bridge)[1].text, 'abxc');
       assert.ok(stamps[1] - typedAt >= 170, `asked ${stamps[1] - typedAt} ms after the last key`);
       assert.deepEqual(await tiles(page), [1]);
-      const caret = await page.evaluate(() => [document.activeElement.dataset.action, document.activeElement.selectionStart]);
+      const caret = await page.evaluate(() => [
+        document.activeElement.dataset.action,
+        document.activeElement.selectionStart,
+      ]);
       assert.deepEqual(caret, ['h-search', 3]);
       await page.keyboard.type('!');
       assert.equal(await page.inputValue('[data-action="h-search"]'), 'abx!c');
@@ -75,7 +83,7 @@ describe('history list', () => {
     }
   });
 
-  it('shows the newest request\'s answer when an older one arrives later', async () => {
+  it("shows the newest request's answer when an older one arrives later", async () => {
     const lib = library([item(1, { favorite: true }), item(2), item(3)]);
     let release;
     const gate = new Promise((resolve) => {
@@ -112,7 +120,12 @@ describe('history list', () => {
     const now = new Date();
     const at = (days, h, m) => new Date(now.getFullYear(), now.getMonth(), now.getDate() + days, h, m).getTime();
     const lib = library(
-      [item(1, { createdMs: at(0, 0, 1) }), item(2, { createdMs: at(-1, 23, 59) }), item(3, { createdMs: at(-1, 8, 0) }), item(4, { createdMs: at(-3, 9, 0) })],
+      [
+        item(1, { createdMs: at(0, 0, 1) }),
+        item(2, { createdMs: at(-1, 23, 59) }),
+        item(3, { createdMs: at(-1, 8, 0) }),
+        item(4, { createdMs: at(-3, 9, 0) }),
+      ],
       [{ id: 9, name: 'Bugs', members: [3, 1] }],
     );
     const { page, close } = await openMain('history', { history_list: (args) => lib.list(args) });
@@ -152,7 +165,12 @@ describe('history list', () => {
     const now = new Date();
     const at = (days, minute) => new Date(now.getFullYear(), now.getMonth(), now.getDate() - days, 9, minute).getTime();
     const items = [];
-    for (const [days, count] of [[0, 1], [1, 2], [3, 5], [5, 21]]) {
+    for (const [days, count] of [
+      [0, 1],
+      [1, 2],
+      [3, 5],
+      [5, 21],
+    ]) {
       for (let i = 0; i < count; i += 1) items.push(item(items.length + 1, { createdMs: at(days, i) }));
     }
     const lib = library(items);
@@ -164,7 +182,11 @@ describe('history list', () => {
       });
       try {
         await page.waitForSelector('.h-day');
-        assert.deepEqual(await page.$$eval('.h-day span', (spans) => spans.map((s) => s.textContent.trim())), counts, lang);
+        assert.deepEqual(
+          await page.$$eval('.h-day span', (spans) => spans.map((s) => s.textContent.trim())),
+          counts,
+          lang,
+        );
       } finally {
         await close();
       }
@@ -192,7 +214,10 @@ describe('history list', () => {
 
   it('picks with Shift held and, once picking, with plain clicks too', async () => {
     const lib = library([1, 2, 3, 4, 5].map((id) => item(id)));
-    const { page, bridge, close } = await openMain('history', { history_list: (args) => lib.list(args), collections_of: [] });
+    const { page, bridge, close } = await openMain('history', {
+      history_list: (args) => lib.list(args),
+      collections_of: [],
+    });
     try {
       await page.waitForSelector('.h-card');
       await page.click('.h-card[data-id="1"] .h-thumb');
@@ -200,8 +225,16 @@ describe('history list', () => {
       for (const id of [1, 2, 3]) await page.click(`.h-card[data-id="${id}"] .h-thumb`, { modifiers: ['Shift'] });
       assert.equal(await page.$('.h-detail'), null, 'a pick closes the detail');
       await page.click('.h-card[data-id="4"] .h-thumb');
-      const state = await page.$$eval('.h-card', (cards) => cards.map((c) => [Number(c.dataset.id), c.classList.contains('picked')]));
-      assert.deepEqual(state, [[1, true], [2, true], [3, true], [4, true], [5, false]]);
+      const state = await page.$$eval('.h-card', (cards) =>
+        cards.map((c) => [Number(c.dataset.id), c.classList.contains('picked')]),
+      );
+      assert.deepEqual(state, [
+        [1, true],
+        [2, true],
+        [3, true],
+        [4, true],
+        [5, false],
+      ]);
       assert.equal(await page.textContent('.h-bulk strong'), '4 selected');
       await page.click('.h-card[data-id="2"] .h-check');
       assert.equal(await page.textContent('.h-bulk strong'), '3 selected');

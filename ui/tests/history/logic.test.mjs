@@ -38,10 +38,21 @@ describe('history view state', () => {
   it('sends the five query keys, an empty app as null, and can drop the collection', () => {
     const state = createHistoryState();
     state.text = ' a ';
-    assert.deepEqual(historyQuery(state), { text: ' a ', app: null, favoritesOnly: false, collection: null, limit: 120 });
+    assert.deepEqual(historyQuery(state), {
+      text: ' a ',
+      app: null,
+      favoritesOnly: false,
+      collection: null,
+      limit: 120,
+    });
     state.app = 'x.exe';
     state.collection = 7;
-    assert.deepEqual(Object.keys(historyQuery(state, { withCollection: false })), ['text', 'app', 'favoritesOnly', 'limit']);
+    assert.deepEqual(Object.keys(historyQuery(state, { withCollection: false })), [
+      'text',
+      'app',
+      'favoritesOnly',
+      'limit',
+    ]);
     assert.equal(historyQuery(state).app, 'x.exe');
   });
 
@@ -51,7 +62,11 @@ describe('history view state', () => {
     );
     assert.deepEqual(
       dayGroups(items).map((g) => [g.day, g.items.map((i) => i.id)]),
-      [['2026-03-01', [0, 1]], ['2026-02-28', [2]], ['2026-03-01', [3]]],
+      [
+        ['2026-03-01', [0, 1]],
+        ['2026-02-28', [2]],
+        ['2026-03-01', [3]],
+      ],
     );
     const cases = [
       [new Date(2026, 2, 1, 23, 59), ['history.today', 'history.yesterday']],
@@ -160,11 +175,43 @@ describe('image difference', () => {
   it('frames changed cells as boxes grouped through all eight neighbours', () => {
     const cases = [
       [100, 100, [[17, 0]], [{ x: 16, y: 0, w: 16, h: 16 }]],
-      [100, 100, [[0, 0], [16, 16]], [{ x: 0, y: 0, w: 32, h: 32 }]],
-      [100, 100, [[0, 0], [32, 0]], [{ x: 0, y: 0, w: 16, h: 16 }, { x: 32, y: 0, w: 16, h: 16 }]],
+      [
+        100,
+        100,
+        [
+          [0, 0],
+          [16, 16],
+        ],
+        [{ x: 0, y: 0, w: 32, h: 32 }],
+      ],
+      [
+        100,
+        100,
+        [
+          [0, 0],
+          [32, 0],
+        ],
+        [
+          { x: 0, y: 0, w: 16, h: 16 },
+          { x: 32, y: 0, w: 16, h: 16 },
+        ],
+      ],
       [20, 20, [[19, 19]], [{ x: 16, y: 16, w: 4, h: 4 }]],
       // The larger group comes first although it was found second.
-      [100, 100, [[0, 0], [80, 80], [96, 96], [80, 96]], [{ x: 80, y: 80, w: 20, h: 20 }, { x: 0, y: 0, w: 16, h: 16 }]],
+      [
+        100,
+        100,
+        [
+          [0, 0],
+          [80, 80],
+          [96, 96],
+          [80, 96],
+        ],
+        [
+          { x: 80, y: 80, w: 20, h: 20 },
+          { x: 0, y: 0, w: 16, h: 16 },
+        ],
+      ],
       [100, 100, [], []],
     ];
     for (const [w, h, pixels, boxes] of cases) {
@@ -209,7 +256,10 @@ describe('image difference', () => {
   });
 
   it('derives the frame width and the shown share', () => {
-    assert.deepEqual([frameWidth(1280, 720), frameWidth(3840, 2160), frameWidth(100, 1), frameWidth(2100, 10)], [2, 6, 2, 4]);
+    assert.deepEqual(
+      [frameWidth(1280, 720), frameWidth(3840, 2160), frameWidth(100, 1), frameWidth(2100, 10)],
+      [2, 6, 2, 4],
+    );
     const shares = [
       [0.0005, '<0.1'],
       [0.001, '0.1'],
@@ -222,8 +272,20 @@ describe('image difference', () => {
 
   it('puts the older capture first, the lower id on equal times', () => {
     const ids = (pair) => compareOrder(pair).map((i) => i.id);
-    assert.deepEqual(ids([{ id: 5, createdMs: 20 }, { id: 9, createdMs: 10 }]), [9, 5]);
-    assert.deepEqual(ids([{ id: 5, createdMs: 10 }, { id: 2, createdMs: 10 }]), [2, 5]);
+    assert.deepEqual(
+      ids([
+        { id: 5, createdMs: 20 },
+        { id: 9, createdMs: 10 },
+      ]),
+      [9, 5],
+    );
+    assert.deepEqual(
+      ids([
+        { id: 5, createdMs: 10 },
+        { id: 2, createdMs: 10 },
+      ]),
+      [2, 5],
+    );
   });
 
   it('keeps the grouping to one pass over a full HD mask', () => {

@@ -19,7 +19,14 @@ const step = (uid, over = {}) => ({
   ...over,
 });
 
-const guide = (steps, over = {}) => ({ running: false, session: true, title: 'Steps 2026-02-03 09:05', started: '2026-02-03 09:05', steps, ...over });
+const guide = (steps, over = {}) => ({
+  running: false,
+  session: true,
+  title: 'Steps 2026-02-03 09:05',
+  started: '2026-02-03 09:05',
+  steps,
+  ...over,
+});
 const NONE = { running: false, session: false, title: '', started: '', steps: [] };
 const THREE = [
   step(11, { label: 'Save', point: { x: 200, y: 300 } }),
@@ -44,12 +51,21 @@ describe('steps view', () => {
       const kinds = await page.$$eval('.st-kind', (ks) => ks.map((k) => k.textContent.trim()));
       assert.deepEqual(kinds, ['Click · “Save”', 'Shortcut · Ctrl+C', 'Window change']);
       const metas = await page.$$eval('.st-meta', (ms) => ms.map((m) => m.textContent));
-      assert.deepEqual(metas, ['09:05:07 · notepad.exe · Untitled - Notepad', '09:05:07', '09:05:07 · notepad.exe · Untitled - Notepad']);
+      assert.deepEqual(metas, [
+        '09:05:07 · notepad.exe · Untitled - Notepad',
+        '09:05:07',
+        '09:05:07 · notepad.exe · Untitled - Notepad',
+      ]);
       const marker = await page.$eval('.st-step[data-uid="11"] .st-marker', (m) => [m.style.left, m.style.top]);
       assert.deepEqual(marker, ['25%', '50%']);
       assert.equal(await page.$('.st-step[data-uid="12"] .st-marker'), null);
-      const disabled = await page.$$eval('.st-tools button', (bs) => bs.map((b) => `${b.dataset.action}:${b.disabled}`));
-      assert.deepEqual(disabled.filter((d) => d.endsWith('true')), ['st-up:true', 'st-down:true']);
+      const disabled = await page.$$eval('.st-tools button', (bs) =>
+        bs.map((b) => `${b.dataset.action}:${b.disabled}`),
+      );
+      assert.deepEqual(
+        disabled.filter((d) => d.endsWith('true')),
+        ['st-up:true', 'st-down:true'],
+      );
       assert.equal(await page.getAttribute('.st-step[data-uid="12"] textarea', 'aria-label'), 'Description of step 2');
       assert.equal((await page.textContent('section [data-action="st-start"]')).trim(), 'Record again');
       await page.click('.st-step[data-uid="12"] [data-action="st-up"]');
@@ -61,13 +77,19 @@ describe('steps view', () => {
   });
 
   it('asks before replacing recorded steps and starts an empty guide without asking', async () => {
-    const { page, bridge, close } = await openMain('steps', { steps_state: guide(THREE), steps_start: null }, { shell: { 'dialog.confirm': false } });
+    const { page, bridge, close } = await openMain(
+      'steps',
+      { steps_state: guide(THREE), steps_start: null },
+      { shell: { 'dialog.confirm': false } },
+    );
     try {
       await page.waitForSelector('.st-list');
       await page.click('section [data-action="st-start"]');
       await until(() => confirms(bridge).length === 1);
       await page.waitForTimeout(200);
-      assert.deepEqual(confirms(bridge), ['Recording again replaces the current steps. Continue? (Export first to keep them.)']);
+      assert.deepEqual(confirms(bridge), [
+        'Recording again replaces the current steps. Continue? (Export first to keep them.)',
+      ]);
       assert.equal(bridge.callsOf('steps_start').length, 0);
       bridge.answer('steps_state', guide([]));
       bridge.emit('main', 'steps:changed');
@@ -107,7 +129,10 @@ describe('steps view', () => {
         await page.click(`.dlg-option[data-value="${format}"]`);
         await until(() => bridge.callsOf('steps_export').length === n + 1);
         const dialog = bridge.shellCalls.filter((c) => c.command === 'dialog.save').at(-1).args;
-        assert.deepEqual(dialog, { defaultPath: name, filters: [{ name: filter, extensions: [filter.toLowerCase()] }] });
+        assert.deepEqual(dialog, {
+          defaultPath: name,
+          filters: [{ name: filter, extensions: [filter.toLowerCase()] }],
+        });
         assert.deepEqual(bridge.callsOf('steps_export').at(-1).args, { format, path: `C:\\Users\\me\\${name}` });
         assert.equal(await toastText(page), `Exported: ${name}`);
       }
@@ -132,10 +157,16 @@ describe('steps view', () => {
     try {
       await page.waitForSelector('.st-live');
       assert.match(await page.textContent('.st-live strong'), /^Recording · 2 steps$/);
-      assert.deepEqual(await page.$$eval('.st-live kbd', (ks) => ks.map((k) => k.textContent)), ['Alt', 'Shift', 'PrtSc']);
+      assert.deepEqual(await page.$$eval('.st-live kbd', (ks) => ks.map((k) => k.textContent)), [
+        'Alt',
+        'Shift',
+        'PrtSc',
+      ]);
       bridge.answer('steps_state', guide(THREE, { running: true }));
       bridge.emit('main', 'steps:changed');
-      await page.waitForFunction(() => document.querySelector('.st-live strong')?.textContent === 'Recording · 3 steps');
+      await page.waitForFunction(
+        () => document.querySelector('.st-live strong')?.textContent === 'Recording · 3 steps',
+      );
       await page.click('[data-action="st-stop"]');
       await until(() => bridge.callsOf('steps_stop').length === 1);
       bridge.answer('steps_state', guide(THREE));
@@ -146,7 +177,11 @@ describe('steps view', () => {
       bridge.emit('main', 'steps:changed');
       await until(() => bridge.callsOf('steps_state').length >= 4);
       await page.waitForTimeout(200);
-      assert.equal(await page.inputValue('.st-step[data-uid="11"] textarea'), 'Open the menu', 'a redraw replaced the text being typed');
+      assert.equal(
+        await page.inputValue('.st-step[data-uid="11"] textarea'),
+        'Open the menu',
+        'a redraw replaced the text being typed',
+      );
       await page.click('.st-step[data-uid="12"] [data-action="st-down"]');
       await until(() => bridge.callsOf('steps_set_text').length === 1);
       assert.deepEqual(bridge.callsOf('steps_set_text')[0].args, { uid: 11, text: 'Open the menu' });
@@ -156,7 +191,11 @@ describe('steps view', () => {
   });
 
   it('discards only on yes', async () => {
-    const { page, bridge, close } = await openMain('steps', { steps_state: guide(THREE), steps_discard: null }, { shell: { 'dialog.confirm': true } });
+    const { page, bridge, close } = await openMain(
+      'steps',
+      { steps_state: guide(THREE), steps_discard: null },
+      { shell: { 'dialog.confirm': true } },
+    );
     try {
       await page.waitForSelector('.st-list');
       await page.click('[data-action="st-discard"]');

@@ -45,15 +45,25 @@ export function item(id, over = {}) {
  * first or in collection order, limited (0 → 120, at most 500), filtered.
  */
 export function library(items, collections = []) {
-  const record = (c) => ({ id: c.id, name: c.name, createdMs: 1, usedMs: 1, count: (c.members ?? []).length, cover: null });
+  const record = (c) => ({
+    id: c.id,
+    name: c.name,
+    createdMs: 1,
+    usedMs: 1,
+    count: (c.members ?? []).length,
+    cover: null,
+  });
   const lib = {
     items,
     collections,
     enabled: true,
     list({ query = {} } = {}) {
       let found = [...lib.items].sort((a, b) => b.createdMs - a.createdMs || b.id - a.id);
-      const text = String(query.text ?? '').trim().toLowerCase();
-      if (text) found = found.filter((i) => `${i.app} ${i.title} ${i.tags} ${i.localTime}`.toLowerCase().includes(text));
+      const text = String(query.text ?? '')
+        .trim()
+        .toLowerCase();
+      if (text)
+        found = found.filter((i) => `${i.app} ${i.title} ${i.tags} ${i.localTime}`.toLowerCase().includes(text));
       if (query.app) found = found.filter((i) => i.app === query.app);
       if (query.favoritesOnly) found = found.filter((i) => i.favorite);
       if (query.collection !== null && query.collection !== undefined) {

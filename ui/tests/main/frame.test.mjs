@@ -58,10 +58,11 @@ describe('main window frame', () => {
     assert.equal(await page.getAttribute('#app', 'data-ready'), 'true');
     // The about view's texts come after the frame is drawn.
     await until(
-      async () => page.evaluate(() => {
-        const content = document.getElementById('content');
-        return content.scrollHeight > content.clientHeight + 300;
-      }),
+      async () =>
+        page.evaluate(() => {
+          const content = document.getElementById('content');
+          return content.scrollHeight > content.clientHeight + 300;
+        }),
       'the about view taller than the window',
     );
     await page.evaluate(() => {
@@ -130,7 +131,15 @@ describe('main window frame', () => {
 
   it('keeps Tab inside a dialog and answers null on Escape, Cancel and the backdrop', async () => {
     const payload = mainPayload();
-    payload.config.workflows = [{ id: 'wf-1', name: 'Mine', enabled: true, when: { app: '', titleContains: '', textContains: '', sources: [] }, steps: [] }];
+    payload.config.workflows = [
+      {
+        id: 'wf-1',
+        name: 'Mine',
+        enabled: true,
+        when: { app: '', titleContains: '', textContains: '', sources: [] },
+        steps: [],
+      },
+    ];
     f.bridge.answer('get_bootstrap', () => structuredClone(payload));
     const page = await f.open('workflows');
     await page.waitForSelector('[data-action="wf-rename"]');
@@ -184,7 +193,10 @@ describe('main window frame', () => {
       f.bridge.calls.slice(before).map((call) => call.command),
       [],
     );
-    assert.equal(f.bridge.shellCalls.at(-1).args.message, 'Delete every capture except favorites and captures in a collection? This cannot be undone.');
+    assert.equal(
+      f.bridge.shellCalls.at(-1).args.message,
+      'Delete every capture except favorites and captures in a collection? This cannot be undone.',
+    );
     await page.context().close();
   });
 
@@ -199,7 +211,10 @@ describe('main window frame', () => {
     assert.equal(await page.locator('.palette-backdrop').count(), 1);
     await page.keyboard.press('Escape');
     f.bridge.emit('main', 'capture:failed', { mode: { kind: 'region' }, key: 'error.capture', detail: 'x' });
-    assert.equal(await toastText(page), 'The screen could not be captured. A secure screen (UAC, lock screen) may be active.');
+    assert.equal(
+      await toastText(page),
+      'The screen could not be captured. A secure screen (UAC, lock screen) may be active.',
+    );
     assert.equal(await page.getAttribute('#toast', 'data-kind'), 'error');
     await page.context().close();
   });
@@ -210,7 +225,22 @@ describe('main window frame', () => {
     await new Promise((resolve) => setTimeout(resolve, 200));
     const boots = f.bridge.callsOf('get_bootstrap').length;
     const stats = f.bridge.callsOf('history_stats').length;
-    f.bridge.answer('get_bootstrap', () => ({ ...mainPayload(), lastCapture: { id: 9, width: 10, height: 10, bytes: 2048, savedName: 'new.png', savedPath: null, source: { kind: 'region' }, time: '10:00', notice: null, perf: { toOverlayMs: 0, grabMs: 4.4, totalMs: 10 }, encodeMs: 2 } }));
+    f.bridge.answer('get_bootstrap', () => ({
+      ...mainPayload(),
+      lastCapture: {
+        id: 9,
+        width: 10,
+        height: 10,
+        bytes: 2048,
+        savedName: 'new.png',
+        savedPath: null,
+        source: { kind: 'region' },
+        time: '10:00',
+        notice: null,
+        perf: { toOverlayMs: 0, grabMs: 4.4, totalMs: 10 },
+        encodeMs: 2,
+      },
+    }));
     f.bridge.emit('main', 'capture:done', { id: 9 });
     await page.waitForSelector('text=new.png');
     // The page's focus, late under load, may load the payload once more.

@@ -37,24 +37,39 @@ describe('home view', () => {
 
   it('lays out monitors by their offsets from the smallest corner', async () => {
     const page = await f.open('about');
-    const layout = await inModule(f, 'main/home.js', (m, monitors) => m.monitorLayout(monitors).map((b) => [b.left, b.width, b.top, b.height, b.scale]), THREE_MONITORS);
+    const layout = await inModule(
+      f,
+      'main/home.js',
+      (m, monitors) => m.monitorLayout(monitors).map((b) => [b.left, b.width, b.top, b.height, b.scale]),
+      THREE_MONITORS,
+    );
     const expected = [
       [13.06, 15.84, 3.0, 100.15, 100],
       [29.64, 32.42, 23.73, 143.27, 150],
       [62.81, 24.13, 23.73, 105.95, 125],
     ];
-    layout.forEach((box, i) => box.forEach((value, j) => assert.ok(Math.abs(value - expected[i][j]) < 0.01, `monitor ${i} value ${j}: ${value}`)));
+    layout.forEach((box, i) =>
+      box.forEach((value, j) =>
+        assert.ok(Math.abs(value - expected[i][j]) < 0.01, `monitor ${i} value ${j}: ${value}`),
+      ),
+    );
     const two = await inModule(f, 'main/home.js', (m) =>
-      m.monitorLayout([
-        { index: 0, rect: { x: 0, y: 0, w: 1920, h: 1080 }, dpi: 96 },
-        { index: 1, rect: { x: 1920, y: 0, w: 1920, h: 1080 }, dpi: 144 },
-      ]).map((b) => [b.left, b.width, b.top, b.height, b.scale]),
+      m
+        .monitorLayout([
+          { index: 0, rect: { x: 0, y: 0, w: 1920, h: 1080 }, dpi: 96 },
+          { index: 1, rect: { x: 1920, y: 0, w: 1920, h: 1080 }, dpi: 144 },
+        ])
+        .map((b) => [b.left, b.width, b.top, b.height, b.scale]),
     );
     const twoExpected = [
       [12.6, 37.03, 3, 164, 100],
       [50.38, 37.03, 3, 164, 150],
     ];
-    two.forEach((box, i) => box.forEach((value, j) => assert.ok(Math.abs(value - twoExpected[i][j]) < 0.01, `side by side ${i}/${j}: ${value}`)));
+    two.forEach((box, i) =>
+      box.forEach((value, j) =>
+        assert.ok(Math.abs(value - twoExpected[i][j]) < 0.01, `side by side ${i}/${j}: ${value}`),
+      ),
+    );
     await page.context().close();
   });
 
@@ -62,7 +77,13 @@ describe('home view', () => {
     f.bridge.answer('get_bootstrap', () => ({ ...mainPayload(), monitors: THREE_MONITORS, lastCapture }));
     const page = await f.open('');
     await page.waitForSelector('.stats');
-    const boxes = await page.$$eval('.monitor-box', (list) => list.map((b) => [b.querySelector('.m-name').textContent, b.querySelector('.m-meta').textContent, !!b.querySelector('.m-primary')]));
+    const boxes = await page.$$eval('.monitor-box', (list) =>
+      list.map((b) => [
+        b.querySelector('.m-name').textContent,
+        b.querySelector('.m-meta').textContent,
+        !!b.querySelector('.m-primary'),
+      ]),
+    );
     assert.deepEqual(boxes, [
       ['Monitor 1', '1280 × 1024 · 100%', false],
       ['Monitor 2', '2560 × 1440 · 150%', true],
@@ -81,7 +102,12 @@ describe('home view', () => {
     assert.deepEqual(f.bridge.callsOf('capture').at(-1).args, { mode: { kind: 'monitor', index: 2 } });
 
     const facts = await page.$$eval('.last dd', (list) => list.map((d) => d.textContent));
-    assert.deepEqual(facts, ['—', '1280 × 720 · 1.0 MB', 'Active window · Checkout – Shop · 09:41:07', 'Overlay — ms · Capture 12 ms · Total 40 ms']);
+    assert.deepEqual(facts, [
+      '—',
+      '1280 × 720 · 1.0 MB',
+      'Active window · Checkout – Shop · 09:41:07',
+      'Overlay — ms · Capture 12 ms · Total 40 ms',
+    ]);
     assert.equal((await page.textContent('.last .row-status')).trim(), 'Copied 42 characters');
     assert.ok(await page.$('.last [data-action="cap-save"]'), 'unsaved: Save, not Show in folder');
     assert.equal(await page.isDisabled('.tile[data-mode="lastRegion"]'), true);
@@ -92,7 +118,9 @@ describe('home view', () => {
 
   it('formats byte counts at the unit boundaries', async () => {
     const page = await f.open('about');
-    const out = await inModule(f, 'main/markup.js', (m) => [0, 1023, 1024, 1536, 1048575, 1048576, 5 * 1048576 + 1].map(m.formatBytes));
+    const out = await inModule(f, 'main/markup.js', (m) =>
+      [0, 1023, 1024, 1536, 1048575, 1048576, 5 * 1048576 + 1].map(m.formatBytes),
+    );
     assert.deepEqual(out, ['0 B', '1023 B', '1 KB', '2 KB', '1024 KB', '1.0 MB', '5.0 MB']);
     await page.context().close();
   });
@@ -127,7 +155,10 @@ describe('home view', () => {
       const count = f.bridge.callsOf('open_external').length;
       const page = await f.open(route);
       await page.click('.banner [data-action="open-keyboard-settings"]');
-      await until(async () => f.bridge.callsOf('open_external').length === count + 1, `the settings from ${route || 'home'}`);
+      await until(
+        async () => f.bridge.callsOf('open_external').length === count + 1,
+        `the settings from ${route || 'home'}`,
+      );
       assert.equal(f.bridge.callsOf('open_external').at(-1).args.target, 'ms-settings:easeofaccess-keyboard');
       await page.context().close();
     }
@@ -168,7 +199,10 @@ describe('home view', () => {
     await page.keyboard.press('Control+k');
     await page.fill('.palette-input input', 'step');
     await page.keyboard.press('Enter');
-    await until(async () => f.bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').length === 2, 'the second question');
+    await until(
+      async () => f.bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').length === 2,
+      'the second question',
+    );
     await new Promise((resolve) => setTimeout(resolve, 100));
     assert.equal(f.bridge.callsOf('steps_start').length, 0, 'no means no start');
     assert.equal(f.bridge.callsOf('steps_state').length >= 2, true, 'the state is asked each time');
@@ -176,7 +210,11 @@ describe('home view', () => {
     f.bridge.answer('steps_state', { running: false, session: false, title: '', started: '', steps: [] });
     await page.click('.tile[data-action="st-start"]');
     await until(async () => f.bridge.callsOf('steps_start').length === 1, 'a start without a guide');
-    assert.equal(f.bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').length, 2, 'no question without steps');
+    assert.equal(
+      f.bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').length,
+      2,
+      'no question without steps',
+    );
     await page.context().close();
   });
 
@@ -200,10 +238,33 @@ describe('home view', () => {
   });
 
   it('shows hostile data as text on every view', async () => {
-    const payload = poison({ ...mainPayload(), monitors: THREE_MONITORS, lastCapture }, ['lang', 'theme', 'kind', 'state', 'action', 'language', 'trayClick', 'clipboard', 'conflict']);
-    payload.config.workflows = poison([
-      { id: 'wf-1', name: 'n', enabled: true, when: { app: 'a', titleContains: 't', textContains: 'x', sources: [] }, steps: [{ kind: 'tag', tag: 'x' }, { kind: 'collection', name: 'c' }, { kind: 'save', folder: 'C:\\x\\y' }] },
-    ], ['kind', 'id']);
+    const payload = poison({ ...mainPayload(), monitors: THREE_MONITORS, lastCapture }, [
+      'lang',
+      'theme',
+      'kind',
+      'state',
+      'action',
+      'language',
+      'trayClick',
+      'clipboard',
+      'conflict',
+    ]);
+    payload.config.workflows = poison(
+      [
+        {
+          id: 'wf-1',
+          name: 'n',
+          enabled: true,
+          when: { app: 'a', titleContains: 't', textContains: 'x', sources: [] },
+          steps: [
+            { kind: 'tag', tag: 'x' },
+            { kind: 'collection', name: 'c' },
+            { kind: 'save', folder: 'C:\\x\\y' },
+          ],
+        },
+      ],
+      ['kind', 'id'],
+    );
     payload.config.capture.ocrLanguage = 'zz-<b>';
     f.bridge.answer('get_bootstrap', () => structuredClone(payload));
     f.bridge.answer('history_stats', poison(STATS, ['source']));
@@ -211,7 +272,18 @@ describe('home view', () => {
     f.bridge.answer('ocr_languages', { available: poison(['en-US']), preferred: '' });
     const page = await f.open('', { before: watchInjection });
     await page.waitForSelector('.stats');
-    for (const route of ['history', 'steps', 'general', 'capture', 'hotkeys', 'output', 'workflows', 'privacy', 'about', 'home']) {
+    for (const route of [
+      'history',
+      'steps',
+      'general',
+      'capture',
+      'hotkeys',
+      'output',
+      'workflows',
+      'privacy',
+      'about',
+      'home',
+    ]) {
       await page.click(`.nav-item[data-route="${route}"]`);
       await page.waitForSelector(`.nav-item[data-route="${route}"][aria-current="page"]`);
       await new Promise((resolve) => setTimeout(resolve, 60));
@@ -247,8 +319,16 @@ describe('command palette', () => {
       ['zq', 'History', -1],
       ['hsy', 'History', 104],
     ];
-    const scores = await inModule(f, 'main/palette.js', (m, list) => list.map(([q, label]) => m.paletteScore(q, label)), cases);
-    assert.deepEqual(scores, cases.map((c) => c[2]));
+    const scores = await inModule(
+      f,
+      'main/palette.js',
+      (m, list) => list.map(([q, label]) => m.paletteScore(q, label)),
+      cases,
+    );
+    assert.deepEqual(
+      scores,
+      cases.map((c) => c[2]),
+    );
     await page.context().close();
   });
 
@@ -261,11 +341,19 @@ describe('command palette', () => {
     assert.equal((await labels())[5], 'Capture region in 3s');
     await page.fill('.palette-input input', 'cr');
     const ordered = await labels();
-    assert.deepEqual(ordered.slice(0, 4), ['Scrolling capture', 'Scrolling capture (horizontal)', 'Capture full screen', 'Record GIF']);
+    assert.deepEqual(ordered.slice(0, 4), [
+      'Scrolling capture',
+      'Scrolling capture (horizontal)',
+      'Capture full screen',
+      'Record GIF',
+    ]);
     await page.keyboard.press('ArrowUp');
     assert.equal(await page.getAttribute('.palette-list li[aria-selected="true"]', 'data-i'), '0');
     for (let i = 0; i < ordered.length + 2; i += 1) await page.keyboard.press('ArrowDown');
-    assert.equal(await page.getAttribute('.palette-list li[aria-selected="true"]', 'data-i'), String(ordered.length - 1));
+    assert.equal(
+      await page.getAttribute('.palette-list li[aria-selected="true"]', 'data-i'),
+      String(ordered.length - 1),
+    );
     await page.fill('.palette-input input', 'qqqq');
     assert.equal(await page.textContent('.palette-empty'), 'No matching command');
     await page.keyboard.press('Enter');
@@ -290,7 +378,9 @@ describe('command palette', () => {
 describe('about view', () => {
   let f;
   before(async () => {
-    f = await mainFixture({ answers: { diagnostics: 'Mirvane 0.1.0\nWindows 10.0.22631', copy_text: null, open_external: null } });
+    f = await mainFixture({
+      answers: { diagnostics: 'Mirvane 0.1.0\nWindows 10.0.22631', copy_text: null, open_external: null },
+    });
   });
   after(async () => f?.close());
 
@@ -322,7 +412,11 @@ describe('about view', () => {
   it('loads the legal texts only once the about view opens', async () => {
     const page = await f.open('');
     const legalLoads = () =>
-      page.evaluate(() => performance.getEntriesByType('resource').filter((entry) => /\/main-legal-texts-[\w-]+\.js$/.test(entry.name)).length);
+      page.evaluate(
+        () =>
+          performance.getEntriesByType('resource').filter((entry) => /\/main-legal-texts-[\w-]+\.js$/.test(entry.name))
+            .length,
+      );
     await page.waitForSelector('.tile');
     assert.equal(await legalLoads(), 0);
     await page.click('.nav-item[data-route="about"]');
@@ -335,7 +429,11 @@ describe('about view', () => {
   });
 
   it('shows the legal texts of the page language', async () => {
-    for (const [lang, heading] of [['ko', '개인정보 처리방침'], ['de', 'Datenschutzerklärung'], ['ja', 'プライバシーポリシー']]) {
+    for (const [lang, heading] of [
+      ['ko', '개인정보 처리방침'],
+      ['de', 'Datenschutzerklärung'],
+      ['ja', 'プライバシーポリシー'],
+    ]) {
       f.bridge.answer('get_bootstrap', () => mainPayload({ lang }));
       const page = await f.open('about');
       await page.waitForFunction((lang_) => document.documentElement.lang === lang_, lang);
@@ -345,7 +443,11 @@ describe('about view', () => {
     const page = await f.open('about');
     const fallback = await inModule(f, 'main/legal.js', async (m) => {
       await m.loadLegalTexts();
-      return [m.legalText('privacy', 'xx').split('\n')[0], m.legalText('terms', 'ko').split('\n')[0], m.legalText('terms', 'zh-TW').split('\n')[0]];
+      return [
+        m.legalText('privacy', 'xx').split('\n')[0],
+        m.legalText('terms', 'ko').split('\n')[0],
+        m.legalText('terms', 'zh-TW').split('\n')[0],
+      ];
     });
     assert.deepEqual(fallback, ['# Mirvane Privacy Policy', '# Mirvane 이용약관', '# Mirvane 使用條款']);
     await page.context().close();

@@ -46,8 +46,14 @@ describe('settings views', () => {
       await until(async () => saved().length === count + 1, 'a save');
       check(last());
     };
-    await step(() => page.selectOption('[data-action="set-delay"]', '10'), (c) => assert.equal(c.capture.delaySeconds, 10));
-    await step(() => page.selectOption('[data-action="set-preview-seconds"]', '0'), (c) => assert.equal(c.capture.previewSeconds, 0));
+    await step(
+      () => page.selectOption('[data-action="set-delay"]', '10'),
+      (c) => assert.equal(c.capture.delaySeconds, 10),
+    );
+    await step(
+      () => page.selectOption('[data-action="set-preview-seconds"]', '0'),
+      (c) => assert.equal(c.capture.previewSeconds, 0),
+    );
     await step(
       async () => {
         await page.fill('[data-action="set-fixed-sizes"]', ' 800x600 , bad,, 1024x768 ');
@@ -55,12 +61,17 @@ describe('settings views', () => {
       },
       (c) => assert.deepEqual(c.capture.fixedSizes, ['800x600', 'bad', '1024x768']),
     );
-    const labels = await page.$$eval('[data-action="set-ocr-language"] option', (list) => list.map((o) => o.textContent));
+    const labels = await page.$$eval('[data-action="set-ocr-language"] option', (list) =>
+      list.map((o) => o.textContent),
+    );
     assert.equal(labels[0], 'Automatic (app language)');
     assert.equal(labels.length, 3);
     assert.match(labels[1], /\(en-US\)$/);
     await page.click('.nav-item[data-route="general"]');
-    await step(() => page.click('[data-action="set-tray-click"][data-value="region"]'), (c) => assert.equal(c.general.trayClick, 'region'));
+    await step(
+      () => page.click('[data-action="set-tray-click"][data-value="region"]'),
+      (c) => assert.equal(c.general.trayClick, 'region'),
+    );
     await page.click('.nav-item[data-route="privacy"]');
     await step(
       async () => {
@@ -82,7 +93,9 @@ describe('settings views', () => {
     f.bridge.answer('ocr_languages', { available: [], preferred: '' });
     const page = await f.open('capture');
     await page.waitForSelector('text=No OCR language pack is installed', { exact: false });
-    const options = await page.$$eval('[data-action="set-ocr-language"] option', (list) => list.map((o) => [o.value, o.textContent, o.selected]));
+    const options = await page.$$eval('[data-action="set-ocr-language"] option', (list) =>
+      list.map((o) => [o.value, o.textContent, o.selected]),
+    );
     assert.deepEqual(options, [
       ['', 'Automatic (app language)', false],
       ['ja', 'ja', true],
@@ -132,9 +145,17 @@ describe('settings views', () => {
     await until(async () => f.bridge.shellCalls.some((c) => c.command === 'dialog.open'), 'the folder dialog');
     await new Promise((resolve) => setTimeout(resolve, 100));
     assert.equal(saved().length, count, 'a cancelled dialog saves nothing');
-    assert.deepEqual(f.bridge.shellCalls.at(-1).args, { directory: true, multiple: false, defaultPath: 'C:\\Users\\me\\Pictures\\Screenshots' });
+    assert.deepEqual(f.bridge.shellCalls.at(-1).args, {
+      directory: true,
+      multiple: false,
+      defaultPath: 'C:\\Users\\me\\Pictures\\Screenshots',
+    });
     f.bridge.shell('dialog.open', 'D:\\Shots');
-    f.bridge.answer('save_config', ({ config }) => ({ ...mainPayload(), config, saveDir: config.output.saveDir ?? 'C:\\Users\\me\\Pictures\\Screenshots' }));
+    f.bridge.answer('save_config', ({ config }) => ({
+      ...mainPayload(),
+      config,
+      saveDir: config.output.saveDir ?? 'C:\\Users\\me\\Pictures\\Screenshots',
+    }));
     await page.click('[data-action="pick-folder"]');
     await page.waitForSelector('[data-action="reset-folder"]');
     assert.equal(saved().at(-1).output.saveDir, 'D:\\Shots');
@@ -168,7 +189,10 @@ describe('hot-key recorder', () => {
   after(async () => f?.close());
 
   const order = (from) =>
-    f.bridge.calls.slice(from).filter((c) => ['suspend_hotkeys', 'save_config', 'get_bootstrap'].includes(c.command)).map((c) => (c.command === 'suspend_hotkeys' ? `suspend(${c.args.suspend})` : c.command));
+    f.bridge.calls
+      .slice(from)
+      .filter((c) => ['suspend_hotkeys', 'save_config', 'get_bootstrap'].includes(c.command))
+      .map((c) => (c.command === 'suspend_hotkeys' ? `suspend(${c.args.suspend})` : c.command));
 
   it('records Ctrl+Shift+S with the hot keys released around the save, refusing Shift+A', async () => {
     const page = await f.open('hotkeys');
@@ -192,23 +216,66 @@ describe('hot-key recorder', () => {
     await page.keyboard.up('Shift');
     await page.keyboard.up('Control');
     await until(async () => order(from).filter((c) => c === 'suspend(false)').length === 2, 'the second resume');
-    assert.deepEqual(order(from), ['suspend(true)', 'save_config', 'suspend(false)', 'suspend(true)', 'save_config', 'suspend(false)']);
+    assert.deepEqual(order(from), [
+      'suspend(true)',
+      'save_config',
+      'suspend(false)',
+      'suspend(true)',
+      'save_config',
+      'suspend(false)',
+    ]);
     const config = f.bridge.callsOf('save_config').at(-1).args.config;
     assert.equal(config.hotkeys.region, 'Ctrl+Shift+S');
-    assert.deepEqual({ ...config.hotkeys, region: 'PrintScreen' }, mainPayload().config.hotkeys, 'only that binding changes');
+    assert.deepEqual(
+      { ...config.hotkeys, region: 'PrintScreen' },
+      mainPayload().config.hotkeys,
+      'only that binding changes',
+    );
     await page.context().close();
   });
 
   it('accepts and refuses key combinations by the binding rules', async () => {
     const cases = [
-      ['A', false], ['Shift+A', false], ['Ctrl+A', true], ['Shift+Space', false], ['Alt+Comma', true],
-      ['F9', true], ['PrintScreen', true], ['Numpad5', true], ['Enter', false], ['Tab', false],
-      ['Shift+Tab', true], ['Ctrl+Enter', true], ['Win+7', true], ['Up', true],
+      ['A', false],
+      ['Shift+A', false],
+      ['Ctrl+A', true],
+      ['Shift+Space', false],
+      ['Alt+Comma', true],
+      ['F9', true],
+      ['PrintScreen', true],
+      ['Numpad5', true],
+      ['Enter', false],
+      ['Tab', false],
+      ['Shift+Tab', true],
+      ['Ctrl+Enter', true],
+      ['Win+7', true],
+      ['Up', true],
     ];
-    const results = await inModule(f, 'main/hotkeys.js', (m, list) => list.map(([combo]) => m.isAcceptedHotkey(combo)), cases);
-    assert.deepEqual(results, cases.map((c) => c[1]));
+    const results = await inModule(
+      f,
+      'main/hotkeys.js',
+      (m, list) => list.map(([combo]) => m.isAcceptedHotkey(combo)),
+      cases,
+    );
+    assert.deepEqual(
+      results,
+      cases.map((c) => c[1]),
+    );
     const names = await inModule(f, 'main/hotkeys.js', (m) =>
-      ['KeyQ', 'Digit0', 'F24', 'F25', 'Numpad7', 'ArrowLeft', 'Escape', 'Backspace', 'CapsLock', 'NumpadEnter', 'Slash', 'ShiftLeft'].map(m.hotkeyKeyName),
+      [
+        'KeyQ',
+        'Digit0',
+        'F24',
+        'F25',
+        'Numpad7',
+        'ArrowLeft',
+        'Escape',
+        'Backspace',
+        'CapsLock',
+        'NumpadEnter',
+        'Slash',
+        'ShiftLeft',
+      ].map(m.hotkeyKeyName),
     );
     assert.deepEqual(names, ['Q', '0', 'F24', null, 'Numpad7', 'Left', null, null, null, null, 'Slash', null]);
   });
@@ -239,7 +306,10 @@ describe('hot-key recorder', () => {
     await page.click('[data-hk="text"]');
     await page.waitForSelector('[data-hk="text"].recording');
     await page.keyboard.press('Backspace');
-    await until(async () => f.bridge.callsOf('save_config').at(-1)?.args.config.hotkeys.text === null, 'the cleared binding');
+    await until(
+      async () => f.bridge.callsOf('save_config').at(-1)?.args.config.hotkeys.text === null,
+      'the cleared binding',
+    );
     await page.context().close();
   });
 
@@ -268,7 +338,9 @@ describe('hot-key recorder', () => {
     f.bridge.answer('get_bootstrap', () => structuredClone(payload));
     f.bridge.answer('reset_hotkeys', () => mainPayload());
     const page = await f.open('hotkeys');
-    const states = await page.$$eval('.row-status', (list) => list.slice(0, 5).map((s) => [s.className.replace('row-status ', ''), s.textContent.trim()]));
+    const states = await page.$$eval('.row-status', (list) =>
+      list.slice(0, 5).map((s) => [s.className.replace('row-status ', ''), s.textContent.trim()]),
+    );
     assert.deepEqual(states, [
       ['ok', 'Active'],
       ['warn', 'Hotkey already in use'],
@@ -304,7 +376,13 @@ describe('workflow editor', () => {
   });
   after(async () => f?.close());
   const saved = () => f.bridge.callsOf('save_config').map((call) => call.args.config);
-  const rule = (id) => ({ id, name: id, enabled: true, when: { app: '', titleContains: '', textContains: '', sources: ['region'] }, steps: [] });
+  const rule = (id) => ({
+    id,
+    name: id,
+    enabled: true,
+    when: { app: '', titleContains: '', textContains: '', sources: ['region'] },
+    steps: [],
+  });
 
   it('numbers new workflows with the first free id', async () => {
     const cases = [
@@ -314,8 +392,16 @@ describe('workflow editor', () => {
       [['wf-2', 'wf-3'], 'wf-4'],
       [['a', 'b'], 'wf-3'],
     ];
-    const ids = await inModule(f, 'main/workflows.js', (m, list) => list.map(([ids_]) => m.nextWorkflowId(ids_.map((id) => ({ id })))), cases);
-    assert.deepEqual(ids, cases.map((c) => c[1]));
+    const ids = await inModule(
+      f,
+      'main/workflows.js',
+      (m, list) => list.map(([ids_]) => m.nextWorkflowId(ids_.map((id) => ({ id })))),
+      cases,
+    );
+    assert.deepEqual(
+      ids,
+      cases.map((c) => c[1]),
+    );
   });
 
   it('adds a template as wf-1 with its steps, then wf-4 beside wf-1 and wf-3', async () => {
@@ -331,7 +417,14 @@ describe('workflow editor', () => {
         name: 'Bug capture',
         enabled: true,
         when: { app: '', titleContains: '', textContains: '', sources: [] },
-        steps: [{ kind: 'redact' }, { kind: 'resize', max: 1920 }, { kind: 'ocr' }, { kind: 'tag', tag: 'bug' }, { kind: 'save', folder: '' }, { kind: 'copyPath' }],
+        steps: [
+          { kind: 'redact' },
+          { kind: 'resize', max: 1920 },
+          { kind: 'ocr' },
+          { kind: 'tag', tag: 'bug' },
+          { kind: 'save', folder: '' },
+          { kind: 'copyPath' },
+        ],
       },
     ]);
     assert.ok(await page.$('.wf-note'), 'redact and OCR steps show the OCR note');
@@ -341,7 +434,13 @@ describe('workflow editor', () => {
     await page.waitForSelector('.wf-card');
     await page.click('[data-action="wf-new"]');
     await until(async () => saved().at(-1).workflows.length === 3, 'the blank workflow');
-    assert.deepEqual(saved().at(-1).workflows[2], { id: 'wf-4', name: 'New workflow', enabled: true, when: { app: '', titleContains: '', textContains: '', sources: [] }, steps: [] });
+    assert.deepEqual(saved().at(-1).workflows[2], {
+      id: 'wf-4',
+      name: 'New workflow',
+      enabled: true,
+      when: { app: '', titleContains: '', textContains: '', sources: [] },
+      steps: [],
+    });
     assert.deepEqual(saved().at(-1).workflows[0].when.sources, ['region'], 'sources stay as they were');
     await page.context().close();
   });
@@ -364,7 +463,10 @@ describe('workflow editor', () => {
   });
 
   it('edits conditions, steps and order, and deletes only after a yes', async () => {
-    stored.config.workflows = [rule('wf-1'), { ...rule('wf-2'), steps: [{ kind: 'tag', tag: 'old' }, { kind: 'copyImage' }] }];
+    stored.config.workflows = [
+      rule('wf-1'),
+      { ...rule('wf-2'), steps: [{ kind: 'tag', tag: 'old' }, { kind: 'copyImage' }] },
+    ];
     const page = await f.open('workflows');
     const step = async (act) => {
       const count = saved().length;
@@ -387,9 +489,15 @@ describe('workflow editor', () => {
     assert.equal(list[1].steps[0].tag, 'old', 'an empty tag is not taken');
     assert.equal(await page.inputValue('[data-action="wf-step-tag"][data-wf="wf-2"]'), 'old');
     list = await step(() => page.click('[data-action="wf-step-up"][data-wf="wf-2"][data-index="1"]'));
-    assert.deepEqual(list[1].steps.map((s) => s.kind), ['copyImage', 'tag']);
+    assert.deepEqual(
+      list[1].steps.map((s) => s.kind),
+      ['copyImage', 'tag'],
+    );
     list = await step(() => page.click('[data-action="wf-down"][data-wf="wf-1"]'));
-    assert.deepEqual(list.map((w) => w.id), ['wf-2', 'wf-1']);
+    assert.deepEqual(
+      list.map((w) => w.id),
+      ['wf-2', 'wf-1'],
+    );
 
     f.bridge.shell('dialog.confirm', false);
     const calls = f.bridge.calls.length;
@@ -400,7 +508,10 @@ describe('workflow editor', () => {
     assert.equal(f.bridge.shellCalls.at(-1).args.message, "Delete the workflow 'wf-1'?");
     f.bridge.shell('dialog.confirm', true);
     list = await step(() => page.click('[data-action="wf-delete"][data-wf="wf-1"]'));
-    assert.deepEqual(list.map((w) => w.id), ['wf-2']);
+    assert.deepEqual(
+      list.map((w) => w.id),
+      ['wf-2'],
+    );
     await page.context().close();
   });
 });

@@ -5,7 +5,17 @@ import { startFakeBridge } from '../support/fake-bridge.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
 import { builtSite } from '../support/site.mjs';
 
-export const HOTKEY_ACTIONS = ['region', 'activeWindow', 'fullscreen', 'allMonitors', 'lastRegion', 'scrolling', 'text', 'steps', 'gif'];
+export const HOTKEY_ACTIONS = [
+  'region',
+  'activeWindow',
+  'fullscreen',
+  'allMonitors',
+  'lastRegion',
+  'scrolling',
+  'text',
+  'steps',
+  'gif',
+];
 
 /** A start-up payload with every hot key and settings section filled in. */
 export function mainPayload(over = {}) {
@@ -35,7 +45,11 @@ export function mainPayload(over = {}) {
   Object.assign(payload.config.output, { conflict: 'increment', copyPathAfterSave: false });
   payload.config.hotkeys = { ...bindings };
   payload.config.state.onboarding = { captured: false, pinned: false, openedHistory: false, dismissed: false };
-  payload.hotkeys = HOTKEY_ACTIONS.map((action) => ({ action, binding: bindings[action], status: { state: 'registered', detail: '' } }));
+  payload.hotkeys = HOTKEY_ACTIONS.map((action) => ({
+    action,
+    binding: bindings[action],
+    status: { state: 'registered', detail: '' },
+  }));
   return payload;
 }
 
@@ -102,14 +116,16 @@ export async function until(check, what = 'the condition', ms = 3000) {
 export async function inModule(fixture, name, fn, arg) {
   const page = await fixture.open('about', { context: { bypassCSP: true } });
   const built = builtSite().names.get(name);
-  return page.evaluate(
-    async ({ path, source, value }) => {
-      const module = await import(path);
-      // eslint-disable-next-line no-new-func
-      return new Function('module', 'value', `return (${source})(module, value);`)(module, value);
-    },
-    { path: `/assets/${built}`, source: fn.toString(), value: arg },
-  ).finally(() => page.context().close());
+  return page
+    .evaluate(
+      async ({ path, source, value }) => {
+        const module = await import(path);
+        // eslint-disable-next-line no-new-func
+        return new Function('module', 'value', `return (${source})(module, value);`)(module, value);
+      },
+      { path: `/assets/${built}`, source: fn.toString(), value: arg },
+    )
+    .finally(() => page.context().close());
 }
 
 /** A promise with its resolve, for answers the test releases by hand. */

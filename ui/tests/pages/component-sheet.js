@@ -2,7 +2,8 @@
 import { ICON_NAMES, applyTheme, html, icon } from '/assets/shared.js';
 
 applyTheme(new URLSearchParams(location.search).get('theme') || 'system');
-document.getElementById('app').innerHTML = html`<div class="sheet" style="display: flex; flex-direction: column; gap: 16px; padding: 20px 20px 80px; max-width: 920px">
+document.getElementById('app').innerHTML =
+  html`<div class="sheet" style="display: flex; flex-direction: column; gap: 16px; padding: 20px 20px 80px; max-width: 920px">
   <div class="actions">
     <button class="btn">${icon('copy')} Copy</button>
     <button class="btn btn-primary">${icon('save')} Save</button>

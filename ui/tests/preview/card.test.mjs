@@ -39,9 +39,18 @@ describe('preview card', () => {
   it('shows image mode with the buttons its capture allows', async () => {
     const cases = [
       [captureRecord(), ['copy', 'reveal', 'text', 'collect', 'edit', 'pin', 'save-as', 'delete']],
-      [captureRecord({ savedPath: null, savedName: null }), ['copy', 'save', 'text', 'collect', 'edit', 'pin', 'save-as']],
-      [captureRecord({ historyId: null, duplicateOf: 9 }), ['copy', 'reveal', 'text', 'collect', 'edit', 'pin', 'save-as', 'delete']],
-      [captureRecord({ historyId: null, duplicateOf: null, savedPath: null }), ['copy', 'save', 'text', 'edit', 'pin', 'save-as']],
+      [
+        captureRecord({ savedPath: null, savedName: null }),
+        ['copy', 'save', 'text', 'collect', 'edit', 'pin', 'save-as'],
+      ],
+      [
+        captureRecord({ historyId: null, duplicateOf: 9 }),
+        ['copy', 'reveal', 'text', 'collect', 'edit', 'pin', 'save-as', 'delete'],
+      ],
+      [
+        captureRecord({ historyId: null, duplicateOf: null, savedPath: null }),
+        ['copy', 'save', 'text', 'edit', 'pin', 'save-as'],
+      ],
     ];
     for (const [record, expected] of cases) {
       bridge.answer('get_capture', record);
@@ -50,7 +59,11 @@ describe('preview card', () => {
       assert.equal(await text(page, '.pv-title'), '1280 × 720');
       assert.deepEqual(page.calls(), [['get_capture', { id: 3 }]]);
       const labelled = await page.$$eval('.pv-actions button', (list) =>
-        list.map((b) => [b.dataset.action, b.classList.contains('pv-labelled'), b.dataset.tip === b.getAttribute('aria-label')]),
+        list.map((b) => [
+          b.dataset.action,
+          b.classList.contains('pv-labelled'),
+          b.dataset.tip === b.getAttribute('aria-label'),
+        ]),
       );
       for (const [action, withLabel, same] of labelled) {
         assert.equal(withLabel, ['copy', 'save', 'reveal'].includes(action), action);
@@ -66,7 +79,10 @@ describe('preview card', () => {
     const cases = [
       [{ notice: 'workflow.done:Tag bugs, Save' }, ['ok', 'Workflow ran: Tag bugs, Save']],
       [{ notice: 'ocr.copied:12' }, ['ok', 'Copied 12 characters']],
-      [{ notice: 'preview.clipboardFallback' }, ['warn', 'The clipboard was busy, so the capture was saved to a file instead.']],
+      [
+        { notice: 'preview.clipboardFallback' },
+        ['warn', 'The clipboard was busy, so the capture was saved to a file instead.'],
+      ],
       [{ notice: 'scroll.partial:4', duplicateOf: 2 }, ['warn', 'scroll.partial']],
       [{ duplicateOf: 2 }, ['warn', 'Same image as an earlier capture']],
       [{}, ['', 'Copied to clipboard · Saved · Screenshot_20260101.png']],
@@ -101,7 +117,14 @@ describe('preview card', () => {
       ['save-as', [['capture_save_as', { id: 3, path: 'D:\\out\\Screenshot_3.png' }]], 'Saved · Screenshot_3.png'],
       ['reveal', [['capture_reveal', { id: 3 }]], null],
       ['edit', [['editor_open', { capture: 3 }]], null],
-      ['pin', [['capture_pin', { id: 3 }], ['close_preview', {}]], null],
+      [
+        'pin',
+        [
+          ['capture_pin', { id: 3 }],
+          ['close_preview', {}],
+        ],
+        null,
+      ],
       ['delete', [['capture_delete_file', { id: 3 }]], 'File deleted'],
       ['collect', [['capture_to_collection', { id: 3 }]], "Added to 'Quick collection'"],
       ['close', [['close_preview', {}]], null],
@@ -113,11 +136,13 @@ describe('preview card', () => {
       assert.deepEqual(await click(page, action, expected.length), expected, action);
       if (shown) assert.deepEqual(await status(page), ['ok', shown], action);
       if (action === 'save-as') {
-        assert.deepEqual(shellOps(shellMark).map((call) => [call.command, call.args]), [
-          ['dialog.save', { defaultPath: 'Screenshot_3.png', filters: [{ name: 'PNG', extensions: ['png'] }] }],
-        ]);
+        assert.deepEqual(
+          shellOps(shellMark).map((call) => [call.command, call.args]),
+          [['dialog.save', { defaultPath: 'Screenshot_3.png', filters: [{ name: 'PNG', extensions: ['png'] }] }]],
+        );
       }
-      if (action === 'delete') assert.deepEqual(await actions(page), ['copy', 'save', 'text', 'collect', 'edit', 'pin', 'save-as']);
+      if (action === 'delete')
+        assert.deepEqual(await actions(page), ['copy', 'save', 'text', 'collect', 'edit', 'pin', 'save-as']);
       await page.context().close();
     }
   });
@@ -163,8 +188,14 @@ describe('preview card', () => {
     assert.equal(await text(page, '.pv-title'), 'Text · en');
     assert.equal(await page.inputValue('#pv-text'), ocrRecord().text);
     assert.deepEqual(await actions(page), ['copy-text', 'copy-md', 'view-image', 'copy', 'pin']);
-    assert.deepEqual(page.calls(), [['get_capture', { id: 3 }], ['ocr_capture', { id: 3 }]]);
-    assert.deepEqual(await page.$$eval('.pv-chip', (list) => list.map((c) => c.dataset.tip)), ['Link · Open', 'Date · Copy']);
+    assert.deepEqual(page.calls(), [
+      ['get_capture', { id: 3 }],
+      ['ocr_capture', { id: 3 }],
+    ]);
+    assert.deepEqual(await page.$$eval('.pv-chip', (list) => list.map((c) => c.dataset.tip)), [
+      'Link · Open',
+      'Date · Copy',
+    ]);
 
     // The area's own content is what gets copied; characters count as code points.
     await page.fill('#pv-text', 'Tea 🍵 ok');
@@ -201,7 +232,14 @@ describe('preview card', () => {
 
   it('builds Markdown from plain text when the result has no lines', async () => {
     bridge.answer('get_capture', captureRecord());
-    bridge.answer('ocr_capture', ocrRecord({ lines: [], text: 'one\ntwo', actions: Array.from({ length: 8 }, (_, i) => ({ kind: 'code', text: `E${i}`, value: `E${i}` })) }));
+    bridge.answer(
+      'ocr_capture',
+      ocrRecord({
+        lines: [],
+        text: 'one\ntwo',
+        actions: Array.from({ length: 8 }, (_, i) => ({ kind: 'code', text: `E${i}`, value: `E${i}` })),
+      }),
+    );
     const page = await host.open('?id=3&view=text');
     await page.waitForSelector('#pv-text');
     assert.equal(await page.$$eval('.pv-chip', (list) => list.length), 6);
@@ -223,11 +261,17 @@ describe('preview card', () => {
     await page.click('[data-action="copy-text"]');
     await page.click('[data-action="copy-md"]');
     await page.waitForTimeout(50);
-    assert.deepEqual(host.since(mark).filter(([command]) => command === 'copy_text'), []);
+    assert.deepEqual(
+      host.since(mark).filter(([command]) => command === 'copy_text'),
+      [],
+    );
     await page.context().close();
 
     for (const [error, shown] of [
-      ['ocr.noLanguage', 'No OCR language pack is installed. Add Korean or English in Windows Settings › Time & language › Language.'],
+      [
+        'ocr.noLanguage',
+        'No OCR language pack is installed. Add Korean or English in Windows Settings › Time & language › Language.',
+      ],
       ['engine exploded', "Couldn't read the text. Please try again."],
     ]) {
       bridge.fail('ocr_capture', error);
@@ -259,7 +303,9 @@ describe('preview card', () => {
   });
 
   it('drops an action answer for a capture no longer shown', async () => {
-    bridge.answer('get_capture', (args) => captureRecord({ id: args.id, width: args.id * 100, copied: false, savedName: null, savedPath: null }));
+    bridge.answer('get_capture', (args) =>
+      captureRecord({ id: args.id, width: args.id * 100, copied: false, savedName: null, savedPath: null }),
+    );
     const copying = held();
     bridge.answer('capture_copy', () => copying.promise);
     const page = await host.open('?id=3');
@@ -298,7 +344,12 @@ describe('preview card', () => {
       ['gif-copy', [['gif_copy', { id: 7 }]], 'Copied as a file · paste into chat or mail', {}],
       ['gif-reveal', [['gif_reveal', { id: 7 }]], null, {}],
       ['gif-save-as', [['gif_save_as', { id: 7, path: 'E:\\Recording_1.gif' }]], 'Saved · Clip.gif', {}],
-      ['gif-save-as', [['gif_save_as', { id: 7, path: 'E:\\Recording_7.gif' }]], 'Saved · Clip.gif', { savedName: null, savedPath: null }],
+      [
+        'gif-save-as',
+        [['gif_save_as', { id: 7, path: 'E:\\Recording_7.gif' }]],
+        'Saved · Clip.gif',
+        { savedName: null, savedPath: null },
+      ],
       ['gif-delete', [['gif_delete', { id: 7 }]], 'File deleted', {}],
     ];
     for (const [action, expected, shown, over] of cases) {
@@ -335,12 +386,19 @@ describe('preview card', () => {
     assert.deepEqual(await actions(page), ['retry', 'close']);
     assert.equal(await page.getAttribute('#preview', 'data-mode'), JSON.stringify(mode));
     assert.equal(await page.$('.pv-progress'), null);
-    assert.deepEqual(await click(page, 'retry', 2), [['capture', { mode }], ['close_preview', {}]]);
+    assert.deepEqual(await click(page, 'retry', 2), [
+      ['capture', { mode }],
+      ['close_preview', {}],
+    ]);
     await page.context().close();
 
     for (const [q, body, buttons] of [
       ['?error=not.a.key', 'Something went wrong. The capture itself is kept.', ['close']],
-      ['?error=error.capture&mode=%7Bbroken', 'The screen could not be captured. A secure screen (UAC, lock screen) may be active.', ['close']],
+      [
+        '?error=error.capture&mode=%7Bbroken',
+        'The screen could not be captured. A secure screen (UAC, lock screen) may be active.',
+        ['close'],
+      ],
     ]) {
       const card = await host.open(q);
       assert.equal(await text(card, '.pv-error'), body);
@@ -356,8 +414,14 @@ describe('preview card', () => {
     const page = await host.open('?error=error.capture&mode=%22monitor%22');
     await click(page, 'retry', 1);
     assert.deepEqual(bridge.callsOf('capture').at(-1).args, { mode: 'monitor' });
-    assert.deepEqual(await status(page), ['warn', 'The screen could not be captured. A secure screen (UAC, lock screen) may be active.']);
-    assert.deepEqual(page.calls().map(([command]) => command), ['capture']);
+    assert.deepEqual(await status(page), [
+      'warn',
+      'The screen could not be captured. A secure screen (UAC, lock screen) may be active.',
+    ]);
+    assert.deepEqual(
+      page.calls().map(([command]) => command),
+      ['capture'],
+    );
     bridge.answer('capture', null);
     await page.context().close();
   });
@@ -410,7 +474,8 @@ describe('preview card', () => {
     await page.evaluate(() => {
       window.readyAt = [];
       new MutationObserver(() => {
-        if (document.querySelector('#preview[data-ready]')) window.readyAt.push([location.search, document.querySelector('.pv-title')?.textContent]);
+        if (document.querySelector('#preview[data-ready]'))
+          window.readyAt.push([location.search, document.querySelector('.pv-title')?.textContent]);
       }).observe(document.getElementById('preview'), { attributes: true, attributeFilter: ['data-ready'] });
     });
     // The settings changed while the card was away.
@@ -422,7 +487,10 @@ describe('preview card', () => {
     await until(async () => (await page.evaluate(() => window.readyAt.length)) > 0, 'ready again');
     assert.deepEqual(await page.evaluate(() => window.readyAt), [['?id=4', '800 × 600']]);
     assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
-    await until(async () => /4000ms/.test(await page.$eval('.pv-progress', (bar) => bar.style.transition)), 'the timer of the new settings');
+    await until(
+      async () => /4000ms/.test(await page.$eval('.pv-progress', (bar) => bar.style.transition)),
+      'the timer of the new settings',
+    );
     await page.context().close();
   });
 

@@ -23,7 +23,8 @@ function rowFaults() {
     if (button.scrollWidth > button.clientWidth) faults.push(`${name} overflows its button`);
     const label = button.querySelector(':scope > span');
     const shown = label && getComputedStyle(label).display !== 'none';
-    if (shown && label.scrollWidth > label.clientWidth + 0.5) faults.push(`${name} label "${label.textContent}" is cut`);
+    if (shown && label.scrollWidth > label.clientWidth + 0.5)
+      faults.push(`${name} label "${label.textContent}" is cut`);
     if (!shown && !button.dataset.tip) faults.push(`${name} shows no label and has no tooltip`);
     if (!button.getAttribute('aria-label')) faults.push(`${name} has no accessible name`);
   }
@@ -48,7 +49,12 @@ describe('preview card action row', () => {
       ['unsaved', '?id=4', captureRecord({ id: 4, savedPath: null, savedName: null }), '[data-action="save"]'],
       ['text', '?id=3&view=text', captureRecord(), '#pv-text'],
       ['gif', '?gif=7', captureRecord(), '[data-action="gif-copy"]'],
-      ['error', `?error=error.windowGone&mode=${encodeURIComponent('"window"')}`, captureRecord(), '[data-action="retry"]'],
+      [
+        'error',
+        `?error=error.windowGone&mode=${encodeURIComponent('"window"')}`,
+        captureRecord(),
+        '[data-action="retry"]',
+      ],
     ];
     for (const lang of LANGS) {
       host.bridge.answer('get_capture', cases[0][2]);
@@ -66,18 +72,33 @@ describe('preview card action row', () => {
 
   it('folds labels only where they do not fit, the last first', async () => {
     host.bridge.answer('get_capture', captureRecord());
-    const folded = async (page) => page.$$eval('.pv-actions .pv-labelled', (list) => list.map((b) => [b.dataset.action, b.classList.contains('pv-folded')]));
+    const folded = async (page) =>
+      page.$$eval('.pv-actions .pv-labelled', (list) =>
+        list.map((b) => [b.dataset.action, b.classList.contains('pv-folded')]),
+      );
     let page = await host.open('?id=3', { lang: 'en' });
     // Eight buttons: "Copy" keeps its label, "Show in folder" gives way.
-    assert.deepEqual(await folded(page), [['copy', false], ['reveal', true]]);
+    assert.deepEqual(await folded(page), [
+      ['copy', false],
+      ['reveal', true],
+    ]);
     await page.setViewportSize({ width: 600, height: 268 });
     await page.waitForFunction(() => !document.querySelector('.pv-folded'), null, { timeout: 5000 });
-    assert.deepEqual(await folded(page), [['copy', false], ['reveal', false]]);
+    assert.deepEqual(await folded(page), [
+      ['copy', false],
+      ['reveal', false],
+    ]);
     await page.context().close();
 
-    host.bridge.answer('get_capture', captureRecord({ historyId: null, duplicateOf: null, savedPath: null, savedName: null }));
+    host.bridge.answer(
+      'get_capture',
+      captureRecord({ historyId: null, duplicateOf: null, savedPath: null, savedName: null }),
+    );
     page = await host.open('?id=3', { lang: 'en' });
-    assert.deepEqual(await folded(page), [['copy', false], ['save', false]]);
+    assert.deepEqual(await folded(page), [
+      ['copy', false],
+      ['save', false],
+    ]);
     await page.context().close();
   });
 });

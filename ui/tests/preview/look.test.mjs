@@ -37,7 +37,10 @@ describe('preview card look', () => {
     bridge.answer('gif_info', { ...gif, id: 7 });
     bridge.answer('ocr_capture', ocr);
     bridge.fail('capture_copy', capture.savedName);
-    for (const [mode, query, ready] of [...MODES, ['error', `?error=${encodeURIComponent(capture.savedPath)}`, '.pv-error']]) {
+    for (const [mode, query, ready] of [
+      ...MODES,
+      ['error', `?error=${encodeURIComponent(capture.savedPath)}`, '.pv-error'],
+    ]) {
       const page = await host.open(query, { seconds: 6, watch: watchInjection });
       await page.waitForSelector(ready);
       if (mode === 'text') {

@@ -11,7 +11,9 @@ function gradientPng(width, height) {
   return makePng(width, height, (x, y) => {
     const bar = y > height * 0.4 && y < height * 0.55 && x > width * 0.1 && x < width * 0.7;
     const f = x / width;
-    return bar ? [255, 255, 255] : [Math.round(40 + 200 * f), Math.round(90 + 60 * (y / height)), Math.round(220 - 180 * f)];
+    return bar
+      ? [255, 255, 255]
+      : [Math.round(40 + 200 * f), Math.round(90 + 60 * (y / height)), Math.round(220 - 180 * f)];
   });
 }
 

@@ -85,7 +85,11 @@ describe('preview card auto-close', () => {
     // Another capture, so that the card is seen to have taken it.
     bridge.answer('get_capture', captureRecord({ id: 4 }));
     bridge.emit('preview', 'preview:show', 'id=4');
-    await until(async () => (await page.evaluate(() => location.search)) === '?id=4' && (await page.$('#preview[data-ready]')) !== null, 'the next capture');
+    await until(
+      async () =>
+        (await page.evaluate(() => location.search)) === '?id=4' && (await page.$('#preview[data-ready]')) !== null,
+      'the next capture',
+    );
     await page.clock.runFor(6000);
     await until(() => closes() === before + 2, 'closed after its time');
     bridge.answer('get_capture', captureRecord());

@@ -38,12 +38,24 @@ async function waitFor(test, what, ms = 15000) {
 }
 
 const settingsFile = (prefix) =>
-  join(prefix, 'drive_c', 'users', execFileSync('id', ['-un']).toString().trim(), 'AppData', 'Roaming', 'com.korvath.mirvane', 'config.json');
+  join(
+    prefix,
+    'drive_c',
+    'users',
+    execFileSync('id', ['-un']).toString().trim(),
+    'AppData',
+    'Roaming',
+    'com.korvath.mirvane',
+    'config.json',
+  );
 
 describe('run.sh', () => {
   it('says where captures go, or that saving is off and how to turn it on', async () => {
     const cases = [
-      [null, /captures: not saved as files: saving is off \(the default\)\. To save each capture,\s+turn on "Save automatically" under Settings › Output; files then go to\s+\S+\/Pictures\/Screenshots/],
+      [
+        null,
+        /captures: not saved as files: saving is off \(the default\)\. To save each capture,\s+turn on "Save automatically" under Settings › Output; files then go to\s+\S+\/Pictures\/Screenshots/,
+      ],
       ['{"output": {"autoSave": false, "saveDir": "C:\\\\Shots"}}', /captures: not saved as files/],
       ['{"output": {"autoSave": true, "saveDir": "C:\\\\Shots"}}', /captures: C:\\Shots\n/],
       ['{"output": {"autoSave": true}}', /captures: \S+\/Pictures\/Screenshots\n/],
@@ -65,7 +77,10 @@ describe('run.sh', () => {
   it('leaves a running first instance alone and says it already runs', async () => {
     const prefix = newPrefix();
     const marker = join(home, 'first-stopped');
-    const first = startRun({ prefix, command: `trap 'touch ${marker}; exit 0' TERM; echo first-up; while :; do sleep 0.1; done` });
+    const first = startRun({
+      prefix,
+      command: `trap 'touch ${marker}; exit 0' TERM; echo first-up; while :; do sleep 0.1; done`,
+    });
     await waitFor(() => first.output().includes('first-up'), 'the first instance');
 
     const second = startRun({ prefix, command: 'echo second-up' });
@@ -89,25 +104,33 @@ describe('run.sh', () => {
     assert.match(third.output, /third-up/);
   });
 
-  it('offers a private display over VNC on the loopback address only', { skip: !hasCommand('x11vnc') || !hasCommand('Xvfb') }, async () => {
-    const run = startRun({ prefix: newPrefix(), display: '', command: 'echo stub-up; while :; do sleep 0.1; done' });
-    try {
-      await waitFor(() => run.output().includes('stub-up'), 'the stub');
-      const port = run.output().match(/point a VNC viewer at 127\.0\.0\.1:(\d+)/)?.[1];
-      assert.ok(port, run.output());
-      const listening = execFileSync('ss', ['-Hltn', `sport = :${port}`]).toString().trim().split('\n');
-      assert.ok(listening.length > 0 && listening[0] !== '', `nothing listens on ${port}`);
-      for (const line of listening) assert.match(line.split(/\s+/)[3], /^(127\.0\.0\.1|\[::1\]):/, line);
-    } finally {
-      process.kill(-run.child.pid, 'SIGINT');
-      await run.done;
-    }
-    const stopped = await run.done;
-    assert.equal(stopped.code, 130);
-  });
+  it(
+    'offers a private display over VNC on the loopback address only',
+    { skip: !hasCommand('x11vnc') || !hasCommand('Xvfb') },
+    async () => {
+      const run = startRun({ prefix: newPrefix(), display: '', command: 'echo stub-up; while :; do sleep 0.1; done' });
+      try {
+        await waitFor(() => run.output().includes('stub-up'), 'the stub');
+        const port = run.output().match(/point a VNC viewer at 127\.0\.0\.1:(\d+)/)?.[1];
+        assert.ok(port, run.output());
+        const listening = execFileSync('ss', ['-Hltn', `sport = :${port}`])
+          .toString()
+          .trim()
+          .split('\n');
+        assert.ok(listening.length > 0 && listening[0] !== '', `nothing listens on ${port}`);
+        for (const line of listening) assert.match(line.split(/\s+/)[3], /^(127\.0\.0\.1|\[::1\]):/, line);
+      } finally {
+        process.kill(-run.child.pid, 'SIGINT');
+        await run.done;
+      }
+      const stopped = await run.done;
+      assert.equal(stopped.code, 130);
+    },
+  );
 
   it('says when it runs without a VNC server', async () => {
-    const { code, output } = await startRun({ prefix: newPrefix(), display: '', command: 'true', env: { MV_VNC: '0' } }).done;
+    const { code, output } = await startRun({ prefix: newPrefix(), display: '', command: 'true', env: { MV_VNC: '0' } })
+      .done;
     assert.equal(code, 0, output);
     assert.match(output, /private Xvfb/);
     assert.match(output, /no VNC server \(MV_VNC=0\)/);

@@ -25,7 +25,14 @@ export function bootstrapFixture({ lang = 'en', theme = 'system' } = {}) {
     },
     lang,
     monitors: [
-      { index: 0, device: '\\\\.\\DISPLAY1', rect: { x: 0, y: 0, w: 1920, h: 1080 }, work: { x: 0, y: 0, w: 1920, h: 1040 }, dpi: 96, primary: true },
+      {
+        index: 0,
+        device: '\\\\.\\DISPLAY1',
+        rect: { x: 0, y: 0, w: 1920, h: 1080 },
+        work: { x: 0, y: 0, w: 1920, h: 1040 },
+        dpi: 96,
+        primary: true,
+      },
     ],
     hotkeys: [{ action: 'region', binding: 'PrintScreen', status: { state: 'registered' } }],
     snippingKey: false,

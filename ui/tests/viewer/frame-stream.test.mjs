@@ -32,7 +32,8 @@ function fakeSession({ css, shotMs = 0 }) {
     }
     return {};
   };
-  session.paint = () => session.emit('Page.screencastFrame', { sessionId: 1, data: png(...session.css).toString('base64') });
+  session.paint = () =>
+    session.emit('Page.screencastFrame', { sessionId: 1, data: png(...session.css).toString('base64') });
   return session;
 }
 

@@ -15,7 +15,10 @@ const token = randomBytes(32).toString('hex');
 const SCREENS = new URL('../../../build/ui-screens/', import.meta.url).pathname;
 // The fixture pages use the pages' shared style sheet, as built.
 const fixture = (name) =>
-  readFileSync(new URL(`./site/${name}`, import.meta.url), 'utf8').replace('/assets/main.css', `/assets/${builtSite().names.get('main.css')}`);
+  readFileSync(new URL(`./site/${name}`, import.meta.url), 'utf8').replace(
+    '/assets/main.css',
+    `/assets/${builtSite().names.get('main.css')}`,
+  );
 const files = Object.fromEntries(
   ['input.html', 'input.css', 'input.js', 'blank.html'].map((name) => [`/viewer/${name}`, { body: fixture(name) }]),
 );
@@ -50,7 +53,12 @@ async function open(label, path, bounds = { width: 400, height: 300, scale: 1 })
 
 /** The first frame of `label` after `seen` of the given size. */
 async function frameOfSize(label, width, height) {
-  const frame = await driver.until(() => driver.framesOf(label).map((f) => readPng(f.png)).find((png) => png.width === width && png.height === height));
+  const frame = await driver.until(() =>
+    driver
+      .framesOf(label)
+      .map((f) => readPng(f.png))
+      .find((png) => png.width === width && png.height === height),
+  );
   return frame;
 }
 
@@ -79,11 +87,17 @@ describe('frames', () => {
       const metrics = () => page.evaluate(() => [innerWidth, innerHeight, devicePixelRatio]);
       for (let i = 0; i < 40 && (await metrics()).join() !== [...c.css, c.scale].join(); i += 1) await sleep(50);
       assert.deepEqual(await metrics(), [...c.css, c.scale]);
-      assert.deepEqual(viewer.pages.get('frames').bounds, { x: 0, y: 0, width: c.width, height: c.height, scale: c.scale });
+      assert.deepEqual(viewer.pages.get('frames').bounds, {
+        x: 0,
+        y: 0,
+        width: c.width,
+        height: c.height,
+        scale: c.scale,
+      });
     }
   });
 
-  test('wait for the page\'s content, or for a second at most', async () => {
+  test("wait for the page's content, or for a second at most", async () => {
     // The card's first frame already shows it drawn (it marks itself ready).
     const ready = await open('ready', '/viewer/input.html');
     assert.deepEqual(ready.pixel(10, 10), RED);
@@ -100,7 +114,9 @@ describe('frames', () => {
     await viewer.until((handled) => handled.some((m) => m.op === 'visibility' && m.label === 'hidden'));
     await sleep(100);
     const seen = driver.framesOf('hidden').length;
-    await pageOf('hidden').evaluate(() => { document.getElementById('pad').style.background = 'rgb(0, 255, 0)'; });
+    await pageOf('hidden').evaluate(() => {
+      document.getElementById('pad').style.background = 'rgb(0, 255, 0)';
+    });
     await sleep(300);
     assert.equal(driver.framesOf('hidden').length, seen);
     driver.send({ op: 'visibility', label: 'hidden', shown: true });
@@ -112,7 +128,9 @@ describe('frames', () => {
     driver.send({ op: 'visibility', label: 'created-hidden', shown: false });
     const first = await open('created-hidden', '/viewer/input.html');
     assert.deepEqual(first.pixel(10, 10), RED);
-    await pageOf('created-hidden').evaluate(() => { document.getElementById('pad').style.background = 'rgb(0, 255, 0)'; });
+    await pageOf('created-hidden').evaluate(() => {
+      document.getElementById('pad').style.background = 'rgb(0, 255, 0)';
+    });
     await sleep(300);
     assert.equal(driver.framesOf('created-hidden').length, 1);
   });
@@ -129,12 +147,15 @@ describe('frames', () => {
     // What the card's page does with a new query: its address names it, and
     // it is ready again once its new content is drawn.
     const change = (query, colour) =>
-      pageOf(label).evaluate(([q, c]) => {
-        history.replaceState(null, '', `${location.pathname}?${q}`);
-        delete document.body.dataset.ready;
-        document.getElementById('pad').style.background = c;
-        return new Promise((resolve) => setTimeout(() => resolve((document.body.dataset.ready = 'yes')), 150));
-      }, [query, colour]);
+      pageOf(label).evaluate(
+        ([q, c]) => {
+          history.replaceState(null, '', `${location.pathname}?${q}`);
+          delete document.body.dataset.ready;
+          document.getElementById('pad').style.background = c;
+          return new Promise((resolve) => setTimeout(() => resolve((document.body.dataset.ready = 'yes')), 150));
+        },
+        [query, colour],
+      );
 
     // The count of frames once a post under way has arrived, however late.
     const frames = viewer.pages.get(label).view.frames;
@@ -178,11 +199,20 @@ describe('frames', () => {
       const page = slowViewer.pages.get('main').page;
       // Twenty changes in quick succession, each painted.
       for (let i = 0; i < 20; i += 1) {
-        await page.evaluate((g) => { document.getElementById('pad').style.background = `rgb(0, ${g}, 0)`; }, i * 10);
+        await page.evaluate((g) => {
+          document.getElementById('pad').style.background = `rgb(0, ${g}, 0)`;
+        }, i * 10);
         await sleep(16);
       }
-      await page.evaluate(() => { document.getElementById('pad').style.background = 'rgb(255, 255, 0)'; });
-      const last = await slow.until(() => slow.framesOf('main').map((f) => readPng(f.png)).find((png) => png.pixel(5, 5)[0] === 255 && png.pixel(5, 5)[1] === 255));
+      await page.evaluate(() => {
+        document.getElementById('pad').style.background = 'rgb(255, 255, 0)';
+      });
+      const last = await slow.until(() =>
+        slow
+          .framesOf('main')
+          .map((f) => readPng(f.png))
+          .find((png) => png.pixel(5, 5)[0] === 255 && png.pixel(5, 5)[1] === 255),
+      );
       assert.ok(last);
       assert.equal(slow.maxInFlight.get('main'), 1);
       assert.ok(slow.framesOf('main').length < 21, `${slow.framesOf('main').length} frames`);
@@ -194,10 +224,31 @@ describe('frames', () => {
 });
 
 const mouse = (action, x, y, extra = {}) => ({
-  type: 'mouse', action, x, y, button: action === 'move' ? 'none' : 'left', buttons: action === 'down' ? 1 : 0, clickCount: action === 'move' ? 0 : 1, modifiers: 0, ...extra,
+  type: 'mouse',
+  action,
+  x,
+  y,
+  button: action === 'move' ? 'none' : 'left',
+  buttons: action === 'down' ? 1 : 0,
+  clickCount: action === 'move' ? 0 : 1,
+  modifiers: 0,
+  ...extra,
 });
-const key = (action, keyName, code, keyCode, modifiers = 0, extra = {}) => ({ type: 'key', action, key: keyName, code, keyCode, modifiers, repeat: false, location: 0, ...extra });
-const press = (keyName, code, keyCode, modifiers = 0) => [key('down', keyName, code, keyCode, modifiers), key('up', keyName, code, keyCode, modifiers)];
+const key = (action, keyName, code, keyCode, modifiers = 0, extra = {}) => ({
+  type: 'key',
+  action,
+  key: keyName,
+  code,
+  keyCode,
+  modifiers,
+  repeat: false,
+  location: 0,
+  ...extra,
+});
+const press = (keyName, code, keyCode, modifiers = 0) => [
+  key('down', keyName, code, keyCode, modifiers),
+  key('up', keyName, code, keyCode, modifiers),
+];
 const chars = (text) => [...text].map((c) => ({ type: 'char', text: c, modifiers: 0 }));
 const CTRL = 2;
 const SHIFT = 8;
@@ -212,18 +263,30 @@ async function sendInput(label, events) {
 
 const only = (recorded, ...types) => recorded.filter((e) => types.includes(e.type));
 const fieldValue = (page, id = 'field') => page.evaluate((which) => document.getElementById(which).value, id);
-const focusField = (text, id = 'field') => (page) => page.evaluate(([which, value]) => {
-  const field = document.getElementById(which);
-  field.value = value;
-  field.focus();
-  field.setSelectionRange(value.length, value.length);
-}, [id, text]);
-const selectInField = (text, start, end, id = 'field') => (page) => page.evaluate(([which, value, from, to]) => {
-  const field = document.getElementById(which);
-  field.value = value;
-  field.focus();
-  field.setSelectionRange(from, to);
-}, [id, text, start, end]);
+const focusField =
+  (text, id = 'field') =>
+  (page) =>
+    page.evaluate(
+      ([which, value]) => {
+        const field = document.getElementById(which);
+        field.value = value;
+        field.focus();
+        field.setSelectionRange(value.length, value.length);
+      },
+      [id, text],
+    );
+const selectInField =
+  (text, start, end, id = 'field') =>
+  (page) =>
+    page.evaluate(
+      ([which, value, from, to]) => {
+        const field = document.getElementById(which);
+        field.value = value;
+        field.focus();
+        field.setSelectionRange(from, to);
+      },
+      [id, text, start, end],
+    );
 
 describe('input', () => {
   const label = 'input';
@@ -240,29 +303,58 @@ describe('input', () => {
       events: [mouse('move', 30, 45), mouse('down', 30, 45), mouse('up', 30, 45)],
       check: (recorded) => {
         const clicks = only(recorded, 'mousedown', 'mouseup', 'click');
-        assert.deepEqual(clicks.map((e) => [e.type, e.x, e.y, e.target, e.button]), [
-          ['mousedown', 20, 30, 'pad', 0], ['mouseup', 20, 30, 'pad', 0], ['click', 20, 30, 'pad', 0]]);
+        assert.deepEqual(
+          clicks.map((e) => [e.type, e.x, e.y, e.target, e.button]),
+          [
+            ['mousedown', 20, 30, 'pad', 0],
+            ['mouseup', 20, 30, 'pad', 0],
+            ['click', 20, 30, 'pad', 0],
+          ],
+        );
       },
     },
     {
       name: 'a double click, even when the second release counts one',
-      events: [mouse('down', 30, 30), mouse('up', 30, 30), mouse('down', 30, 30, { clickCount: 2 }), mouse('up', 30, 30)],
+      events: [
+        mouse('down', 30, 30),
+        mouse('up', 30, 30),
+        mouse('down', 30, 30, { clickCount: 2 }),
+        mouse('up', 30, 30),
+      ],
       check: (recorded) => {
         assert.equal(only(recorded, 'dblclick').length, 1);
-        assert.deepEqual(only(recorded, 'click').map((e) => e.detail), [1, 2]);
+        assert.deepEqual(
+          only(recorded, 'click').map((e) => e.detail),
+          [1, 2],
+        );
       },
     },
     {
       name: 'a right click',
       events: [mouse('down', 30, 30, { button: 'right', buttons: 2 }), mouse('up', 30, 30, { button: 'right' })],
-      check: (recorded) => assert.deepEqual(only(recorded, 'mousedown', 'mouseup').map((e) => e.button), [2, 2]),
+      check: (recorded) =>
+        assert.deepEqual(
+          only(recorded, 'mousedown', 'mouseup').map((e) => e.button),
+          [2, 2],
+        ),
     },
     {
       name: 'a drag holds the button while moving',
-      events: [mouse('down', 15, 15), mouse('move', 60, 90, { buttons: 1 }), mouse('move', 90, 120, { buttons: 1 }), mouse('up', 90, 120)],
+      events: [
+        mouse('down', 15, 15),
+        mouse('move', 60, 90, { buttons: 1 }),
+        mouse('move', 90, 120, { buttons: 1 }),
+        mouse('up', 90, 120),
+      ],
       check: (recorded) => {
         const moves = only(recorded, 'mousemove').slice(-2);
-        assert.deepEqual(moves.map((e) => [e.x, e.y, e.buttons]), [[40, 60, 1], [60, 80, 1]]);
+        assert.deepEqual(
+          moves.map((e) => [e.x, e.y, e.buttons]),
+          [
+            [40, 60, 1],
+            [60, 80, 1],
+          ],
+        );
       },
     },
     {
@@ -282,12 +374,24 @@ describe('input', () => {
     {
       name: 'keys with modifiers, and Ctrl+A selects the field',
       setup: focusField('abc'),
-      events: [key('down', 'Shift', 'ShiftLeft', 16, SHIFT, { location: 1 }), key('down', 'A', 'KeyA', 65, SHIFT), { type: 'char', text: 'A', modifiers: SHIFT },
-        key('up', 'A', 'KeyA', 65, SHIFT), key('up', 'Shift', 'ShiftLeft', 16, 0, { location: 1 }),
-        key('down', 'Control', 'ControlLeft', 17, CTRL, { location: 1 }), ...press('a', 'KeyA', 65, CTRL), key('up', 'Control', 'ControlLeft', 17, 0, { location: 1 })],
+      events: [
+        key('down', 'Shift', 'ShiftLeft', 16, SHIFT, { location: 1 }),
+        key('down', 'A', 'KeyA', 65, SHIFT),
+        { type: 'char', text: 'A', modifiers: SHIFT },
+        key('up', 'A', 'KeyA', 65, SHIFT),
+        key('up', 'Shift', 'ShiftLeft', 16, 0, { location: 1 }),
+        key('down', 'Control', 'ControlLeft', 17, CTRL, { location: 1 }),
+        ...press('a', 'KeyA', 65, CTRL),
+        key('up', 'Control', 'ControlLeft', 17, 0, { location: 1 }),
+      ],
       check: async (recorded, p) => {
         const downs = only(recorded, 'keydown').map((e) => [e.key, e.code, e.shift, e.ctrl, e.location]);
-        assert.deepEqual(downs, [['Shift', 'ShiftLeft', true, false, 1], ['A', 'KeyA', true, false, 0], ['Control', 'ControlLeft', false, true, 1], ['a', 'KeyA', false, true, 0]]);
+        assert.deepEqual(downs, [
+          ['Shift', 'ShiftLeft', true, false, 1],
+          ['A', 'KeyA', true, false, 0],
+          ['Control', 'ControlLeft', false, true, 1],
+          ['a', 'KeyA', false, true, 0],
+        ]);
         assert.equal(await fieldValue(p), 'abcA');
         assert.deepEqual(await p.evaluate(() => [field.selectionStart, field.selectionEnd]), [0, 4]);
       },
@@ -295,10 +399,17 @@ describe('input', () => {
     {
       name: 'a held key repeats, Backspace deletes and arrows move the caret',
       setup: focusField('xyz'),
-      events: [key('down', 'ArrowLeft', 'ArrowLeft', 37), key('down', 'ArrowLeft', 'ArrowLeft', 37, 0, { repeat: true }), key('up', 'ArrowLeft', 'ArrowLeft', 37),
-        ...press('Backspace', 'Backspace', 8)],
+      events: [
+        key('down', 'ArrowLeft', 'ArrowLeft', 37),
+        key('down', 'ArrowLeft', 'ArrowLeft', 37, 0, { repeat: true }),
+        key('up', 'ArrowLeft', 'ArrowLeft', 37),
+        ...press('Backspace', 'Backspace', 8),
+      ],
       check: async (recorded, p) => {
-        assert.deepEqual(only(recorded, 'keydown').map((e) => e.repeat), [false, true, false]);
+        assert.deepEqual(
+          only(recorded, 'keydown').map((e) => e.repeat),
+          [false, true, false],
+        );
         assert.equal(await fieldValue(p), 'yz');
       },
     },
@@ -311,24 +422,43 @@ describe('input', () => {
     {
       name: 'Enter breaks a line in a text area',
       setup: focusField('one', 'area'),
-      events: [key('down', 'Enter', 'Enter', 13), { type: 'char', text: '\r', modifiers: 0 }, key('up', 'Enter', 'Enter', 13), ...chars('two')],
+      events: [
+        key('down', 'Enter', 'Enter', 13),
+        { type: 'char', text: '\r', modifiers: 0 },
+        key('up', 'Enter', 'Enter', 13),
+        ...chars('two'),
+      ],
       check: async (recorded, p) => assert.equal(await fieldValue(p, 'area'), 'one\ntwo'),
     },
     {
       name: 'an IME composition, then its commit',
       setup: focusField('a'),
-      events: [{ type: 'ime', action: 'compose', text: 'ㅎ', selectionStart: 1, selectionEnd: 1 }, { type: 'ime', action: 'compose', text: '한', selectionStart: 1, selectionEnd: 1 },
-        { type: 'ime', action: 'commit', text: '한글' }],
+      events: [
+        { type: 'ime', action: 'compose', text: 'ㅎ', selectionStart: 1, selectionEnd: 1 },
+        { type: 'ime', action: 'compose', text: '한', selectionStart: 1, selectionEnd: 1 },
+        { type: 'ime', action: 'commit', text: '한글' },
+      ],
       check: async (recorded, p) => {
-        assert.deepEqual(only(recorded, 'compositionstart', 'compositionupdate', 'compositionend').map((e) => [e.type, e.data]),
-          [['compositionstart', ''], ['compositionupdate', 'ㅎ'], ['compositionupdate', '한'], ['compositionupdate', '한글'], ['compositionend', '한글']]);
+        assert.deepEqual(
+          only(recorded, 'compositionstart', 'compositionupdate', 'compositionend').map((e) => [e.type, e.data]),
+          [
+            ['compositionstart', ''],
+            ['compositionupdate', 'ㅎ'],
+            ['compositionupdate', '한'],
+            ['compositionupdate', '한글'],
+            ['compositionend', '한글'],
+          ],
+        );
         assert.equal(await fieldValue(p), 'a한글');
       },
     },
     {
       name: 'a cancelled composition leaves nothing',
       setup: focusField('b'),
-      events: [{ type: 'ime', action: 'compose', text: '가', selectionStart: 1, selectionEnd: 1 }, { type: 'ime', action: 'cancel' }],
+      events: [
+        { type: 'ime', action: 'compose', text: '가', selectionStart: 1, selectionEnd: 1 },
+        { type: 'ime', action: 'cancel' },
+      ],
       check: async (recorded, p) => assert.equal(await fieldValue(p), 'b'),
     },
     {
@@ -341,7 +471,7 @@ describe('input', () => {
       },
     },
     {
-      name: 'a copy sends the field\'s selection and keeps it',
+      name: "a copy sends the field's selection and keeps it",
       setup: selectInField('hello world', 0, 5),
       events: [{ type: 'copy' }],
       clipboard: ['hello'],
@@ -355,20 +485,21 @@ describe('input', () => {
       check: async (recorded, p) => assert.equal(await fieldValue(p), 'hello'),
     },
     {
-      name: 'a copy of the document\'s selection',
-      setup: (p) => p.evaluate(() => {
-        document.activeElement?.blur();
-        const range = document.createRange();
-        range.selectNodeContents(document.getElementById('note'));
-        getSelection().removeAllRanges();
-        getSelection().addRange(range);
-      }),
+      name: "a copy of the document's selection",
+      setup: (p) =>
+        p.evaluate(() => {
+          document.activeElement?.blur();
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById('note'));
+          getSelection().removeAllRanges();
+          getSelection().addRange(range);
+        }),
       events: [{ type: 'copy' }],
       clipboard: ['Some words'],
       check: () => {},
     },
     {
-      name: 'a page\'s own Ctrl+C wins over the selection',
+      name: "a page's own Ctrl+C wins over the selection",
       setup: selectInField('keeps its own copy', 0, 5, 'own'),
       events: [{ type: 'copy' }],
       clipboard: [],
@@ -385,9 +516,13 @@ describe('input', () => {
 
   for (const c of cases) {
     test(c.name, async () => {
-      await page.evaluate(() => { getSelection().removeAllRanges(); });
+      await page.evaluate(() => {
+        getSelection().removeAllRanges();
+      });
       await c.setup?.(page);
-      await page.evaluate(() => { window.recorded = []; });
+      await page.evaluate(() => {
+        window.recorded = [];
+      });
       const copied = driver.clipboard.length;
       await sendInput(label, c.events);
       await c.check(await page.evaluate(() => window.recorded), page);
@@ -422,21 +557,31 @@ describe('pages', () => {
     assert.equal(cursorsOf().length, sent);
   });
 
-  test('stay on the program\'s origin: navigations elsewhere and pop-ups are refused', async () => {
+  test("stay on the program's origin: navigations elsewhere and pop-ups are refused", async () => {
     const label = 'guard';
     await open(label, '/viewer/input.html');
     const page = pageOf(label);
     const start = page.url();
     const other = new URL(bridge.url);
     other.port = String(Number(other.port) === 65535 ? 65534 : Number(other.port) + 1);
-    for (const target of [`${other.origin}/viewer/input.html`, `http://localhost:${new URL(bridge.url).port}/viewer/input.html`, 'https://example.invalid/']) {
-      await page.evaluate((url) => { location.href = url; }, target).catch(() => {});
+    for (const target of [
+      `${other.origin}/viewer/input.html`,
+      `http://localhost:${new URL(bridge.url).port}/viewer/input.html`,
+      'https://example.invalid/',
+    ]) {
+      await page
+        .evaluate((url) => {
+          location.href = url;
+        }, target)
+        .catch(() => {});
       await sleep(300);
       assert.equal(page.url(), start, target);
     }
     // The pop-up may show for a moment; it is closed as soon as it appears.
     const popup = page.context().waitForEvent('page', { timeout: 15000 });
-    await page.evaluate(() => { window.open('/viewer/input.html'); });
+    await page.evaluate(() => {
+      window.open('/viewer/input.html');
+    });
     const opened = await popup;
     if (!opened.isClosed()) await opened.waitForEvent('close', { timeout: 15000 });
     assert.deepEqual(page.context().pages(), [page]);
@@ -453,24 +598,45 @@ describe('pages', () => {
     assert.equal(await page.evaluate(() => document.getElementById('choice').matches(':open')), true);
     // The list's options, in CSS pixels (the scale is 1).
     const list = await page.evaluate(() => {
-      const rect = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
+      const rect = (el) => {
+        const r = el.getBoundingClientRect();
+        return { x: r.x, y: r.y, width: r.width, height: r.height };
+      };
       return [...document.querySelectorAll('#choice option')].map(rect);
     });
-    const area = { x: Math.round(list[0].x), y: Math.round(list[0].y), width: Math.round(list[0].width), height: Math.round(list[2].y + list[2].height - list[0].y) };
-    assert.ok(area.y >= box.y + box.height || area.y + area.height <= box.y, 'the list is beside the select, not over it');
+    const area = {
+      x: Math.round(list[0].x),
+      y: Math.round(list[0].y),
+      width: Math.round(list[0].width),
+      height: Math.round(list[2].y + list[2].height - list[0].y),
+    };
+    assert.ok(
+      area.y >= box.y + box.height || area.y + area.height <= box.y,
+      'the list is beside the select, not over it',
+    );
     const changed = (png) => {
       let count = 0;
       for (let y = area.y; y < area.y + area.height; y += 2) {
-        for (let x = area.x; x < area.x + area.width; x += 2) if (png.pixel(x, y).join() !== before.pixel(x, y).join()) count += 1;
+        for (let x = area.x; x < area.x + area.width; x += 2)
+          if (png.pixel(x, y).join() !== before.pixel(x, y).join()) count += 1;
       }
       return count / ((area.width * area.height) / 4);
     };
-    const frame = await driver.until(() => driver.framesOf(label).slice(seen).find((f) => changed(readPng(f.png)) > 0.3));
+    const frame = await driver.until(() =>
+      driver
+        .framesOf(label)
+        .slice(seen)
+        .find((f) => changed(readPng(f.png)) > 0.3),
+    );
     mkdirSync(SCREENS, { recursive: true });
     writeFileSync(join(SCREENS, 'viewer-open-select.png'), frame.png);
     const third = { x: Math.round(list[2].x + 20), y: Math.round(list[2].y + list[2].height / 2) };
     // Picking an option with the mouse closes the list and sets the value.
-    await sendInput(label, [mouse('move', third.x, third.y), mouse('down', third.x, third.y), mouse('up', third.x, third.y)]);
+    await sendInput(label, [
+      mouse('move', third.x, third.y),
+      mouse('down', third.x, third.y),
+      mouse('up', third.x, third.y),
+    ]);
     assert.equal(await page.evaluate(() => document.getElementById('choice').value), 'Third option');
   });
 

@@ -113,7 +113,8 @@ export const bulkActions = {
     const state = historyState(ctx);
     const collection = currentCollection(state);
     if (!collection) return;
-    if (await attempt(() => commands.collectionRemove(collection.id, pickedIds(state)))) toast(t('collections.removed'));
+    if (await attempt(() => commands.collectionRemove(collection.id, pickedIds(state))))
+      toast(t('collections.removed'));
     state.picked.clear();
     await reloadHistory(ctx);
   },

@@ -39,7 +39,8 @@ export function drawDifference(canvas, afterImage, result) {
   g.strokeStyle = '#F59E0B';
   g.lineWidth = line;
   g.setLineDash([3 * line, 2 * line]);
-  for (const box of result.boxes.slice(0, MAX_FRAMED)) g.strokeRect(box.x - line, box.y - line, box.w + 2 * line, box.h + 2 * line);
+  for (const box of result.boxes.slice(0, MAX_FRAMED))
+    g.strokeRect(box.x - line, box.y - line, box.w + 2 * line, box.h + 2 * line);
   g.setLineDash([]);
 }
 
@@ -117,8 +118,12 @@ export function openCompare(items) {
         <span class="cmp-tag left">${t('compare.before')}</span><span class="cmp-tag right">${t('compare.after')}</span>
       </div>`;
     }
-    if (view.mode === 'diff') return html`<div class="cmp-frame cmp-diff"><canvas class="cmp-canvas" id="cmp-canvas"></canvas></div>`;
-    const figure = (item, key) => html`<figure><img class="cmp-img" src="${historyImageUrl(item.id)}" alt="" draggable="false" />
+    if (view.mode === 'diff')
+      return html`<div class="cmp-frame cmp-diff"><canvas class="cmp-canvas" id="cmp-canvas"></canvas></div>`;
+    const figure = (
+      item,
+      key,
+    ) => html`<figure><img class="cmp-img" src="${historyImageUrl(item.id)}" alt="" draggable="false" />
       <figcaption>${t(key)} · ${item.localTime}</figcaption></figure>`;
     return html`<div class="cmp-side">${figure(before, 'compare.before')}${figure(after, 'compare.after')}</div>`;
   };
@@ -137,7 +142,10 @@ export function openCompare(items) {
   async function computeDifference(draw) {
     view.failed = false;
     try {
-      const [beforeImage, afterImage] = await Promise.all([loadImage(historyImageUrl(before.id)), loadImage(historyImageUrl(after.id))]);
+      const [beforeImage, afterImage] = await Promise.all([
+        loadImage(historyImageUrl(before.id)),
+        loadImage(historyImageUrl(after.id)),
+      ]);
       if (!view.result) view.result = diffImages(pixelsOf(beforeImage), pixelsOf(afterImage));
       const canvas = find('cmp-canvas');
       if (draw === view.draws && view.mode === 'diff' && canvas) drawDifference(canvas, afterImage, view.result);
@@ -156,9 +164,12 @@ export function openCompare(items) {
         ? html`<p class="cmp-note">${t('compare.sizeDiffers', { a: sizeText(before), b: sizeText(after) })}</p>`
         : '';
     const modes = MODES.map(
-      (mode) => html`<button type="button" role="radio" aria-checked="${mode === view.mode ? 'true' : 'false'}" data-cmp-mode="${mode}">${t(`compare.mode.${mode}`)}</button>`,
+      (mode) =>
+        html`<button type="button" role="radio" aria-checked="${mode === view.mode ? 'true' : 'false'}" data-cmp-mode="${mode}">${t(`compare.mode.${mode}`)}</button>`,
     );
-    setMarkup(root, html`<div class="cmp-panel">
+    setMarkup(
+      root,
+      html`<div class="cmp-panel">
       <div class="cmp-head">
         ${icon('sliders', 18)}<strong>${t('compare.title')}</strong>
         <div class="segmented" role="radiogroup" aria-label="${t('compare.title')}">${modes}</div>
@@ -167,7 +178,8 @@ export function openCompare(items) {
       </div>
       <div class="cmp-stage">${stageMarkup()}</div>
       ${note}
-    </div>`);
+    </div>`,
+    );
     if (view.mode === 'diff') computeDifference(view.draws);
     find('cmp-handle')?.focus({ preventScroll: true });
   };
@@ -176,7 +188,8 @@ export function openCompare(items) {
     if (!root.isConnected) return;
     root.remove();
     window.removeEventListener('keydown', onKey, true);
-    if (focusBefore && typeof focusBefore.focus === 'function' && focusBefore.isConnected) focusBefore.focus({ preventScroll: true });
+    if (focusBefore && typeof focusBefore.focus === 'function' && focusBefore.isConnected)
+      focusBefore.focus({ preventScroll: true });
   };
 
   function onKey(event) {

@@ -1,16 +1,6 @@
 // The detail panel of the selected capture: its image, facts and actions,
 // its collections and tags, and the OCR panel with its action chips.
-import {
-  commands,
-  errorText,
-  historyImageUrl,
-  html,
-  icon,
-  isLocaleKey,
-  saveDialog,
-  t,
-  toast,
-} from '../../shared.js';
+import { commands, errorText, historyImageUrl, html, icon, isLocaleKey, saveDialog, t, toast } from '../../shared.js';
 import { ocrToMarkdown } from '../../ocrmd.js';
 import { buttonHtml, formatBytes } from '../markup.js';
 import { historyState, isShown, reloadHistory } from './list.js';
@@ -42,7 +32,8 @@ export async function loadHistoryText(ctx, id, force) {
     const item = findItem(state, id);
     if (item) item.hasText = true;
   } catch (error) {
-    if (state.ocr === run) state.ocr = { id, busy: false, result: null, error: isLocaleKey(String(error)) ? String(error) : 'ocr.failed' };
+    if (state.ocr === run)
+      state.ocr = { id, busy: false, result: null, error: isLocaleKey(String(error)) ? String(error) : 'ocr.failed' };
   }
   if (isShown(ctx)) ctx.renderView();
 }
@@ -131,7 +122,8 @@ const CHIP_KINDS = {
 const ENGINE_NAMES = { windows: 'Windows OCR', tesseract: 'Tesseract OCR' };
 
 function ocrBodyHtml(ocr, id, engine) {
-  if (ocr?.busy) return html`<div class="h-text-state"><span class="spinner" aria-hidden="true"></span>${t('ocr.working')}</div>`;
+  if (ocr?.busy)
+    return html`<div class="h-text-state"><span class="spinner" aria-hidden="true"></span>${t('ocr.working')}</div>`;
   if (ocr?.error) {
     return html`<div class="h-text-state warn">${icon('alert', 15)}<span>${t(ocr.error)}</span></div>
       ${buttonHtml(t('preview.retry'), 'h-ocr', { icon: 'retry', data: { id } })}`;
@@ -156,7 +148,14 @@ function ocrBodyHtml(ocr, id, engine) {
 
 function ocrHtml(state, item, engine) {
   const ocr = state.ocr?.id === item.id ? state.ocr : null;
-  const rerun = ocr?.result ? buttonHtml('', 'h-ocr-rerun', { variant: 'ghost icon', icon: 'retry', data: { id: item.id }, title: t('preview.retry') }) : '';
+  const rerun = ocr?.result
+    ? buttonHtml('', 'h-ocr-rerun', {
+        variant: 'ghost icon',
+        icon: 'retry',
+        data: { id: item.id },
+        title: t('preview.retry'),
+      })
+    : '';
   return html`<div class="h-text">
     <div class="h-text-head">${icon('scanText', 16)}<strong>${t('ocr.title')}</strong><span class="spacer"></span>${rerun}</div>
     ${ocrBodyHtml(ocr, item.id, engine)}
@@ -164,7 +163,10 @@ function ocrHtml(state, item, engine) {
 }
 
 function factsHtml(item) {
-  const facts = [['history.size', `${item.width} × ${item.height} · ${formatBytes(item.bytes)}`], ['history.capturedAt', item.localTime]];
+  const facts = [
+    ['history.size', `${item.width} × ${item.height} · ${formatBytes(item.bytes)}`],
+    ['history.capturedAt', item.localTime],
+  ];
   if (item.app) facts.push(['history.app', appDisplayName(item.app)]);
   if (item.title) facts.push(['history.windowTitle', item.title]);
   if (item.savedPath) facts.push(['history.savedFile', item.savedPath]);
@@ -223,7 +225,8 @@ export const detailActions = {
   },
   'h-col-remove': async (ctx, element) => {
     const id = idOf(element);
-    if (await attempt(() => commands.collectionRemove(Number(element.dataset.col), [id]))) toast(t('collections.removed'));
+    if (await attempt(() => commands.collectionRemove(Number(element.dataset.col), [id])))
+      toast(t('collections.removed'));
     await Promise.all([loadMemberships(ctx, id), reloadHistory(ctx)]);
   },
   'h-col-add': async (ctx, element) => {

@@ -33,7 +33,14 @@ export function diffImages(before, after, tolerance = TOLERANCE, cell = CELL) {
     }
   }
   const area = width * height;
-  return { width, height, mask, changed, ratio: area > 0 ? changed / area : 0, boxes: changedAreas(mask, width, height, cell) };
+  return {
+    width,
+    height,
+    mask,
+    changed,
+    ratio: area > 0 ? changed / area : 0,
+    boxes: changedAreas(mask, width, height, cell),
+  };
 }
 
 /**

@@ -89,7 +89,13 @@ function tileHtml(state, item) {
   const picking = state.picked.size > 0;
   const picked = state.picked.has(item.id);
   const label = captureLabel(item);
-  const classes = ['card', 'h-card', state.selected === item.id && 'selected', picked && 'picked', picking && 'picking'];
+  const classes = [
+    'card',
+    'h-card',
+    state.selected === item.id && 'selected',
+    picked && 'picked',
+    picking && 'picking',
+  ];
   const data = { id: item.id };
   return html`<div class="${classes.filter(Boolean).join(' ')}" data-id="${item.id}">
     <button type="button" class="h-thumb" data-action="h-select" data-id="${item.id}" aria-label="${label} ${item.localTime}">
@@ -121,7 +127,9 @@ function listHtml(state) {
           ${grid(group.items)}
         </section>`,
       );
-  const more = showsLoadMore(state) ? html`<div class="h-more">${buttonHtml(t('history.loadMore'), 'h-more')}</div>` : '';
+  const more = showsLoadMore(state)
+    ? html`<div class="h-more">${buttonHtml(t('history.loadMore'), 'h-more')}</div>`
+    : '';
   return html`<div class="h-list">${groups}${more}</div>`;
 }
 
@@ -140,10 +148,12 @@ function emptyHtml(state) {
  */
 export function renderHistory(ctx, parts) {
   const state = historyState(ctx);
-  if (!state.page) return html`<div class="h-view">${toolbarHtml(state)}${cardHtml(html`<div class="empty">…</div>`)}</div>`;
-  const banner = state.page.enabled === false
-    ? html`<div class="banner">${icon('alert', 18)}<p>${t('history.paused')}</p>${buttonHtml(t('onboard.enable'), 'h-enable', { variant: 'primary' })}</div>`
-    : '';
+  if (!state.page)
+    return html`<div class="h-view">${toolbarHtml(state)}${cardHtml(html`<div class="empty">…</div>`)}</div>`;
+  const banner =
+    state.page.enabled === false
+      ? html`<div class="banner">${icon('alert', 18)}<p>${t('history.paused')}</p>${buttonHtml(t('onboard.enable'), 'h-enable', { variant: 'primary' })}</div>`
+      : '';
   const collectionBar = currentCollection(state) ? parts.collectionBar(state) : '';
   if (state.page.items.length === 0) {
     return html`<div class="h-view">${toolbarHtml(state)}${banner}${collectionBar}${emptyHtml(state)}</div>`;

@@ -15,7 +15,11 @@ onReloaded((ctx, state) => {
 export const createState = createHistoryState;
 
 export function render(ctx) {
-  return renderHistory(ctx, { detail: (state, item) => detailHtml(state, item, ctx.store.data?.ocrEngine), bulkBar: bulkBarHtml, collectionBar: collectionBarHtml });
+  return renderHistory(ctx, {
+    detail: (state, item) => detailHtml(state, item, ctx.store.data?.ocrEngine),
+    bulkBar: bulkBarHtml,
+    collectionBar: collectionBarHtml,
+  });
 }
 
 export function load(ctx) {

@@ -25,42 +25,73 @@ export function ocrChoices(available, configured) {
 
 export function render(ctx) {
   const c = ctx.store.config?.capture ?? {};
-  const toggle = (field, key) => rowHtml(t(key), t(`${key}Desc`), switchHtml(`toggle:capture.${field}`, c[field] === true, t(key)));
+  const toggle = (field, key) =>
+    rowHtml(t(key), t(`${key}Desc`), switchHtml(`toggle:capture.${field}`, c[field] === true, t(key)));
   const seconds = (n) => `${n}s`;
   const languages = ctx.page.ocrLanguages;
   const noLanguage = Array.isArray(languages) && languages.length === 0;
-  return html`${cardHtml(html`${toggle('detectWindows', 'capture.detectWindows')}${toggle('showMagnifier', 'capture.magnifier')}${toggle(
-    'showCrosshair',
-    'capture.crosshair',
-  )}${toggle('confirmRegion', 'capture.confirmRegion')}${toggle('includeCursor', 'capture.cursor')}${toggle('openEditor', 'capture.openEditor')}`)}
-    ${cardHtml(html`${toggle('showPreview', 'capture.preview')}${rowHtml(
-      t('capture.previewSeconds'),
-      t('capture.previewSecondsDesc'),
-      selectHtml('set-preview-seconds', numberOptions([0, 3, 6, 10, 20], (n) => (n === 0 ? '∞' : seconds(n))), c.previewSeconds, t('capture.previewSeconds')),
-    )}`)}
-    ${cardHtml(html`${rowHtml(
-      t('capture.delay'),
-      t('capture.delayDesc'),
-      selectHtml('set-delay', numberOptions([1, 2, 3, 5, 10], seconds), c.delaySeconds, t('capture.delay')),
-    )}${wideRowHtml(
-      t('capture.fixedSizes'),
-      t('capture.fixedSizesDesc'),
-      textInputHtml('set-fixed-sizes', (c.fixedSizes ?? []).join(', '), t('capture.fixedSizes')),
-    )}`)}
-    ${cardHtml(html`${rowHtml(
-      t('capture.gifFps'),
-      t('capture.gifFpsDesc'),
-      selectHtml('set-gif-fps', numberOptions([10, 15, 20, 30], (n) => `${n} fps`), c.gifFps, t('capture.gifFps')),
-    )}${rowHtml(
-      t('capture.gifMax'),
-      t('capture.gifMaxDesc'),
-      selectHtml('set-gif-max', numberOptions([10, 30, 60], (n) => t('capture.seconds', { n })), c.gifMaxSecs, t('capture.gifMax')),
-    )}`)}
-    ${cardHtml(html`${rowHtml(
-      t('ocr.language'),
-      noLanguage ? t('ocr.noLanguage') : t('ocr.languageDesc'),
-      selectHtml('set-ocr-language', ocrChoices(languages, c.ocrLanguage ?? ''), c.ocrLanguage ?? '', t('ocr.language')),
-    )}${rowHtml(t('ocr.keepLines'), t('ocr.keepLinesDesc'), switchHtml('toggle:capture.ocrKeepLines', c.ocrKeepLines === true, t('ocr.keepLines')))}`)}`;
+  return html`${cardHtml(
+    html`${toggle('detectWindows', 'capture.detectWindows')}${toggle('showMagnifier', 'capture.magnifier')}${toggle(
+      'showCrosshair',
+      'capture.crosshair',
+    )}${toggle('confirmRegion', 'capture.confirmRegion')}${toggle('includeCursor', 'capture.cursor')}${toggle('openEditor', 'capture.openEditor')}`,
+  )}
+    ${cardHtml(
+      html`${toggle('showPreview', 'capture.preview')}${rowHtml(
+        t('capture.previewSeconds'),
+        t('capture.previewSecondsDesc'),
+        selectHtml(
+          'set-preview-seconds',
+          numberOptions([0, 3, 6, 10, 20], (n) => (n === 0 ? '∞' : seconds(n))),
+          c.previewSeconds,
+          t('capture.previewSeconds'),
+        ),
+      )}`,
+    )}
+    ${cardHtml(
+      html`${rowHtml(
+        t('capture.delay'),
+        t('capture.delayDesc'),
+        selectHtml('set-delay', numberOptions([1, 2, 3, 5, 10], seconds), c.delaySeconds, t('capture.delay')),
+      )}${wideRowHtml(
+        t('capture.fixedSizes'),
+        t('capture.fixedSizesDesc'),
+        textInputHtml('set-fixed-sizes', (c.fixedSizes ?? []).join(', '), t('capture.fixedSizes')),
+      )}`,
+    )}
+    ${cardHtml(
+      html`${rowHtml(
+        t('capture.gifFps'),
+        t('capture.gifFpsDesc'),
+        selectHtml(
+          'set-gif-fps',
+          numberOptions([10, 15, 20, 30], (n) => `${n} fps`),
+          c.gifFps,
+          t('capture.gifFps'),
+        ),
+      )}${rowHtml(
+        t('capture.gifMax'),
+        t('capture.gifMaxDesc'),
+        selectHtml(
+          'set-gif-max',
+          numberOptions([10, 30, 60], (n) => t('capture.seconds', { n })),
+          c.gifMaxSecs,
+          t('capture.gifMax'),
+        ),
+      )}`,
+    )}
+    ${cardHtml(
+      html`${rowHtml(
+        t('ocr.language'),
+        noLanguage ? t('ocr.noLanguage') : t('ocr.languageDesc'),
+        selectHtml(
+          'set-ocr-language',
+          ocrChoices(languages, c.ocrLanguage ?? ''),
+          c.ocrLanguage ?? '',
+          t('ocr.language'),
+        ),
+      )}${rowHtml(t('ocr.keepLines'), t('ocr.keepLinesDesc'), switchHtml('toggle:capture.ocrKeepLines', c.ocrKeepLines === true, t('ocr.keepLines')))}`,
+    )}`;
 }
 
 /** Fetches the installed OCR languages once in the page's life. */

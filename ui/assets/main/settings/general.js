@@ -5,8 +5,12 @@ import { setField } from './common.js';
 
 export function render(ctx) {
   const g = ctx.store.config?.general ?? {};
-  const languages = [{ value: 'system', label: t('general.language.system') }, ...LANGUAGES.map((code) => ({ value: code, label: LANGUAGE_NAMES[code] }))];
-  const toggle = (field, key) => rowHtml(t(key), t(`${key}Desc`), switchHtml(`toggle:general.${field}`, g[field] === true, t(key)));
+  const languages = [
+    { value: 'system', label: t('general.language.system') },
+    ...LANGUAGES.map((code) => ({ value: code, label: LANGUAGE_NAMES[code] })),
+  ];
+  const toggle = (field, key) =>
+    rowHtml(t(key), t(`${key}Desc`), switchHtml(`toggle:general.${field}`, g[field] === true, t(key)));
   return html`${cardHtml(html`${rowHtml(t('general.language'), t('general.languageDesc'), selectHtml('set-language', languages, g.language ?? 'system', t('general.language')))}
       ${rowHtml(
         t('general.theme'),

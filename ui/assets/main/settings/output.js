@@ -1,7 +1,16 @@
 // The output settings: clipboard, saving, the file name and the capture
 // history's retention.
 import { commands, html, openDialog, t, toast } from '../../shared.js';
-import { buttonHtml, cardHtml, rowHtml, sectionHtml, segmentedHtml, selectHtml, switchHtml, wideRowHtml } from '../markup.js';
+import {
+  buttonHtml,
+  cardHtml,
+  rowHtml,
+  sectionHtml,
+  segmentedHtml,
+  selectHtml,
+  switchHtml,
+  wideRowHtml,
+} from '../markup.js';
 import { setField, textInputHtml } from './common.js';
 
 // File-name examples: each request is numbered, and an answer shows only
@@ -34,23 +43,30 @@ export function render(ctx) {
   const data = ctx.store.data;
   const o = ctx.store.config?.output ?? {};
   const h = ctx.store.config?.history ?? {};
-  const toggle = (path, key) => rowHtml(t(key), t(`${key}Desc`), switchHtml(`toggle:${path}`, path.split('.').reduce((v, k) => v?.[k], ctx.store.config) === true, t(key)));
+  const toggle = (path, key) =>
+    rowHtml(
+      t(key),
+      t(`${key}Desc`),
+      switchHtml(`toggle:${path}`, path.split('.').reduce((v, k) => v?.[k], ctx.store.config) === true, t(key)),
+    );
   const folder = data?.saveDir ?? '';
   const folderControl = html`<span class="path" data-tip="${folder}"><bdi>${folder}</bdi></span>${buttonHtml(t('common.browse'), 'pick-folder')}${
     o.saveDir ? buttonHtml(t('common.default'), 'reset-folder', { variant: 'ghost' }) : ''
   }${buttonHtml('', 'open-save-folder', { variant: 'ghost icon', icon: 'folder', title: t('output.folder') })}`;
   const keep = [100, 500, 1000].map((n) => ({ value: String(n), label: t('history.count', { n }) }));
   keep.push({ value: '0', label: t('history.unlimited') });
-  return html`${cardHtml(html`${rowHtml(
-    t('output.clipboard'),
-    t('output.clipboardDesc'),
-    segmentedHtml(
-      'set-clipboard',
-      ['image', 'file', 'both', 'none'].map((value) => ({ value, label: t(`output.clipboard.${value}`) })),
-      o.clipboard ?? 'image',
+  return html`${cardHtml(
+    html`${rowHtml(
       t('output.clipboard'),
-    ),
-  )}${toggle('output.copyPathAfterSave', 'output.copyPath')}`)}
+      t('output.clipboardDesc'),
+      segmentedHtml(
+        'set-clipboard',
+        ['image', 'file', 'both', 'none'].map((value) => ({ value, label: t(`output.clipboard.${value}`) })),
+        o.clipboard ?? 'image',
+        t('output.clipboard'),
+      ),
+    )}${toggle('output.copyPathAfterSave', 'output.copyPath')}`,
+  )}
     ${cardHtml(html`${toggle('output.autoSave', 'output.autoSave')}
       ${rowHtml(t('output.folder'), o.saveDir ? '' : t('output.folderDesc'), folderControl)}
       ${wideRowHtml(
@@ -91,7 +107,11 @@ export const inputs = {
 export const actions = {
   'set-clipboard': (ctx, element) => setField(ctx.store, 'output.clipboard', element.dataset.value),
   'pick-folder': async (ctx) => {
-    const folder = await openDialog({ directory: true, multiple: false, defaultPath: ctx.store.data?.saveDir ?? undefined }).catch(() => null);
+    const folder = await openDialog({
+      directory: true,
+      multiple: false,
+      defaultPath: ctx.store.data?.saveDir ?? undefined,
+    }).catch(() => null);
     if (typeof folder === 'string' && folder) await setField(ctx.store, 'output.saveDir', folder);
   },
   'reset-folder': (ctx) => setField(ctx.store, 'output.saveDir', null),

@@ -29,7 +29,12 @@ export function render(ctx) {
         ${wideRowHtml(
           t('privacy.excluded'),
           t('privacy.excludedDesc'),
-          textInputHtml('set-excluded-apps', (p.excludedApps ?? []).join(', '), t('privacy.excluded'), 'KeePass.exe, 1Password.exe'),
+          textInputHtml(
+            'set-excluded-apps',
+            (p.excludedApps ?? []).join(', '),
+            t('privacy.excluded'),
+            'KeePass.exe, 1Password.exe',
+          ),
         )}
         ${rowHtml(t('privacy.library'), t('privacy.libraryDesc'), buttonHtml(t('privacy.openLibrary'), 'nav', { data: { route: 'output' } }))}`),
     )}`;
