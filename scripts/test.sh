@@ -33,7 +33,7 @@ build_tree() {  # name, extra cmake arguments...
 # repository's .clang-format); a source that is not fails the run.
 format_check() {
     local files
-    mapfile -t files < <(git ls-files -- mv-core mv-history mv-media mv-ocr app bench fuzz |
+    mapfile -t files < <(git ls-files -- mv-core mv-history mv-media mv-ocr app bench fuzz test-support |
         grep -E '\.(c|cc|cpp|h|hpp)$')
     [ ${#files[@]} -eq 0 ] && return 0
     clang-format-14 --dry-run --Werror "${files[@]}" 2>&1 | head -n 40
