@@ -15,6 +15,7 @@
 #include "mv-core/src/steps/combo_name.h"
 #include "mv-core/src/text/ascii.h"
 #include "mv-core/src/win/countdown.h"
+#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/steps/jobs.h"
 #include "mv-core/src/win/steps/trace.h"
@@ -26,17 +27,15 @@ namespace {
 constexpr std::string_view kTarget = "mv_core::win::steps";
 constexpr UINT kForegroundTimerMs = 400;
 constexpr auto kWindowStepQuiet = std::chrono::milliseconds(900);
+// Claimed by start until the hook thread stores its id.
+constexpr std::uint32_t kStarting = 0xFFFFFFFF;
 
 using mv_core::steps::ClickKind;
 using mv_core::steps::NavigationKey;
 using Clock = std::chrono::steady_clock;
 
-// Claimed by start() until the hook thread's loop has ended.
-std::atomic<bool> g_running{false};
-// The queue the hook procedures put their events in, while they are
-// installed. The system calls low-level hook procedures on the thread that
-// installed them, so only the hook thread touches it.
-HookThread* g_hooks = nullptr;
+// The running hook thread's id; 0 while none runs.
+std::atomic<std::uint32_t> g_hook_thread{0};
 
 bool held(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -69,33 +68,31 @@ std::optional<countdown::Bubble> show_bubble(const std::string& text) {
 // The hook thread's loop and state.
 class HookLoop {
 public:
-    HookLoop(HookThread& thread, std::shared_ptr<JobChannel> jobs, RecorderOptions options)
-        : thread_(thread), jobs_(std::move(jobs)), options_(std::move(options)) {}
+    HookLoop(std::shared_ptr<JobChannel> jobs, RecorderOptions options)
+        : jobs_(std::move(jobs)), options_(std::move(options)) {}
 
-    void run(std::promise<void>& ready) {
+    void run(std::promise<std::uint32_t>& ready) {
+        const std::uint32_t self = message_thread::prepare_current_thread(L"mv-steps-hooks");
+        g_hook_thread.exchange(self);
         if (auto bubble = show_bubble(options_.bubble)) bubble_.emplace(std::move(*bubble));
         trace("bubble shown");
-        g_hooks = &thread_;
         HMODULE module = GetModuleHandleW(nullptr);
         mouse_ = SetWindowsHookExW(WH_MOUSE_LL, mouse_hook_proc, module, 0);
         keyboard_ = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook_proc, module, 0);
         if (mouse_ == nullptr || keyboard_ == nullptr)
             logging::log_error(kTarget, "step recorder: hooks failed");
         trace("hooks installed");
-        ready.set_value();
+        ready.set_value(self);
 
         timer_ = SetTimer(nullptr, 0, kForegroundTimerMs, nullptr);
         previous_foreground_ = GetForegroundWindow();
         last_step_ = Clock::now();
-        // Until WM_QUIT from stop() or the worker: the wake-ups posted before
-        // it still come first, so no queued event is lost.
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) handle(msg);
         trace("hook loop ended");
         if (timer_ != 0) KillTimer(nullptr, timer_);
         if (mouse_ != nullptr) UnhookWindowsHookEx(mouse_);
         if (keyboard_ != nullptr) UnhookWindowsHookEx(keyboard_);
-        g_hooks = nullptr;
         bubble_.reset();
         trace("hook thread done");
         jobs_->close_sender();
@@ -106,10 +103,11 @@ public:
 
 private:
     void handle(const MSG& msg) {
-        if (msg.hwnd == nullptr && msg.message == thread_.wake_message()) {
-            for (const HookEvent& event : thread_.take()) on_event(event);
-            return;
-        }
+        if (msg.hwnd == nullptr && msg.message == kClickMessage)
+            return on_click(msg.wParam, msg.lParam);
+        if (msg.hwnd == nullptr && msg.message == kKeyMessage)
+            return on_key(msg.wParam, msg.lParam);
+        if (msg.hwnd == nullptr && msg.message == kCountMessage) return on_count(msg.wParam);
         if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer_)
             return on_timer();
         char line[80];
@@ -120,15 +118,10 @@ private:
         DispatchMessageW(&msg);
     }
 
-    void on_event(const HookEvent& event) {
-        if (const auto* click = std::get_if<HookEvent::Click>(&event.value))
-            return on_click(click->button, click->point);
-        if (const auto* key = std::get_if<HookEvent::Key>(&event.value))
-            return on_key(key->vk, key->modifiers);
-        on_count(std::get<HookEvent::Count>(event.value).delivered);
-    }
-
-    void on_click(std::uint32_t button_code, Point point) {
+    void on_click(WPARAM button_code, LPARAM packed) {
+        const auto bits = static_cast<std::uint64_t>(packed);
+        const Point point{static_cast<std::int32_t>(bits & 0xFFFFFFFF),
+                          static_cast<std::int32_t>(bits >> 32)};
         char line[80];
         std::snprintf(line, sizeof line, "click at Point { x: %d, y: %d }", point.x, point.y);
         trace(line);
@@ -146,8 +139,9 @@ private:
         }
     }
 
-    void on_key(std::uint32_t vk, std::uint32_t modifiers) {
-        auto name = mv_core::steps::combo_name(modifiers, vk, false);
+    void on_key(WPARAM vk, LPARAM modifiers) {
+        auto name = mv_core::steps::combo_name(static_cast<std::uint32_t>(modifiers),
+                                               static_cast<std::uint32_t>(vk), false);
         if (!name) return;
         if (options_.hotkey && equals_ignoring_case(*name, *options_.hotkey)) return;
         HWND foreground = GetForegroundWindow();
@@ -156,9 +150,9 @@ private:
         jobs_->send({StepJob::Key{std::move(*name)}});
     }
 
-    void on_count(std::uint32_t count) {
+    void on_count(WPARAM count) {
         trace("count");
-        if (bubble_) bubble_->show_number(count);
+        if (bubble_) bubble_->show_number(static_cast<std::uint32_t>(count));
     }
 
     void on_timer() {
@@ -172,7 +166,6 @@ private:
         previous_foreground_ = foreground;
     }
 
-    HookThread& thread_;
     std::shared_ptr<JobChannel> jobs_;
     RecorderOptions options_;
     std::optional<countdown::Bubble> bubble_;
@@ -191,13 +184,14 @@ LRESULT CALLBACK HookLoop::mouse_hook_proc(int code, WPARAM wparam, LPARAM lpara
         if (wparam == WM_LBUTTONDOWN) button = 0;
         if (wparam == WM_RBUTTONDOWN) button = 1;
         if (wparam == WM_MBUTTONDOWN) button = 2;
-        if (button >= 0 && (info->flags & LLMHF_INJECTED) == 0 && g_hooks != nullptr) {
-            try {
-                g_hooks->post({HookEvent::Click{static_cast<std::uint32_t>(button),
-                                                Point{info->pt.x, info->pt.y}}});
-            } catch (...) {
-                // Queueing allocates; without memory the click is no step.
-            }
+        const std::uint32_t thread = g_hook_thread.load();
+        if (button >= 0 && (info->flags & LLMHF_INJECTED) == 0 && thread != 0 &&
+            thread != kStarting) {
+            const std::uint64_t packed =
+                static_cast<std::uint32_t>(info->pt.x) |
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(info->pt.y)) << 32);
+            PostThreadMessageW(thread, kClickMessage, static_cast<WPARAM>(button),
+                               static_cast<LPARAM>(packed));
         }
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
@@ -206,7 +200,8 @@ LRESULT CALLBACK HookLoop::mouse_hook_proc(int code, WPARAM wparam, LPARAM lpara
 LRESULT CALLBACK HookLoop::keyboard_hook_proc(int code, WPARAM wparam, LPARAM lparam) noexcept {
     if (code == HC_ACTION && (wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN)) {
         const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
-        if ((info->flags & LLKHF_INJECTED) == 0 && g_hooks != nullptr) {
+        const std::uint32_t thread = g_hook_thread.load();
+        if ((info->flags & LLKHF_INJECTED) == 0 && thread != 0 && thread != kStarting) {
             std::uint32_t modifiers = 0;
             if (held(VK_CONTROL)) modifiers |= kModCtrl;
             if (held(VK_MENU)) modifiers |= kModAlt;
@@ -217,21 +212,21 @@ LRESULT CALLBACK HookLoop::keyboard_hook_proc(int code, WPARAM wparam, LPARAM lp
                                                                         : NavigationKey::Keypad;
             try {
                 if (mv_core::steps::combo_name(modifiers, info->vkCode, altgr, navigation)) {
-                    g_hooks->post({HookEvent::Key{info->vkCode, modifiers}});
+                    PostThreadMessageW(thread, kKeyMessage, info->vkCode, modifiers);
                 }
             } catch (...) {
-                // Naming and queueing allocate; without memory the key is no step.
+                // Naming allocates; without memory the key is no step.
             }
         }
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-void hook_thread_body(HookThread& thread, std::shared_ptr<JobChannel> jobs, RecorderOptions options,
-                      std::shared_ptr<std::promise<void>> ready,
+void hook_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions options,
+                      std::shared_ptr<std::promise<std::uint32_t>> ready,
                       std::shared_ptr<std::atomic<bool>> ended) noexcept {
     try {
-        HookLoop loop(thread, std::move(jobs), std::move(options));
+        HookLoop loop(std::move(jobs), std::move(options));
         loop.run(*ready);
     } catch (const std::exception& e) {
         logging::log_error(kTarget, std::string("step recorder hooks: ") + e.what());
@@ -240,7 +235,7 @@ void hook_thread_body(HookThread& thread, std::shared_ptr<JobChannel> jobs, Reco
     }
     ready.reset();  // a start still waiting sees the hook thread gone
     ended->store(true);
-    g_running.store(false);
+    g_hook_thread.store(0);
 }
 
 Error thread_error(const std::system_error& e) {
@@ -252,48 +247,51 @@ Error thread_error(const std::system_error& e) {
 StepRecorder::~StepRecorder() { stop(*this); }
 
 Result<StepRecorder> start(RecorderOptions options, RecorderCallback callback) {
-    bool expected = false;
-    if (!g_running.compare_exchange_strong(expected, true)) {
+    std::uint32_t expected = 0;
+    if (!g_hook_thread.compare_exchange_strong(expected, kStarting)) {
         return Error::other("step recorder already running");
     }
     auto jobs = std::make_shared<JobChannel>();
-    auto ready = std::make_shared<std::promise<void>>();
-    std::future<void> hooks_ready = ready->get_future();
+    auto ready = std::make_shared<std::promise<std::uint32_t>>();
+    std::future<std::uint32_t> hook_ready = ready->get_future();
     auto hooks_ended = std::make_shared<std::atomic<bool>>(false);
-    auto started = HookThread::start(
-        {L"mv-steps-hooks", kHookWakeMessage, kTarget, "step recorder failed to start"},
-        [jobs, options, ready = std::move(ready), hooks_ended](HookThread& thread) mutable {
-            // Moved in, so that a failure before the hooks are in breaks the
-            // promise at once.
-            hook_thread_body(thread, std::move(jobs), std::move(options), std::move(ready),
-                             hooks_ended);
-        },
-        [](HookEvent&, const Error&) {});  // events after the end are dropped
-    if (!started) {
-        g_running.store(false);  // the body never ran
-        return std::move(started).error();
-    }
-    std::shared_ptr<HookThread> hooks = std::move(*started);
+    std::thread hooks;
     try {
-        hooks_ready.get();
+        hooks = std::thread(hook_thread_main, jobs, options, std::move(ready), hooks_ended);
+    } catch (const std::system_error& e) {
+        g_hook_thread.store(0);
+        return thread_error(e);
+    }
+    std::uint32_t hook_thread = 0;
+    try {
+        hook_thread = hook_ready.get();
     } catch (const std::future_error&) {
+        hooks.detach();
         return Error::other("step recorder failed to start");
     }
     std::thread worker;
     try {
-        worker =
-            std::thread(worker_thread_main, jobs, std::move(options), std::move(callback), hooks);
+        worker = std::thread(worker_thread_main, jobs, std::move(options), std::move(callback),
+                             hook_thread);
     } catch (const std::system_error& e) {
         // Without a worker nobody would end the hooks, and every later
         // start would be refused as already running.
-        hooks->stop();
+        PostThreadMessageW(hook_thread, WM_QUIT, 0, 0);
+        hooks.join();
         return thread_error(e);
     }
-    return StepRecorder(std::move(hooks), std::move(worker), std::move(hooks_ended));
+    return StepRecorder(std::move(hooks), std::move(worker), hook_thread, std::move(hooks_ended));
 }
 
 void stop(StepRecorder& recorder) {
-    if (recorder.hooks_) recorder.hooks_->stop();  // joins the hook thread
+    if (recorder.hooks_.joinable()) {
+        PostThreadMessageW(recorder.hook_thread_, WM_QUIT, 0, 0);
+        if (recorder.hooks_.get_id() != std::this_thread::get_id()) {
+            recorder.hooks_.join();
+        } else {
+            recorder.hooks_.detach();
+        }
+    }
     if (recorder.worker_.joinable()) {
         if (recorder.worker_.get_id() == std::this_thread::get_id()) {
             recorder.worker_.detach();  // from the callback: the worker ends once it returns

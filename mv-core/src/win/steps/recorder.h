@@ -16,14 +16,13 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/steps/recorder_events.h"
-#include "mv-core/src/win/message_thread.h"
-#include "mv-core/src/win/steps/hook_event.h"
 
 namespace mv_core::win::steps {
 
-// The hook thread: the hook procedures and the worker queue events there.
-using HookThread = MessageThread<HookEvent>;
-inline constexpr std::uint32_t kHookWakeMessage = 0x8000 + 0x15;
+// Thread messages of the hook thread.
+inline constexpr std::uint32_t kClickMessage = 0x8000 + 0x15;  // wParam button, lParam x | y << 32
+inline constexpr std::uint32_t kKeyMessage = 0x8000 + 0x16;    // wParam key code, lParam modifiers
+inline constexpr std::uint32_t kCountMessage = 0x8000 + 0x17;  // wParam steps delivered
 
 // The options and events live outside win/, for the code that handles them.
 using mv_core::steps::RecorderEvent;
@@ -36,9 +35,10 @@ using RecorderCallback = std::shared_ptr<const std::function<void(RecorderEvent)
 // A running recorder. Move-only; destroying it stops it.
 class StepRecorder {
 public:
-    StepRecorder(std::shared_ptr<HookThread> hooks, std::thread worker,
+    StepRecorder(std::thread hooks, std::thread worker, std::uint32_t hook_thread,
                  std::shared_ptr<const std::atomic<bool>> hooks_ended) noexcept
-        : hooks_ended_(std::move(hooks_ended)),
+        : hook_thread_(hook_thread),
+          hooks_ended_(std::move(hooks_ended)),
           hooks_(std::move(hooks)),
           worker_(std::move(worker)) {}
     StepRecorder(StepRecorder&&) noexcept = default;
@@ -52,8 +52,9 @@ public:
 
 private:
     friend void stop(StepRecorder& recorder);
+    std::uint32_t hook_thread_;
     std::shared_ptr<const std::atomic<bool>> hooks_ended_;
-    std::shared_ptr<HookThread> hooks_;  // shared with the worker, which posts counts
+    std::thread hooks_;
     std::thread worker_;
 };
 

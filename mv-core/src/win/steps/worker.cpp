@@ -70,10 +70,9 @@ Located locate(const StepJob& job) {
     return {hwnd, window_point(hwnd), {StepAction::Window{}}, std::nullopt};
 }
 
-// Fails silently once the hook thread has ended.
-void end_hooks(const HookThread& hooks) {
-    std::uint32_t error = 0;
-    (void)message_thread::post_quit(hooks.thread_id(), error);
+void post(std::uint32_t thread, UINT message, WPARAM wparam) {
+    PostThreadMessageW(thread, message, wparam,
+                       0);  // fails silently once the hook thread has ended
 }
 
 }  // namespace
@@ -90,7 +89,7 @@ std::optional<StepImage> grab_step_image(std::int32_t x, std::int32_t y) {
 }
 
 void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions options,
-                        RecorderCallback callback, std::shared_ptr<HookThread> hooks) noexcept {
+                        RecorderCallback callback, std::uint32_t hook_thread) noexcept {
     bool limit = false;
     try {
         message_thread::prepare_current_thread(L"mv-steps-worker");
@@ -124,9 +123,9 @@ void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions option
             (*callback)({RecorderEvent::Step{
                 StepCapture{std::move(grabbed->image), std::move(window), std::move(located.action),
                             grabbed->monitor, point, delivered.index, grabbed->dpi}}});
-            hooks->post({HookEvent::Count{delivered.count}});  // dropped once it has ended
+            post(hook_thread, kCountMessage, delivered.count);
             if (delivered.limit_reached) {
-                end_hooks(*hooks);
+                post(hook_thread, WM_QUIT, 0);
                 limit = true;
                 break;
             }

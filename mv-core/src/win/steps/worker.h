@@ -19,9 +19,8 @@ struct StepImage {
 std::optional<StepImage> grab_step_image(std::int32_t x, std::int32_t y);
 
 // The worker thread's body: works off the jobs until the channel closes or
-// the limit is reached, then delivers Stopped. It tells the hook thread
-// each count, and ends it at the limit.
+// the limit is reached, then delivers Stopped.
 void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions options,
-                        RecorderCallback callback, std::shared_ptr<HookThread> hooks) noexcept;
+                        RecorderCallback callback, std::uint32_t hook_thread) noexcept;
 
 }  // namespace mv_core::win::steps
