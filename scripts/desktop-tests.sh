@@ -43,17 +43,13 @@ failed_files() {
 }
 
 count() {
-    local failed=0 total=0 status name pass fail cancelled
+    local failed=0 total=0 status fail cases
     for status in "$dir"/*.status; do
         [ -e "$status" ] || continue
-        name=${status%.status}
-        pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$name.log" | tail -n1)
-        fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$name.log" | tail -n1)
-        cancelled=$(sed -n 's/^# cancelled \([0-9]*\)$/\1/p' "$name.log" | tail -n1)
-        fail=$(( ${fail:-0} + ${cancelled:-0} ))
-        if [ "$(cat "$status")" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi
+        read -r fail cases <<<"$(scripts/tap-cases.sh "${status%.status}.log")"
+        if [ "$(cat "$status")" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; cases=$(( cases + 1 )); fi
         failed=$(( failed + fail ))
-        total=$(( total + ${pass:-0} + fail ))
+        total=$(( total + cases ))
     done
     echo "$failed $total"
 }

@@ -67,13 +67,6 @@ run_ctest() {  # name
     echo "== $1 tests"
     (cd "build/$1" && ctest -j "$jobs" --output-on-failure --timeout 900) 2>&1 | tee "build/$1.test.log"
 }
-node_cases() {  # log: failed and total from node's TAP summary
-    local pass fail cancelled
-    pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$1" | tail -n1)
-    fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$1" | tail -n1)
-    cancelled=$(sed -n 's/^# cancelled \([0-9]*\)$/\1/p' "$1" | tail -n1)
-    echo "$(( ${fail:-0} + ${cancelled:-0} )) $(( ${pass:-0} + ${fail:-0} + ${cancelled:-0} ))"
-}
 rm -rf build/win64/test-results
 run_ctest native; native_status=$?
 
@@ -112,15 +105,18 @@ JOBS=$jobs scripts/fuzz.sh replay 2>&1 | tee build/fuzz.replay.log; fuzz_status=
 # count of cases stays the first run's, and its failures are those of the
 # second run (every failed case was in a file that ran again). A failure
 # that names no test file is not run again and stays.
-if [ "$ui_status" -ne 0 ] && mapfile -t again < <(scripts/failed-test-files.sh build/ui.test.log) &&
-    scripts/failed-test-files.sh build/ui.test.log >/dev/null && [ ${#again[@]} -gt 0 ]; then
+again=()
+if [ "$ui_status" -ne 0 ] && files=$(scripts/failed-test-files.sh build/ui.test.log); then
+    mapfile -t again <<<"$files"
+fi
+if [ ${#again[@]} -gt 0 ] && [ -n "${again[0]}" ]; then
     echo "== page tests again, alone: ${again[*]##*/}"
     (cd ui && node --test --test-reporter=tap "${again[@]}") >build/ui.rerun.log 2>&1; ui_status=$?
     if [ "$ui_status" -ne 0 ]; then
         grep -E -A30 '^ *not ok' build/ui.rerun.log | head -n 200
     fi
     grep -E '^# (tests|pass|fail|cancelled) ' build/ui.rerun.log
-    ui_rerun_failed=$(node_cases build/ui.rerun.log | cut -d' ' -f1)
+    ui_rerun_failed=$(scripts/tap-cases.sh build/ui.rerun.log | cut -d' ' -f1)
     [ "$ui_status" -ne 0 ] && [ "${ui_rerun_failed:-0}" -eq 0 ] && ui_rerun_failed=1
 fi
 
@@ -134,9 +130,9 @@ if [ "$desktop_status" -ne 0 ]; then
     scripts/desktop-tests.sh again build/desktop; desktop_status=$?
     for first in build/desktop/*.first.log; do
         name=$(basename "$first" .first.log)
+        read -r af at <<<"$(scripts/tap-cases.sh "build/desktop/$name.log")"
         echo "$name: $(grep -c '^not ok' "$first") failed beside the other suites;" \
-            "alone: $(sed -n 's/^# pass \([0-9]*\)$/\1/p' "build/desktop/$name.log" | tail -n1) passed," \
-            "$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "build/desktop/$name.log" | tail -n1) failed"
+            "alone: $(( at - af )) passed, $af failed"
     done
     if [ "$desktop_status" -ne 0 ]; then
         for log in build/desktop/*.log; do
@@ -185,7 +181,7 @@ PY
 read -r nf nt <<<"$(count build/native.test.log)"
 read -r wf wt <<<"$(count build/win64.test.log)"
 read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
-read -r uf ut <<<"$(node_cases build/ui.test.log)"
+read -r uf ut <<<"$(scripts/tap-cases.sh build/ui.test.log)"
 [ -n "${ui_rerun_failed:-}" ] && uf=$ui_rerun_failed
 read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
 [ -n "${zp:-}" ] || { zp=0; zf=1; }  # no summary: the fuzz build failed

@@ -58,22 +58,20 @@ void load_language(state::AppState& state, const Config& settings, const ApplyHo
     if (hooks.refresh_pin_labels) hooks.refresh_pin_labels();
 }
 
-void refresh_main_window(state::AppState& state, shell::Shell& shell) {
-    const std::string label(page_windows::kMainLabel);
-    // A window closed to the tray is not made again for this.
-    if (!shell.has_frame(label)) return;
+// The open page windows take the new settings; a window that is closed (the
+// main window to the tray) is not made again for this. The editor's title
+// bar follows the theme as the main window's does.
+void refresh_page_windows(state::AppState& state, shell::Shell& shell) {
     const Config settings = state.config_snapshot();
-    (void)shell.set_taskbar_button(label, settings.general.show_in_taskbar);
-    (void)shell.set_always_on_top(label, settings.general.always_on_top);
-    (void)shell.set_theme(label, page_windows::theme_from_setting(settings.general.theme));
-}
-
-// The editor's title bar follows the theme as the main window's does.
-void refresh_editor_window(state::AppState& state, shell::Shell& shell) {
-    const std::string label(page_windows::kEditorLabel);
-    if (!shell.has_frame(label)) return;
-    const Config settings = state.config_snapshot();
-    (void)shell.set_theme(label, page_windows::theme_from_setting(settings.general.theme));
+    const auto theme = page_windows::theme_from_setting(settings.general.theme);
+    const std::string main_label(page_windows::kMainLabel);
+    if (shell.has_frame(main_label)) {
+        (void)shell.set_taskbar_button(main_label, settings.general.show_in_taskbar);
+        (void)shell.set_always_on_top(main_label, settings.general.always_on_top);
+        (void)shell.set_theme(main_label, theme);
+    }
+    const std::string editor_label(page_windows::kEditorLabel);
+    if (shell.has_frame(editor_label)) (void)shell.set_theme(editor_label, theme);
 }
 
 void refresh_tray(state::AppState& state, shell::Shell& shell, const ApplyHooks& hooks) {
@@ -119,8 +117,7 @@ mv_core::Status<std::string> apply_settings(state::AppState& state, Config new_s
 
     if (changes.hotkeys && hooks.register_hotkeys) hooks.register_hotkeys();
     if (hooks.shell) {
-        refresh_main_window(state, *hooks.shell);
-        refresh_editor_window(state, *hooks.shell);
+        refresh_page_windows(state, *hooks.shell);
         refresh_tray(state, *hooks.shell, hooks);
     }
     if (hooks.emit) hooks.emit(kConfigChangedEvent, mv_core::json::OrderedTree());
