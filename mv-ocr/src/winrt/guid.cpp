@@ -1,14 +1,12 @@
 #include "mv-ocr/src/winrt/guid.h"
 
+#include <openssl/evp.h>
+
 #include <cstdio>
-#include <vector>
+#include <new>
 
 namespace mv_ocr::winrt {
 namespace {
-
-std::uint32_t rotl(std::uint32_t value, int bits) {
-    return (value << bits) | (value >> (32 - bits));
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -56,54 +54,13 @@ std::string format_guid(const Guid& g) {
 }
 
 std::array<std::uint8_t, 20> sha1(std::string_view bytes) {
-    std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    std::vector<std::uint8_t> message(bytes.begin(), bytes.end());
-    const std::uint64_t bit_length = std::uint64_t{bytes.size()} * 8;
-    message.push_back(0x80);
-    while (message.size() % 64 != 56) message.push_back(0);
-    for (int i = 7; i >= 0; --i)
-        message.push_back(static_cast<std::uint8_t>(bit_length >> (i * 8)));
-
-    for (std::size_t chunk = 0; chunk < message.size(); chunk += 64) {
-        std::uint32_t w[80];
-        for (int i = 0; i < 16; ++i) {
-            const std::uint8_t* p = &message[chunk + i * 4];
-            w[i] = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                   std::uint32_t(p[2]) << 8 | p[3];
-        }
-        for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-        std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-        for (int i = 0; i < 80; ++i) {
-            std::uint32_t f, k;
-            if (i < 20) {
-                f = (b & c) | (~b & d);
-                k = 0x5A827999;
-            } else if (i < 40) {
-                f = b ^ c ^ d;
-                k = 0x6ED9EBA1;
-            } else if (i < 60) {
-                f = (b & c) | (b & d) | (c & d);
-                k = 0x8F1BBCDC;
-            } else {
-                f = b ^ c ^ d;
-                k = 0xCA62C1D6;
-            }
-            const std::uint32_t next = rotl(a, 5) + f + e + k + w[i];
-            e = d;
-            d = c;
-            c = rotl(b, 30);
-            b = a;
-            a = next;
-        }
-        h[0] += a;
-        h[1] += b;
-        h[2] += c;
-        h[3] += d;
-        h[4] += e;
-    }
     std::array<std::uint8_t, 20> digest{};
-    for (int i = 0; i < 20; ++i)
-        digest[i] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
+    unsigned int size = 0;
+    // Only a failed allocation inside libcrypto can make this fail.
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha1(), nullptr) != 1 ||
+        size != digest.size()) {
+        throw std::bad_alloc();
+    }
     return digest;
 }
 
