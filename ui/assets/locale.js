@@ -141,6 +141,16 @@ export function tn(notice) {
   return colon < 0 ? t(text) : t(text.slice(0, colon), { n: text.slice(colon + 1) });
 }
 
+// Notices that report a success rather than a problem: recognised text put
+// on the clipboard, a workflow whose every rule ran.
+const SUCCESS_NOTICES = ['ocr.copied', 'workflow.done'];
+
+/** True when the notice reports a success, to be shown as one. */
+export function isSuccessNotice(notice) {
+  const key = String(notice ?? '').split(':', 1)[0];
+  return SUCCESS_NOTICES.includes(key);
+}
+
 /** The text to show for a rejected command: its key's text, else the fallback's. */
 export function errorText(error, fallback = 'error.unknown') {
   const text = String(error);

@@ -19,6 +19,7 @@ export {
   errorText,
   isLocaleKey,
   isLocaleLoaded,
+  isSuccessNotice,
   loadLocale,
   setLocale,
   t,

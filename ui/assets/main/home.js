@@ -8,6 +8,7 @@ import {
   historyThumbUrl,
   html,
   icon,
+  isSuccessNotice,
   saveDialog,
   t,
   tn,
@@ -213,6 +214,13 @@ export function perfLine(capture) {
   });
 }
 
+/** The status line of the last capture's notice: a success looks like one. */
+function noticeHtml(notice) {
+  if (!notice) return '';
+  const good = isSuccessNotice(notice);
+  return html`<div class="row-status ${good ? 'ok' : 'warn'}">${icon(good ? 'check' : 'alert', 14)}<span>${tn(notice)}</span></div>`;
+}
+
 function lastCaptureHtml(data) {
   const last = data?.lastCapture;
   if (!last) {
@@ -243,7 +251,7 @@ function lastCaptureHtml(data) {
           <dt>${t('home.lastCapture')}</dt><dd>${sourceLabel(last.source)} · ${last.time ?? ''}</dd>
           <dt>⚡</dt><dd>${perfLine(last)}</dd>
         </dl>
-        ${last.notice ? html`<div class="row-status warn">${icon('alert', 14)}<span>${tn(last.notice)}</span></div>` : ''}
+        ${noticeHtml(last.notice)}
         <div class="actions">${buttons}</div>
       </div>
     </div>`),

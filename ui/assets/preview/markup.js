@@ -1,7 +1,7 @@
 // The card's markup pieces: buttons, the header, the status lines, the
 // progress bar and the recognised text with its chips. Every value goes
 // through the escaping template.
-import { html, icon, isLocaleKey, t, tn } from '../shared.js';
+import { html, icon, isLocaleKey, isSuccessNotice, t, tn } from '../shared.js';
 import { CHIP_LIMIT, OPENED_KINDS, state } from './state.js';
 
 const KIND_ICONS = {
@@ -53,8 +53,7 @@ export function captureStatus(capture) {
   if (state.status) return messageStatus();
   const notice = String(capture.notice ?? '');
   if (notice) {
-    const good = notice.startsWith('ocr.copied') || notice.startsWith('workflow.done');
-    return good ? statusLine('ok', 'check', tn(notice)) : statusLine('warn', 'alert', tn(notice));
+    return isSuccessNotice(notice) ? statusLine('ok', 'check', tn(notice)) : statusLine('warn', 'alert', tn(notice));
   }
   if (capture.duplicateOf != null) return statusLine('warn', 'info', t('history.duplicate'));
   const parts = [];

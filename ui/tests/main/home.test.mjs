@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
+import { iconMarkup } from '../../assets/icons.js';
 import { assertNoInjection, poison, watchInjection } from '../support/injection.mjs';
 import { STATS, inModule, mainFixture, mainPayload, toastText, until } from './support.mjs';
 
@@ -112,6 +113,35 @@ describe('home view', () => {
     assert.ok(await page.$('.last [data-action="cap-save"]'), 'unsaved: Save, not Show in folder');
     assert.equal(await page.isDisabled('.tile[data-mode="lastRegion"]'), true);
     assert.equal(await page.textContent('.recent-item:first-child span'), 'Chrome');
+    await page.context().close();
+    f.bridge.answer('get_bootstrap', () => mainPayload());
+  });
+
+  it('shows a success notice of the last capture as one, a problem as a warning', async () => {
+    const cases = [
+      ['ocr.copied:42', 'ok', 'check', 'Copied 42 characters'],
+      ['workflow.done:Tag bugs', 'ok', 'check', 'Workflow ran: Tag bugs'],
+      [
+        'preview.clipboardFallback',
+        'warn',
+        'alert',
+        'The clipboard was busy, so the capture was saved to a file instead.',
+      ],
+      ['error.save', 'warn', 'alert', 'The file could not be saved. Check the folder exists and you have permission.'],
+    ];
+    let page = null;
+    for (const [notice, kind, iconName, text] of cases) {
+      f.bridge.answer('get_bootstrap', () => ({ ...mainPayload(), lastCapture: { ...lastCapture, notice } }));
+      if (page) f.bridge.emit('main', 'capture:done', { id: 7 });
+      else page = await f.open('');
+      await until(async () => (await page.textContent('.last .row-status').catch(() => ''))?.trim() === text, notice);
+      const shown = await page.$eval('.last .row-status', (line) => ({
+        classes: [...line.classList],
+        drawing: line.querySelector('svg path').getAttribute('d'),
+      }));
+      assert.ok(shown.classes.includes(kind), `${notice}: ${shown.classes}`);
+      assert.equal(shown.drawing, iconMarkup(iconName).match(/<path d="([^"]+)"/)[1], notice);
+    }
     await page.context().close();
     f.bridge.answer('get_bootstrap', () => mainPayload());
   });
