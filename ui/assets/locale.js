@@ -141,6 +141,17 @@ export function tn(notice) {
   return colon < 0 ? t(text) : t(text.slice(0, colon), { n: text.slice(colon + 1) });
 }
 
+/** A language tag's name in the given language ("Englisch" for "en" in German); the tag when no name is known. */
+export function languageName(tag, lang = current) {
+  try {
+    const name = new Intl.DisplayNames([lang], { type: 'language' }).of(tag);
+    if (name) return name;
+  } catch {
+    // not a well-formed tag: the tag itself
+  }
+  return String(tag);
+}
+
 // Notices that report a success rather than a problem: recognised text put
 // on the clipboard, a workflow whose every rule ran.
 const SUCCESS_NOTICES = ['ocr.copied', 'workflow.done'];

@@ -20,6 +20,7 @@ export {
   isLocaleKey,
   isLocaleLoaded,
   isSuccessNotice,
+  languageName,
   loadLocale,
   setLocale,
   t,

@@ -185,7 +185,7 @@ describe('preview card', () => {
     bridge.answer('open_text_action', null);
     const page = await host.open('?id=3&view=text');
     await page.waitForSelector('#pv-text');
-    assert.equal(await text(page, '.pv-title'), 'Text · en');
+    assert.equal(await text(page, '.pv-title'), 'Text · English');
     assert.equal(await page.inputValue('#pv-text'), ocrRecord().text);
     assert.deepEqual(await actions(page), ['copy-text', 'copy-md', 'view-image', 'copy', 'pin']);
     assert.deepEqual(page.calls(), [
@@ -228,6 +228,27 @@ describe('preview card', () => {
     await page.waitForSelector('#pv-text');
     assert.deepEqual(host.since(mark), []);
     await page.context().close();
+  });
+
+  it("names the text's language in the card's language, else shows its tag", async () => {
+    const cases = [
+      ['en', 'en', 'Text · English'],
+      ['de', 'en', 'Text · Englisch'],
+      ['ja', 'ko', 'テキスト · 韓国語'],
+      ['ko', 'ja', '텍스트 · 일본어'],
+      ['en', 'pt-BR', 'Text · Brazilian Portuguese'],
+      ['en', 'zz', 'Text · zz'],
+      ['en', 'not a tag', 'Text · not a tag'],
+      ['en', '', 'Text'],
+    ];
+    bridge.answer('get_capture', captureRecord());
+    for (const [lang, language, title] of cases) {
+      bridge.answer('ocr_capture', ocrRecord({ language }));
+      const page = await host.open('?id=3&view=text', { lang });
+      await page.waitForSelector('#pv-text');
+      assert.equal(await text(page, '.pv-title'), title, `${language} in ${lang}`);
+      await page.context().close();
+    }
   });
 
   it('builds Markdown from plain text when the result has no lines', async () => {
