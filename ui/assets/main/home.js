@@ -64,7 +64,7 @@ const TILES = [
   },
   { mode: 'text', icon: 'scanText', title: 'home.text', desc: 'home.textDesc', key: 'text', action: 'capture' },
   { mode: 'gif', icon: 'film', title: 'home.gif', desc: 'home.gifDesc', key: 'gif', action: 'capture' },
-  { mode: 'steps', icon: 'step', title: 'home.steps', desc: 'home.stepsDesc', key: 'steps', action: 'st-start' },
+  { mode: 'steps', icon: 'steps', title: 'home.steps', desc: 'home.stepsDesc', key: 'steps', action: 'st-start' },
   { mode: 'fixedSize', icon: 'fixed', title: 'home.fixed', desc: 'home.fixedDesc', key: null, action: 'capture' },
 ];
 
