@@ -78,6 +78,29 @@ describe('main window frame', () => {
     await page.context().close();
   });
 
+  it('shows the whole tagline under the name in every language', async () => {
+    const { LANGUAGES } = await import('../../assets/locale.js');
+    for (const lang of LANGUAGES) {
+      f.bridge.answer('get_bootstrap', () => mainPayload({ lang }));
+      const page = await f.open('');
+      await page.waitForFunction((code) => document.documentElement.lang === code, lang);
+      const box = await page.$eval('.brand-sub', (line) => {
+        const sidebar = line.closest('.sidebar');
+        return {
+          cut: line.scrollWidth > line.clientWidth + 0.5,
+          right: line.getBoundingClientRect().right,
+          edge: sidebar.getBoundingClientRect().right,
+          lines: Math.round(line.getBoundingClientRect().height / parseFloat(getComputedStyle(line).lineHeight)),
+        };
+      });
+      assert.equal(box.cut, false, `${lang}: the tagline is cut`);
+      assert.ok(box.right <= box.edge, `${lang}: the tagline leaves the sidebar`);
+      assert.ok(box.lines <= 2, `${lang}: ${box.lines} lines`);
+      await page.context().close();
+    }
+    f.bridge.answer('get_bootstrap', () => mainPayload());
+  });
+
   it('is marked ready once drawn, and a page sent home while hidden shows the home view from the top', async () => {
     // What the program does with a window closed to the tray: the kept page
     // hears "nav" home and is drawn again once it is marked ready.
