@@ -16,6 +16,10 @@ const DRAWINGS = {
   repeat: P('M17 2l3 3-3 3M4 11V9a4 4 0 0 1 4-4h12M7 22l-3-3 3-3M20 13v2a4 4 0 0 1-4 4H4'),
   fixed: '<rect x="3" y="5" width="18" height="14" rx="2"/>' + P('M7 12h10M9 10l-2 2 2 2M15 10l2 2-2 2'),
   scroll: '<rect x="6" y="2" width="12" height="20" rx="2"/>' + P('M12 8v7M9 12l3 3 3-3'),
+  // the step recorder: numbered points joined down a path, each with its line of text
+  steps:
+    '<circle cx="5.5" cy="5.5" r="2.5"/><circle cx="5.5" cy="16" r="2.5"/>' +
+    P('M5.5 8v5.5M5.5 18.5V21M11 5.5h9M11 9h5.5M11 16h9M11 19.5h5.5'),
   timer: '<circle cx="12" cy="13" r="8"/>' + P('M12 9v4l2.5 2.5M10 2h4M12 2v3'),
   film: '<rect x="3" y="3" width="18" height="18" rx="2"/>' + P('M7 3v18M17 3v18M3 8h4M3 16h4M17 8h4M17 16h4M7 12h10'),
   crosshair: '<circle cx="12" cy="12" r="8"/>' + P('M12 2v5M12 17v5M2 12h5M17 12h5'),

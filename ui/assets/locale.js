@@ -141,6 +141,27 @@ export function tn(notice) {
   return colon < 0 ? t(text) : t(text.slice(0, colon), { n: text.slice(colon + 1) });
 }
 
+/** A language tag's name in the given language ("Englisch" for "en" in German); the tag when no name is known. */
+export function languageName(tag, lang = current) {
+  try {
+    const name = new Intl.DisplayNames([lang], { type: 'language' }).of(tag);
+    if (name) return name;
+  } catch {
+    // not a well-formed tag: the tag itself
+  }
+  return String(tag);
+}
+
+// Notices that report a success rather than a problem: recognised text put
+// on the clipboard, a workflow whose every rule ran.
+const SUCCESS_NOTICES = ['ocr.copied', 'workflow.done'];
+
+/** True when the notice reports a success, to be shown as one. */
+export function isSuccessNotice(notice) {
+  const key = String(notice ?? '').split(':', 1)[0];
+  return SUCCESS_NOTICES.includes(key);
+}
+
 /** The text to show for a rejected command: its key's text, else the fallback's. */
 export function errorText(error, fallback = 'error.unknown') {
   const text = String(error);

@@ -19,6 +19,8 @@ export {
   errorText,
   isLocaleKey,
   isLocaleLoaded,
+  isSuccessNotice,
+  languageName,
   loadLocale,
   setLocale,
   t,

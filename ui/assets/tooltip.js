@@ -24,7 +24,8 @@ const tipText = (element) => (element.getAttribute('data-tip') || '').trim();
 function repeatsVisibleText(element, text) {
   if (element.textContent.trim() !== text) return false;
   const clipped = (node) => node.scrollWidth > node.clientWidth + 1;
-  return !clipped(element) && ![...element.children].some(clipped);
+  // A cut part may sit deeper than a child: a file name shortened in its middle.
+  return !clipped(element) && ![...element.querySelectorAll('*')].some(clipped);
 }
 
 function describe(element) {

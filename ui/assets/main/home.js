@@ -8,6 +8,7 @@ import {
   historyThumbUrl,
   html,
   icon,
+  isSuccessNotice,
   saveDialog,
   t,
   tn,
@@ -63,7 +64,7 @@ const TILES = [
   },
   { mode: 'text', icon: 'scanText', title: 'home.text', desc: 'home.textDesc', key: 'text', action: 'capture' },
   { mode: 'gif', icon: 'film', title: 'home.gif', desc: 'home.gifDesc', key: 'gif', action: 'capture' },
-  { mode: 'steps', icon: 'step', title: 'home.steps', desc: 'home.stepsDesc', key: 'steps', action: 'st-start' },
+  { mode: 'steps', icon: 'steps', title: 'home.steps', desc: 'home.stepsDesc', key: 'steps', action: 'st-start' },
   { mode: 'fixedSize', icon: 'fixed', title: 'home.fixed', desc: 'home.fixedDesc', key: null, action: 'capture' },
 ];
 
@@ -202,15 +203,28 @@ export function sourceLabel(source) {
   }
 }
 
-/** The timing line of a capture. */
+// Stands for the overlay time of a capture that had no overlay.
+const NO_OVERLAY = '\u0000';
+const PERF_SEPARATOR = ' · ';
+
+/** The timing line of a capture; one without an overlay (full screen, a window) leaves that part out. */
 export function perfLine(capture) {
   const perf = capture?.perf ?? {};
-  const overlay = Number(perf.toOverlayMs) ? Math.round(perf.toOverlayMs) : '—';
-  return t('home.perf', {
-    overlay,
+  const line = t('home.perf', {
+    overlay: Number(perf.toOverlayMs) ? Math.round(perf.toOverlayMs) : NO_OVERLAY,
     capture: Math.round(Number(perf.grabMs) || 0),
     total: Math.round((Number(perf.totalMs) || 0) + (Number(capture?.encodeMs) || 0)),
   });
+  const parts = line.split(PERF_SEPARATOR);
+  if (parts.length < 2) return line.replace(NO_OVERLAY, '—');
+  return parts.filter((part) => !part.includes(NO_OVERLAY)).join(PERF_SEPARATOR);
+}
+
+/** The status line of the last capture's notice: a success looks like one. */
+function noticeHtml(notice) {
+  if (!notice) return '';
+  const good = isSuccessNotice(notice);
+  return html`<div class="row-status ${good ? 'ok' : 'warn'}">${icon(good ? 'check' : 'alert', 14)}<span>${tn(notice)}</span></div>`;
 }
 
 function lastCaptureHtml(data) {
@@ -243,7 +257,7 @@ function lastCaptureHtml(data) {
           <dt>${t('home.lastCapture')}</dt><dd>${sourceLabel(last.source)} · ${last.time ?? ''}</dd>
           <dt>⚡</dt><dd>${perfLine(last)}</dd>
         </dl>
-        ${last.notice ? html`<div class="row-status warn">${icon('alert', 14)}<span>${tn(last.notice)}</span></div>` : ''}
+        ${noticeHtml(last.notice)}
         <div class="actions">${buttons}</div>
       </div>
     </div>`),

@@ -84,7 +84,7 @@ export function paletteEntries(p) {
     capture('scroll', t('tray.scroll'), 'scroll', key('scrolling'), 'scrolling'),
     capture('text', t('tray.text'), 'scanText', key('text'), 'text'),
     capture('gif', t('tray.gif'), 'film', key('gif'), 'gif'),
-    { id: 'steps', label: t('tray.steps'), icon: 'step', hotkey: key('steps'), run: () => p.startSteps() },
+    { id: 'steps', label: t('tray.steps'), icon: 'steps', hotkey: key('steps'), run: () => p.startSteps() },
     capture('scroll-h', t('tray.scrollH'), 'scroll', null, 'scrollingHorizontal'),
     nav('history', t('nav.history'), 'history'),
     { id: 'close-pins', label: t('tray.closePins'), icon: 'x', hotkey: null, run: () => p.closePins() },

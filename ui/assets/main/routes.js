@@ -3,7 +3,7 @@
 export const routes = Object.freeze([
   { id: 'home', icon: 'region', title: 'nav.home', group: 'main' },
   { id: 'history', icon: 'history', title: 'nav.history', group: 'main' },
-  { id: 'steps', icon: 'step', title: 'nav.steps', group: 'main' },
+  { id: 'steps', icon: 'steps', title: 'nav.steps', group: 'main' },
   { id: 'general', icon: 'sliders', title: 'nav.general', group: 'settings' },
   { id: 'capture', icon: 'crosshair', title: 'nav.capture', group: 'settings' },
   { id: 'hotkeys', icon: 'keyboard', title: 'nav.hotkeys', group: 'settings' },

@@ -63,7 +63,7 @@ function heroHtml(ctx, state) {
     ['shield', 'steps.point3'],
   ];
   return cardHtml(
-    html`<div class="st-hero-icon">${icon('step', 28)}</div>
+    html`<div class="st-hero-icon">${icon('steps', 28)}</div>
       <div class="st-hero-text">
         <h2>${t('steps.heroTitle')}</h2>
         <p>${t('steps.heroDesc')}</p>
@@ -71,7 +71,7 @@ function heroHtml(ctx, state) {
           ${points.map(([name, key]) => html`<li>${icon(name, 16)}<span>${t(key)}</span></li>`)}
         </ul>
         <div class="st-hero-actions">
-          ${buttonHtml(t(state.session ? 'steps.newRecording' : 'steps.start'), 'st-start', { variant: 'primary', icon: 'step' })}
+          ${buttonHtml(t(state.session ? 'steps.newRecording' : 'steps.start'), 'st-start', { variant: 'primary', icon: 'steps' })}
           ${hotkeyChips(ctx)}
         </div>
       </div>`,
@@ -127,7 +127,7 @@ function guideHtml(ctx, state) {
   const list = steps.length
     ? html`<ol class="st-list">${steps.map((step, i) => stepHtml(step, i, steps.length))}</ol>`
     : cardHtml(
-        html`<div class="empty"><div class="empty-icon">${icon('step', 28)}</div><p>${t('steps.noSteps')}</p></div>`,
+        html`<div class="empty"><div class="empty-icon">${icon('steps', 28)}</div><p>${t('steps.noSteps')}</p></div>`,
       );
   return html`<div class="st-doc-head">
       <input type="text" class="input st-title" data-action="st-title" maxlength="120" value="${state.title}"

@@ -29,7 +29,8 @@ export const CAPTURE_ACTIONS = {
   },
   async save(capture, live) {
     state.capture = live(await commands.save(capture.id)) ?? capture;
-    ok(t('preview.savedTo', { name: state.capture?.savedName ?? '' }));
+    const name = state.capture?.savedName ?? '';
+    ok(t('preview.savedTo', { name }), name);
   },
   async 'save-as'(capture, live) {
     stopTimer();
@@ -41,7 +42,8 @@ export const CAPTURE_ACTIONS = {
     );
     if (!path) return true;
     state.capture = live(await commands.saveAs(capture.id, path)) ?? capture;
-    ok(t('preview.savedTo', { name: state.capture?.savedName ?? '' }));
+    const name = state.capture?.savedName ?? '';
+    ok(t('preview.savedTo', { name }), name);
   },
   async reveal(capture) {
     await commands.reveal(capture.id);

@@ -21,7 +21,8 @@ export const GIF_ACTIONS = {
     );
     if (!path) return true;
     state.gif = live(await commands.gifSaveAs(gif.id, path)) ?? gif;
-    ok(t('preview.savedTo', { name: state.gif?.savedName ?? '' }));
+    const name = state.gif?.savedName ?? '';
+    ok(t('preview.savedTo', { name }), name);
   },
   async 'gif-delete'(gif, live) {
     state.gif = live(await commands.gifDelete(gif.id)) ?? gif;

@@ -1,7 +1,7 @@
 // The card's markup pieces: buttons, the header, the status lines, the
 // progress bar and the recognised text with its chips. Every value goes
 // through the escaping template.
-import { html, icon, isLocaleKey, t, tn } from '../shared.js';
+import { html, icon, isLocaleKey, isSuccessNotice, t, tn } from '../shared.js';
 import { CHIP_LIMIT, OPENED_KINDS, state } from './state.js';
 
 const KIND_ICONS = {
@@ -41,26 +41,48 @@ export const head = (title) =>
 
 export const progress = () => (state.seconds > 0 ? html`<div class="pv-progress" aria-hidden="true"></div>` : '');
 
-const statusLine = (kind, iconName, text) =>
-  html`<div class="pv-status" data-kind="${kind}" data-tip="${text}">${iconName ? icon(iconName, 14) : ''}<span>${text}</span></div>`;
+// The end of a file name that stays whole when the name is shortened: the
+// extension and the characters just before it.
+const NAME_END = 8;
+// Names up to this many characters are never shortened.
+const SHORT_NAME = 18;
+
+/** A file name shortened in its middle where it does not fit, so that its start and its extension stay. */
+function fileNameHtml(name) {
+  const chars = [...name];
+  if (chars.length <= SHORT_NAME) return html`<span class="pv-name-whole">${name}</span>`;
+  const cut = chars.length - NAME_END;
+  return html`<span class="pv-name"><span class="pv-name-start">${chars.slice(0, cut).join('')}</span><span class="pv-name-end">${chars.slice(cut).join('')}</span></span>`;
+}
+
+/** The status text; a file name in it shortens on its own, after what precedes it. */
+function statusText(text, name) {
+  const at = name ? text.lastIndexOf(name) : -1;
+  if (at < 0) return html`<span>${text}</span>`;
+  const rest = text.slice(at + name.length);
+  return html`<span class="pv-status-text"><span class="pv-lead">${text.slice(0, at)}</span>${fileNameHtml(name)}${rest ? html`<span>${rest}</span>` : ''}</span>`;
+}
+
+// The line's tip holds the whole text, the whole file name with it.
+const statusLine = (kind, iconName, text, name = '') =>
+  html`<div class="pv-status" data-kind="${kind}" data-tip="${text}">${iconName ? icon(iconName, 14) : ''}${statusText(text, name)}</div>`;
 
 export function messageStatus() {
-  const { kind, text } = state.status;
-  return statusLine(kind, kind === 'ok' ? 'check' : 'alert', text);
+  const { kind, text, name } = state.status;
+  return statusLine(kind, kind === 'ok' ? 'check' : 'alert', text, name);
 }
 
 export function captureStatus(capture) {
   if (state.status) return messageStatus();
   const notice = String(capture.notice ?? '');
   if (notice) {
-    const good = notice.startsWith('ocr.copied') || notice.startsWith('workflow.done');
-    return good ? statusLine('ok', 'check', tn(notice)) : statusLine('warn', 'alert', tn(notice));
+    return isSuccessNotice(notice) ? statusLine('ok', 'check', tn(notice)) : statusLine('warn', 'alert', tn(notice));
   }
   if (capture.duplicateOf != null) return statusLine('warn', 'info', t('history.duplicate'));
   const parts = [];
   if (capture.copied) parts.push(t('preview.copied'));
   if (capture.savedName) parts.push(t('preview.savedTo', { name: capture.savedName }));
-  return parts.length ? statusLine('', 'check', parts.join(' · ')) : statusLine('', '', '');
+  return parts.length ? statusLine('', 'check', parts.join(' · '), capture.savedName ?? '') : statusLine('', '', '');
 }
 
 export function gifStatus(gif) {

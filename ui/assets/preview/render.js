@@ -1,6 +1,6 @@
 // Drawing the card in its mode (image, text, GIF or error), and telling the
 // window which part of the card moves it.
-import { captureUrl, gifUrl, html, icon, setMarkup, t } from '../shared.js';
+import { captureUrl, gifUrl, html, icon, languageName, setMarkup, t } from '../shared.js';
 import { trackDragRegions } from '../drag-regions.js';
 import { restartTimer, stopTimer } from './auto-close.js';
 import { fitActions } from './fit-actions.js';
@@ -47,7 +47,7 @@ function renderText() {
   setMarkup(
     root,
     html`
-    ${head(language ? `${t('ocr.title')} · ${language}` : t('ocr.title'))}
+    ${head(language ? `${t('ocr.title')} · ${languageName(language)}` : t('ocr.title'))}
     <div class="pv-textbox">${textBox()}</div>
     ${captureStatus(state.capture)}
     <div class="pv-actions">

@@ -14,7 +14,7 @@ export const state = {
   ocr: null,
   ocrError: null,
   busy: false,
-  status: null, // {kind: 'ok' | 'warn', text}
+  status: null, // {kind: 'ok' | 'warn', text, name?: the file name in the text}
   seconds: DEFAULT_SECONDS,
   timer: null,
   frame: 0,
@@ -26,7 +26,7 @@ export const state = {
   generation: 0,
 };
 
-// An action that worked says so in the status line.
-export const ok = (text) => {
-  state.status = { kind: 'ok', text };
+// An action that worked says so in the status line; `name` is a file name the text holds.
+export const ok = (text, name = '') => {
+  state.status = { kind: 'ok', text, name };
 };

@@ -90,9 +90,9 @@ describe('tooltip', () => {
 
   it('shows the whole of a status line cut short', async () => {
     const page = await host.open('?id=3', { lang: 'de' });
-    const full = await page.textContent('.pv-status span');
+    const full = (await page.textContent('.pv-status')).trim();
     assert.ok(
-      await page.$eval('.pv-status span', (span) => span.scrollWidth > span.clientWidth),
+      await page.$$eval('.pv-status span', (list) => list.some((span) => span.scrollWidth > span.clientWidth)),
       'the line is not cut',
     );
     await page.hover('.pv-status');

@@ -51,6 +51,56 @@ describe('main window frame', () => {
     await page.context().close();
   });
 
+  it('draws each sidebar entry with an outline of its own, the step recorder alike everywhere', async () => {
+    const page = await f.open('');
+    const nav = await page.$$eval('.nav-item', (list) =>
+      list.map((item) => {
+        const svg = item.querySelector('svg');
+        return { route: item.dataset.route, outline: svg.firstElementChild.outerHTML, drawing: svg.innerHTML };
+      }),
+    );
+    const seen = new Map();
+    for (const { route, outline } of nav) {
+      assert.ok(!seen.has(outline), `${route} has the outline of ${seen.get(outline)}`);
+      seen.set(outline, route);
+    }
+    const steps = nav.find((entry) => entry.route === 'steps').drawing;
+    const drawing = (selector) => page.$eval(selector, (svg) => svg.innerHTML);
+    assert.equal(await drawing('.tile[data-mode="steps"] svg'), steps, 'home tile');
+    await page.keyboard.press('Control+k');
+    await page.fill('.palette-input input', 'step recording');
+    await page.waitForSelector('.palette-list li');
+    assert.equal(await drawing('.palette-list li[data-i="0"] svg'), steps, 'palette entry');
+    await page.keyboard.press('Escape');
+    await page.click('.nav-item[data-route="steps"]');
+    await page.waitForSelector('.st-hero-icon svg');
+    assert.equal(await drawing('.st-hero-icon svg'), steps, 'step recorder view');
+    await page.context().close();
+  });
+
+  it('shows the whole tagline under the name in every language', async () => {
+    const { LANGUAGES } = await import('../../assets/locale.js');
+    for (const lang of LANGUAGES) {
+      f.bridge.answer('get_bootstrap', () => mainPayload({ lang }));
+      const page = await f.open('');
+      await page.waitForFunction((code) => document.documentElement.lang === code, lang);
+      const box = await page.$eval('.brand-sub', (line) => {
+        const sidebar = line.closest('.sidebar');
+        return {
+          cut: line.scrollWidth > line.clientWidth + 0.5,
+          right: line.getBoundingClientRect().right,
+          edge: sidebar.getBoundingClientRect().right,
+          lines: Math.round(line.getBoundingClientRect().height / parseFloat(getComputedStyle(line).lineHeight)),
+        };
+      });
+      assert.equal(box.cut, false, `${lang}: the tagline is cut`);
+      assert.ok(box.right <= box.edge, `${lang}: the tagline leaves the sidebar`);
+      assert.ok(box.lines <= 2, `${lang}: ${box.lines} lines`);
+      await page.context().close();
+    }
+    f.bridge.answer('get_bootstrap', () => mainPayload());
+  });
+
   it('is marked ready once drawn, and a page sent home while hidden shows the home view from the top', async () => {
     // What the program does with a window closed to the tray: the kept page
     // hears "nav" home and is drawn again once it is marked ready.

@@ -2,7 +2,9 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
+import { iconMarkup } from '../../assets/icons.js';
 import { assertNoInjection, poison, watchInjection } from '../support/injection.mjs';
+import { builtSite } from '../support/site.mjs';
 import { STATS, inModule, mainFixture, mainPayload, toastText, until } from './support.mjs';
 
 const SCREENS = new URL('../../../build/ui-screens/', import.meta.url);
@@ -106,12 +108,75 @@ describe('home view', () => {
       '—',
       '1280 × 720 · 1.0 MB',
       'Active window · Checkout – Shop · 09:41:07',
-      'Overlay — ms · Capture 12 ms · Total 40 ms',
+      'Capture 12 ms · Total 40 ms',
     ]);
     assert.equal((await page.textContent('.last .row-status')).trim(), 'Copied 42 characters');
     assert.ok(await page.$('.last [data-action="cap-save"]'), 'unsaved: Save, not Show in folder');
     assert.equal(await page.isDisabled('.tile[data-mode="lastRegion"]'), true);
     assert.equal(await page.textContent('.recent-item:first-child span'), 'Chrome');
+    await page.context().close();
+    f.bridge.answer('get_bootstrap', () => mainPayload());
+  });
+
+  it('leaves the overlay out of the timing line of a capture that had none, in every language', async () => {
+    const cases = [
+      [{ toOverlayMs: 87.6, grabMs: 3.2, totalMs: 120 }, 0, 'Overlay 88 ms · Capture 3 ms · Total 120 ms'],
+      [{ toOverlayMs: 0, grabMs: 11.6, totalMs: 30.2 }, 9.4, 'Capture 12 ms · Total 40 ms'],
+      [{ grabMs: 5 }, undefined, 'Capture 5 ms · Total 0 ms'],
+      [undefined, undefined, 'Capture 0 ms · Total 0 ms'],
+    ];
+    const lines = await inModule(
+      f,
+      'main/home.js',
+      async (m, { cases, locale }) => {
+        const { LANGUAGES, loadLocale, setLocale } = await import(locale);
+        const english = cases.map(([perf, encodeMs]) => m.perfLine({ perf, encodeMs }));
+        const others = {};
+        for (const lang of LANGUAGES.filter((code) => code !== 'en')) {
+          await loadLocale(lang);
+          setLocale(lang);
+          others[lang] = m.perfLine({ perf: { toOverlayMs: 0, grabMs: 11.6, totalMs: 30.2 }, encodeMs: 9.4 });
+        }
+        return { english, others };
+      },
+      { cases, locale: `/assets/${builtSite().names.get('locale.js')}` },
+    );
+    assert.deepEqual(
+      lines.english,
+      cases.map((c) => c[2]),
+    );
+    assert.equal(Object.keys(lines.others).length, 11);
+    for (const [lang, line] of Object.entries(lines.others)) {
+      assert.match(line, /12\D+40/, lang);
+      assert.doesNotMatch(line, /[—\u0000{}]|·\s*·|^\s*·/, `${lang}: ${line}`);
+    }
+  });
+
+  it('shows a success notice of the last capture as one, a problem as a warning', async () => {
+    const cases = [
+      ['ocr.copied:42', 'ok', 'check', 'Copied 42 characters'],
+      ['workflow.done:Tag bugs', 'ok', 'check', 'Workflow ran: Tag bugs'],
+      [
+        'preview.clipboardFallback',
+        'warn',
+        'alert',
+        'The clipboard was busy, so the capture was saved to a file instead.',
+      ],
+      ['error.save', 'warn', 'alert', 'The file could not be saved. Check the folder exists and you have permission.'],
+    ];
+    let page = null;
+    for (const [notice, kind, iconName, text] of cases) {
+      f.bridge.answer('get_bootstrap', () => ({ ...mainPayload(), lastCapture: { ...lastCapture, notice } }));
+      if (page) f.bridge.emit('main', 'capture:done', { id: 7 });
+      else page = await f.open('');
+      await until(async () => (await page.textContent('.last .row-status').catch(() => ''))?.trim() === text, notice);
+      const shown = await page.$eval('.last .row-status', (line) => ({
+        classes: [...line.classList],
+        drawing: line.querySelector('svg path').getAttribute('d'),
+      }));
+      assert.ok(shown.classes.includes(kind), `${notice}: ${shown.classes}`);
+      assert.equal(shown.drawing, iconMarkup(iconName).match(/<path d="([^"]+)"/)[1], notice);
+    }
     await page.context().close();
     f.bridge.answer('get_bootstrap', () => mainPayload());
   });

@@ -101,6 +101,46 @@ describe('preview card', () => {
     }
   });
 
+  it('shortens a long file name in its middle, its start and extension staying, the whole on hover', async () => {
+    const name = 'Screenshot_2026-01-01_09-41-07_Checkout – Shop_region_1280x720.png';
+    bridge.answer('capture_save', captureRecord({ savedName: name }));
+    const cases = [
+      ['en', 'open', `Copied to clipboard · Saved · ${name}`],
+      ['de', 'open', `In die Zwischenablage kopiert · Gespeichert · ${name}`],
+      ['ja', 'open', `クリップボードにコピーしました · 保存しました · ${name}`],
+      ['ko', 'save', `저장됨 · ${name}`],
+    ];
+    for (const [lang, how, full] of cases) {
+      bridge.answer(
+        'get_capture',
+        captureRecord(how === 'save' ? { savedPath: null, savedName: null } : { savedName: name }),
+      );
+      const page = await host.open('?id=3', { lang });
+      if (how === 'save') await click(page, 'save', 1);
+      assert.equal((await status(page))[1], full, lang);
+      const line = await page.$eval('.pv-status', (status) => {
+        const box = (selector) => status.querySelector(selector)?.getBoundingClientRect() ?? null;
+        const end = status.querySelector('.pv-name-end');
+        return {
+          tip: status.dataset.tip,
+          line: status.getBoundingClientRect(),
+          start: box('.pv-name-start'),
+          end: box('.pv-name-end'),
+          endText: end?.textContent ?? '',
+          endCut: end ? end.scrollWidth > end.clientWidth : true,
+          pageWide: document.documentElement.scrollWidth > window.innerWidth,
+        };
+      });
+      assert.equal(line.tip, full, `${lang}: the whole text on hover`);
+      assert.ok(line.end, `${lang}: the name keeps its end`);
+      assert.ok(line.endText.endsWith('.png') && !line.endCut, `${lang}: the extension shows whole`);
+      assert.ok(line.end.right <= line.line.right + 0.5, `${lang}: the end stays on the card`);
+      assert.ok(line.start.width >= 40, `${lang}: the start of the name shows (${line.start.width} px)`);
+      assert.equal(line.pageWide, false, `${lang}: the card keeps its size`);
+      await page.context().close();
+    }
+  });
+
   it('sends each image action with its arguments and reports it', async () => {
     bridge.shell('dialog.save', (args) => `D:\\out\\${args.defaultPath}`);
     bridge.answer('capture_copy', captureRecord({ copied: true }));
@@ -185,7 +225,7 @@ describe('preview card', () => {
     bridge.answer('open_text_action', null);
     const page = await host.open('?id=3&view=text');
     await page.waitForSelector('#pv-text');
-    assert.equal(await text(page, '.pv-title'), 'Text · en');
+    assert.equal(await text(page, '.pv-title'), 'Text · English');
     assert.equal(await page.inputValue('#pv-text'), ocrRecord().text);
     assert.deepEqual(await actions(page), ['copy-text', 'copy-md', 'view-image', 'copy', 'pin']);
     assert.deepEqual(page.calls(), [
@@ -228,6 +268,27 @@ describe('preview card', () => {
     await page.waitForSelector('#pv-text');
     assert.deepEqual(host.since(mark), []);
     await page.context().close();
+  });
+
+  it("names the text's language in the card's language, else shows its tag", async () => {
+    const cases = [
+      ['en', 'en', 'Text · English'],
+      ['de', 'en', 'Text · Englisch'],
+      ['ja', 'ko', 'テキスト · 韓国語'],
+      ['ko', 'ja', '텍스트 · 일본어'],
+      ['en', 'pt-BR', 'Text · Brazilian Portuguese'],
+      ['en', 'zz', 'Text · zz'],
+      ['en', 'not a tag', 'Text · not a tag'],
+      ['en', '', 'Text'],
+    ];
+    bridge.answer('get_capture', captureRecord());
+    for (const [lang, language, title] of cases) {
+      bridge.answer('ocr_capture', ocrRecord({ language }));
+      const page = await host.open('?id=3&view=text', { lang });
+      await page.waitForSelector('#pv-text');
+      assert.equal(await text(page, '.pv-title'), title, `${language} in ${lang}`);
+      await page.context().close();
+    }
   });
 
   it('builds Markdown from plain text when the result has no lines', async () => {

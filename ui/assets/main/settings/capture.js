@@ -1,18 +1,13 @@
 // The capture options: the overlay, the preview, the delay, fixed sizes,
 // GIF recording and text recognition.
-import { commands, currentLocale, html, t } from '../../shared.js';
+import { commands, currentLocale, html, languageName, t } from '../../shared.js';
 import { cardHtml, rowHtml, selectHtml, switchHtml, wideRowHtml } from '../markup.js';
 import { commaList, numberOptions, setField, textInputHtml } from './common.js';
 
 /** "English (en-US)" for a language tag in the page's language; the bare tag when no name is known. */
 export function languageLabel(tag, lang = currentLocale()) {
-  try {
-    const name = new Intl.DisplayNames([lang], { type: 'language' }).of(tag);
-    if (name && name !== tag) return `${name} (${tag})`;
-  } catch {
-    // an unknown tag: the tag alone
-  }
-  return tag;
+  const name = languageName(tag, lang);
+  return name !== tag ? `${name} (${tag})` : tag;
 }
 
 /** The OCR language choices: automatic, the installed ones, and a configured one no longer installed. */
