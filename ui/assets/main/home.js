@@ -203,21 +203,15 @@ export function sourceLabel(source) {
   }
 }
 
-// Stands for the overlay time of a capture that had no overlay.
-const NO_OVERLAY = '\u0000';
-const PERF_SEPARATOR = ' · ';
-
-/** The timing line of a capture; one without an overlay (full screen, a window) leaves that part out. */
+/** The timing line of a capture. */
 export function perfLine(capture) {
   const perf = capture?.perf ?? {};
-  const line = t('home.perf', {
-    overlay: Number(perf.toOverlayMs) ? Math.round(perf.toOverlayMs) : NO_OVERLAY,
+  const overlay = Number(perf.toOverlayMs) ? Math.round(perf.toOverlayMs) : '—';
+  return t('home.perf', {
+    overlay,
     capture: Math.round(Number(perf.grabMs) || 0),
     total: Math.round((Number(perf.totalMs) || 0) + (Number(capture?.encodeMs) || 0)),
   });
-  const parts = line.split(PERF_SEPARATOR);
-  if (parts.length < 2) return line.replace(NO_OVERLAY, '—');
-  return parts.filter((part) => !part.includes(NO_OVERLAY)).join(PERF_SEPARATOR);
 }
 
 /** The status line of the last capture's notice: a success looks like one. */
