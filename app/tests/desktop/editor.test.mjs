@@ -18,6 +18,7 @@ import {
   scale as scaleImage,
   screenshot,
   sleep,
+  spread,
   startApp,
   startDisplay,
   type,
@@ -156,6 +157,27 @@ async function dragHeader(dx, dy) {
   await xdo('mouseup', 1);
 }
 
+/**
+ * The header's right end from the Save button on (the buttons that move
+ * with the right edge), as the page draws it at its size now: its screen
+ * rectangle and its pixels.
+ */
+async function headerEnd() {
+  const editor = await app.page('editor');
+  const clip = await editor.evaluate(() => {
+    const top = document.querySelector('.ed-top').getBoundingClientRect();
+    const x = document.querySelector('[data-act="save"]').getBoundingClientRect().x - 8;
+    return { x, y: top.y, width: innerWidth - x, height: top.height - 1 };
+  });
+  const image = await decodePng(await editor.screenshot({ clip }));
+  const b = editorBounds();
+  const scale = b.scale || 1;
+  const rect = { x: b.x + clip.x * scale, y: b.y + clip.y * scale, width: image.width, height: image.height };
+  return { rect, image };
+}
+
+const small = (image) => scaleImage(image, { width: image.width / 4, height: image.height / 4 });
+
 test('a double click on the header maximises the editor, and another restores it', { timeout: 240000 }, async () => {
   const start = editorBounds();
   for (const [what, done] of [
@@ -163,11 +185,30 @@ test('a double click on the header maximises the editor, and another restores it
     ['restored', (b) => b.width === start.width && b.height === start.height],
   ]) {
     const spot = await headerSpot();
+    const was = editorBounds();
     await moveTo(spot.x, spot.y);
     await sleep(100);
     await xdo('click', '--repeat', 2, '--delay', 80, 1);
     await waitFor(`the editor ${what}`, () => done(editorBounds()), { timeout: 5000 });
-    await sleep(500);
+    // Until the page's picture of the new size comes, the part of the
+    // header that was not there before never stands empty: no old, smaller
+    // picture in a corner.
+    const b = editorBounds();
+    const grown = { x: b.x + was.width, y: b.y, width: b.width - was.width, height: 40 * b.scale };
+    const want = await headerEnd();
+    let seen = null;
+    await waitFor(
+      `the editor ${what} drawn at its new size`,
+      async () => {
+        seen = await screenshot();
+        if (grown.width > 0) assert.ok(spread(crop(seen, grown)) > 4, `the ${what} editor's new part is empty`);
+        return meanDifference(small(crop(seen, want.rect)), small(want.image)) < 12;
+      },
+      { timeout: 10000 },
+    ).catch(async (error) => {
+      if (seen) await saveShot(seen, `editor-${what}-not-drawn`);
+      throw error;
+    });
     await screenshot(`editor-${what}`);
   }
 });
