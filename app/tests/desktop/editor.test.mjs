@@ -195,13 +195,19 @@ test('a double click on the header maximises the editor, and another restores it
     // picture in a corner.
     const b = editorBounds();
     const grown = { x: b.x + was.width, y: b.y, width: b.width - was.width, height: 40 * b.scale };
+    let empty = null;
+    const look = async () => {
+      const image = await screenshot();
+      if (grown.width > 0 && spread(crop(image, grown)) <= 4) empty ??= image;
+      return image;
+    };
+    // Seen at once, before the page's own picture is taken for comparison.
+    let seen = await look();
     const want = await headerEnd();
-    let seen = null;
     await waitFor(
       `the editor ${what} drawn at its new size`,
       async () => {
-        seen = await screenshot();
-        if (grown.width > 0) assert.ok(spread(crop(seen, grown)) > 4, `the ${what} editor's new part is empty`);
+        seen = await look();
         return meanDifference(small(crop(seen, want.rect)), small(want.image)) < 12;
       },
       { timeout: 10000 },
@@ -210,6 +216,8 @@ test('a double click on the header maximises the editor, and another restores it
       throw error;
     });
     await screenshot(`editor-${what}`);
+    if (empty) await saveShot(empty, `editor-${what}-empty`);
+    assert.equal(empty, null, `the ${what} editor's new part stood empty`);
   }
 });
 
