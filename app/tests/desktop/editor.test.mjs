@@ -157,26 +157,37 @@ async function dragHeader(dx, dy) {
   await xdo('mouseup', 1);
 }
 
-/**
- * The header's right end from the Save button on (the buttons that move
- * with the right edge), as the page draws it at its size now: its screen
- * rectangle and its pixels.
- */
+/** The screen rectangles of the Save and Copy buttons, at the right end of the header, where the page has them now. */
 async function headerEnd() {
   const editor = await app.page('editor');
-  const clip = await editor.evaluate(() => {
-    const top = document.querySelector('.ed-top').getBoundingClientRect();
-    const x = document.querySelector('[data-act="save"]').getBoundingClientRect().x - 8;
-    return { x, y: top.y, width: innerWidth - x, height: top.height - 1 };
-  });
-  const image = await decodePng(await editor.screenshot({ clip }));
+  const css = await editor.evaluate(() =>
+    ['save', 'copy'].map((act) => {
+      const r = document.querySelector(`[data-act="${act}"]`).getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    }),
+  );
   const b = editorBounds();
   const scale = b.scale || 1;
-  const rect = { x: b.x + clip.x * scale, y: b.y + clip.y * scale, width: image.width, height: image.height };
-  return { rect, image };
+  // The inner part: the buttons' rounded borders left out.
+  return css.map((r) => ({
+    x: b.x + (r.x + 4) * scale,
+    y: b.y + (r.y + 4) * scale,
+    width: (r.width - 8) * scale,
+    height: (r.height - 8) * scale,
+  }));
 }
 
-const small = (image) => scaleImage(image, { width: image.width / 4, height: image.height / 4 });
+/** The mean colour of a rectangle of the image. */
+function meanColour(image, rect) {
+  const { data } = crop(image, rect);
+  const sum = [0, 0, 0];
+  for (let i = 0; i < data.length; i += 1) sum[i % 3] += data[i];
+  return sum.map((v) => v / (data.length / 3));
+}
+
+// The primary button's blue (with its white label) against the light ones.
+const isBlue = ([r, , b]) => b > 180 && r < 130;
+const isLight = ([r, g, b]) => r > 200 && g > 200 && b > 200;
 
 test('a double click on the header maximises the editor, and another restores it', { timeout: 240000 }, async () => {
   const start = editorBounds();
@@ -201,14 +212,16 @@ test('a double click on the header maximises the editor, and another restores it
       if (grown.width > 0 && spread(crop(image, grown)) <= 4) empty ??= image;
       return image;
     };
-    // Seen at once, before the page's own picture is taken for comparison.
+    // Seen at once: the page's answer below takes a moment on a busy machine.
     let seen = await look();
-    const want = await headerEnd();
+    const [save, copy] = await headerEnd();
+    // Drawn at the new size: Save light and Copy blue where the page has them
+    // (a stretched old picture has them elsewhere).
     await waitFor(
       `the editor ${what} drawn at its new size`,
       async () => {
         seen = await look();
-        return meanDifference(small(crop(seen, want.rect)), small(want.image)) < 12;
+        return isLight(meanColour(seen, save)) && isBlue(meanColour(seen, copy));
       },
       { timeout: 10000 },
     ).catch(async (error) => {
