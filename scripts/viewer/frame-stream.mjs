@@ -3,10 +3,15 @@
 import { scalePng } from './png-scale.mjs';
 
 const LIVE_FALLBACK_MS = 100;
-// After a resize, the picture is asked for again this often until a frame of
-// the new size has gone out (a paint may have raced the new metrics).
-const RESIZE_RETRY_MS = 200;
-const RESIZE_RETRIES = 10;
+// New metrics make Chromium paint the page at its new size, and the
+// screencast sends that paint. A screenshot beside it renders and encodes the
+// whole page once more and holds up that first frame (to twice as long on a
+// busy machine), so the picture is asked for only when no frame of the new
+// size has come this long after (a paint may have raced the new metrics),
+// then again this often.
+const RESIZE_WAIT_MS = 1000;
+const RESIZE_RETRY_MS = 400;
+const RESIZE_RETRIES = 6;
 
 /** Width and height of a PNG, from its header. */
 export function pngSize(png) {
@@ -53,23 +58,36 @@ export class FrameStream {
   /** The frame's client size in device pixels. */
   resize(width, height, scale) {
     this.size = { width, height, scale };
-    this.watchResize(RESIZE_RETRIES);
+    this.watchResize(RESIZE_RETRIES, RESIZE_WAIT_MS);
   }
 
-  /** Asks again for the picture until one of the current size went out. */
-  watchResize(retries) {
+  /**
+   * Asks again for the picture until one of the current size went out or
+   * came from the screencast (its post may still be under way).
+   */
+  watchResize(retries, wait = RESIZE_RETRY_MS) {
     clearTimeout(this.resizeTimer);
     this.resizeTimer = setTimeout(() => {
       this.resizeTimer = null;
-      if (retries <= 0 || this.sentFits()) return;
+      if (retries <= 0 || this.sentFits() || this.ofCurrentSize(this.latest)) return;
       this.refresh({ restart: true });
       this.watchResize(retries - 1);
-    }, RESIZE_RETRY_MS);
+    }, wait);
   }
 
   sentFits() {
     const { width, height } = this.size;
     return this.sentSize?.width === width && this.sentSize?.height === height;
+  }
+
+  /** Whether `png` shows the page at the client size: as it is, or in CSS pixels at another scale. */
+  ofCurrentSize(png) {
+    const size = png && pngSize(png);
+    if (!this.size || !size) return false;
+    const { width, height, scale } = this.size;
+    if (size.width === width && size.height === height) return true;
+    const css = [Math.max(1, Math.round(width / scale)), Math.max(1, Math.round(height / scale))];
+    return scale !== 1 && size.width === css[0] && size.height === css[1];
   }
 
   async start() {
@@ -136,11 +154,20 @@ export class FrameStream {
   fitted(png) {
     const size = pngSize(png);
     if (!this.size || !size) return png;
-    const { width, height, scale } = this.size;
+    const { width, height } = this.size;
     if (size.width === width && size.height === height) return png;
-    const css = [Math.max(1, Math.round(width / scale)), Math.max(1, Math.round(height / scale))];
-    if (scale === 1 || size.width !== css[0] || size.height !== css[1]) return null;
-    return scalePng(png, width, height);
+    return this.ofCurrentSize(png) ? scalePng(png, width, height) : null;
+  }
+
+  /**
+   * After new bounds: the latest frame, fitted, when it shows the page at the
+   * new client size and none of that size went out yet. A change of scale
+   * alone keeps the page's CSS size, and Chromium paints nothing new for it.
+   */
+  offerLatest() {
+    if (!this.isLive || this.quiet || this.sentFits()) return;
+    const png = this.latest && this.fitted(this.latest);
+    if (png) this.offer(png);
   }
 
   /**

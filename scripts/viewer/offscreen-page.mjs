@@ -171,8 +171,9 @@ export class OffscreenPage {
       mobile: false,
     };
     this.frames.resize(width, height, this.scale);
+    // The paint that follows goes out through the screencast.
     await this.applyMetrics();
-    await this.frames.refresh();
+    this.frames.offerLatest();
     this.watchMetrics(METRICS_CHECKS);
   }
 

@@ -18,6 +18,7 @@ import {
   scale as scaleImage,
   screenshot,
   sleep,
+  spread,
   startApp,
   startDisplay,
   type,
@@ -156,6 +157,38 @@ async function dragHeader(dx, dy) {
   await xdo('mouseup', 1);
 }
 
+/** The screen rectangles of the Save and Copy buttons, at the right end of the header, where the page has them now. */
+async function headerEnd() {
+  const editor = await app.page('editor');
+  const css = await editor.evaluate(() =>
+    ['save', 'copy'].map((act) => {
+      const r = document.querySelector(`[data-act="${act}"]`).getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    }),
+  );
+  const b = editorBounds();
+  const scale = b.scale || 1;
+  // The inner part: the buttons' rounded borders left out.
+  return css.map((r) => ({
+    x: b.x + (r.x + 4) * scale,
+    y: b.y + (r.y + 4) * scale,
+    width: (r.width - 8) * scale,
+    height: (r.height - 8) * scale,
+  }));
+}
+
+/** The mean colour of a rectangle of the image. */
+function meanColour(image, rect) {
+  const { data } = crop(image, rect);
+  const sum = [0, 0, 0];
+  for (let i = 0; i < data.length; i += 1) sum[i % 3] += data[i];
+  return sum.map((v) => v / (data.length / 3));
+}
+
+// The primary button's blue (with its white label) against the light ones.
+const isBlue = ([r, , b]) => b > 180 && r < 130;
+const isLight = ([r, g, b]) => r > 200 && g > 200 && b > 200;
+
 test('a double click on the header maximises the editor, and another restores it', { timeout: 240000 }, async () => {
   const start = editorBounds();
   for (const [what, done] of [
@@ -163,12 +196,41 @@ test('a double click on the header maximises the editor, and another restores it
     ['restored', (b) => b.width === start.width && b.height === start.height],
   ]) {
     const spot = await headerSpot();
+    const was = editorBounds();
     await moveTo(spot.x, spot.y);
     await sleep(100);
     await xdo('click', '--repeat', 2, '--delay', 80, 1);
     await waitFor(`the editor ${what}`, () => done(editorBounds()), { timeout: 5000 });
-    await sleep(500);
+    // Until the page's picture of the new size comes, the part of the
+    // header that was not there before never stands empty: no old, smaller
+    // picture in a corner.
+    const b = editorBounds();
+    const grown = { x: b.x + was.width, y: b.y, width: b.width - was.width, height: 40 * b.scale };
+    let empty = null;
+    const look = async () => {
+      const image = await screenshot();
+      if (grown.width > 0 && spread(crop(image, grown)) <= 4) empty ??= image;
+      return image;
+    };
+    // Seen at once: the page's answer below takes a moment on a busy machine.
+    let seen = await look();
+    const [save, copy] = await headerEnd();
+    // Drawn at the new size: Save light and Copy blue where the page has them
+    // (a stretched old picture has them elsewhere).
+    await waitFor(
+      `the editor ${what} drawn at its new size`,
+      async () => {
+        seen = await look();
+        return isLight(meanColour(seen, save)) && isBlue(meanColour(seen, copy));
+      },
+      { timeout: 10000 },
+    ).catch(async (error) => {
+      if (seen) await saveShot(seen, `editor-${what}-not-drawn`);
+      throw error;
+    });
     await screenshot(`editor-${what}`);
+    if (empty) await saveShot(empty, `editor-${what}-empty`);
+    assert.equal(empty, null, `the ${what} editor's new part stood empty`);
   }
 });
 

@@ -19,8 +19,10 @@ function fakeSession({ css, shotMs = 0 }) {
   session.css = css;
   session.was = css;
   session.staleShots = 0;
+  session.shots = 0;
   session.send = async (method) => {
     if (method === 'Page.captureScreenshot') {
+      session.shots += 1;
       const stale = session.staleShots > 0;
       session.staleShots -= 1;
       const [width, height] = stale ? session.was : session.css;
@@ -87,6 +89,39 @@ test('after new bounds the last frame sent has the new size', async (t) => {
       // Nothing of the old size follows it.
       await sleep(300);
       assert.deepEqual(Object.values(pngSize(sent.at(-1))), c.want);
+      await stream.stop();
+    });
+  }
+});
+
+test("after new bounds the screencast's own frame of the new size is waited for, not shot beside", async (t) => {
+  // Each screenshot renders and encodes the whole page once more, slowing
+  // down the screencast's frame that is on its way.
+  const cases = [
+    { name: 'a frame painted a moment later', paintMs: 300, postMs: 0 },
+    { name: 'a frame painted at once whose post is slow', paintMs: 0, postMs: 1500 },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const session = fakeSession({ css: [400, 300] });
+      const sent = [];
+      const stream = new FrameStream({
+        session,
+        send: async (frame) => {
+          await sleep(pngSize(frame).width === 500 ? c.postMs : 0);
+          sent.push(frame);
+        },
+      });
+      await stream.start();
+      stream.resize(400, 300, 1);
+      stream.live();
+      await sleep(200);
+      const shots = session.shots;
+      session.css = [500, 200];
+      stream.resize(500, 200, 1);
+      setTimeout(() => session.paint(), c.paintMs);
+      await sentSizes(stream, sent, [500, 200]);
+      assert.equal(session.shots, shots, 'screenshots after the resize');
       await stream.stop();
     });
   }

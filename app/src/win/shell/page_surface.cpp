@@ -30,24 +30,30 @@ bool PageSurface::set(const mv_core::image::Image& frame) {
 }
 
 void PageSurface::paint(HDC dc, const RECT& client, COLORREF background) const {
-    const mv_core::win::UniqueBrush brush(CreateSolidBrush(background));
-    if (!bitmap_) {
+    const mv_core::win::UniqueMemoryDc memory(bitmap_ ? CreateCompatibleDC(dc) : nullptr);
+    if (!memory) {
+        const mv_core::win::UniqueBrush brush(CreateSolidBrush(background));
         fill(dc, client, brush.get());
         return;
     }
-    const LONG width = static_cast<LONG>(bitmap_->width());
-    const LONG height = static_cast<LONG>(bitmap_->height());
-    const mv_core::win::UniqueMemoryDc memory(CreateCompatibleDC(dc));
-    if (memory) {
-        const mv_core::win::SelectionScope selected(memory.get(), bitmap_->bitmap());
-        BitBlt(dc, client.left, client.top, std::min(width, client.right - client.left),
-               std::min(height, client.bottom - client.top), memory.get(), 0, 0, SRCCOPY);
+    const int width = static_cast<int>(bitmap_->width());
+    const int height = static_cast<int>(bitmap_->height());
+    const int client_width = client.right - client.left;
+    const int client_height = client.bottom - client.top;
+    const mv_core::win::SelectionScope selected(memory.get(), bitmap_->bitmap());
+    if (width == client_width && height == client_height) {
+        BitBlt(dc, client.left, client.top, width, height, memory.get(), 0, 0, SRCCOPY);
+        return;
     }
-    fill(dc, RECT{client.left + width, client.top, client.right, client.bottom}, brush.get());
-    fill(dc,
-         RECT{client.left, client.top + height, std::min(client.left + width, client.right),
-              client.bottom},
-         brush.get());
+    // The page has not drawn the new client size yet (for a moment after a
+    // maximise): its last picture stretched over the client keeps each part
+    // near where it will be drawn (a header along the top, a tool bar along
+    // the bottom), where the picture unscaled would sit in a corner of an
+    // empty client, or be cut off.
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, client.left, client.top, client_width, client_height, memory.get(), 0, 0, width,
+               height, SRCCOPY);
 }
 
 }  // namespace mirvane_lib::win::shell

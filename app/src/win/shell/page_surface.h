@@ -9,9 +9,11 @@
 
 namespace mirvane_lib::win::shell {
 
-// The last picture of a frame's page, kept as a DIB section and painted at
-// the client area's top-left in one pass (the rest in the background
-// colour), so a repaint never shows an erased frame. Main thread.
+// The last picture of a frame's page, kept as a DIB section and painted
+// over the whole client area in one pass, stretched while the page has not
+// drawn a new client size yet, so a repaint never shows an erased frame nor
+// an old picture in a corner. Before the first picture the background
+// colour paints. Main thread.
 class PageSurface {
 public:
     // Takes the picture (blue, green, red, fourth byte); false when no

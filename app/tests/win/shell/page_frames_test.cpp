@@ -99,6 +99,12 @@ Image pattern(int width, int height) {
     return Image::from_raw(width, height, std::move(pixels)).value();
 }
 
+Image solid(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {blue, green, red, 255});
+    return Image::from_raw(width, height, std::move(pixels)).value();
+}
+
 // Runs the shell's loop: `start` inside it, then `drive` on a thread of
 // its own; the loop ends when `drive` returns.
 void run_shell(Application& app, std::function<mv_core::Status<>()> start,
@@ -196,20 +202,20 @@ TEST(PageFrames, ShowOnlyOnceTheFirstPictureIsPaintedAndCapturesSeeIt) {
                 },
                 std::chrono::seconds(3)));
 
-            // A smaller picture: drawn at the top-left, the rest the page's
-            // background; the frame stays as it is.
-            view.deliver("main", pattern(100, 50));
+            // A smaller picture (of a size the page had before): stretched
+            // over the client, no background shows; the frame stays as it is.
+            view.deliver("main", solid(100, 50, 30, 160, 220));
             ASSERT_TRUE(eventually(
                 [&] {
                     grabbed = grab_client(hwnd);
-                    if (!grabbed) return false;
-                    const auto corner = grabbed->view().row(bounds->height - 1);
-                    const std::size_t last = std::size_t(bounds->width - 1) * 4;
-                    return differing(grabbed->view(), pattern(100, 50)) == 0 &&
-                           corner[last] == 0xF7 && corner[last + 1] == 0xF6 &&
-                           corner[last + 2] == 0xF6;
+                    return grabbed &&
+                           differing(grabbed->view(),
+                                     solid(bounds->width, bounds->height, 30, 160, 220)) == 0;
                 },
                 std::chrono::seconds(3)));
+            GetClientRect(hwnd, &client);
+            EXPECT_EQ(bounds->width, client.right);
+            EXPECT_EQ(bounds->height, client.bottom);
         });
 }
 
@@ -256,12 +262,6 @@ TEST(PageFrames, AHiddenCardShowsWithoutActivationOnItsFirstPictureAndAPageWitho
             EXPECT_FALSE(visible(editor_window));
             EXPECT_TRUE(eventually([&] { return visible(editor_window); }));
         });
-}
-
-Image solid(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
-    std::vector<std::uint8_t> pixels;
-    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {blue, green, red, 255});
-    return Image::from_raw(width, height, std::move(pixels)).value();
 }
 
 TEST(PageFrames, AParkedCardComesBackOnlyWithItsNewPageContentsPicture) {
@@ -348,6 +348,79 @@ TEST(PageFrames, AFrameThatNeverGotAPictureIsNotParked) {
         [&] {
             EXPECT_FALSE(app.park("preview"));
             EXPECT_FALSE(app.is_parked("preview"));
+        });
+}
+
+// Blue, green, red of a picture's left and right halves.
+constexpr std::uint8_t kLeftHalf[3] = {220, 80, 20};
+constexpr std::uint8_t kRightHalf[3] = {20, 140, 240};
+
+Image halves(int width, int height) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* c = x < width / 2 ? kLeftHalf : kRightHalf;
+            pixels.insert(pixels.end(), {c[0], c[1], c[2], 255});
+        }
+    }
+    return Image::from_raw(width, height, std::move(pixels)).value();
+}
+
+// How many pixels of the grab are not the colour of the half of the client
+// they stand in (a few columns at the seam may blend).
+std::size_t off_halves(const mv_core::win::screen::ScreenBitmap& grabbed) {
+    const int width = static_cast<int>(grabbed.width());
+    std::size_t count = 0;
+    for (std::uint32_t y = 0; y < grabbed.height(); ++y) {
+        const auto row = grabbed.view().row(y);
+        for (int x = 0; x < width; ++x) {
+            if (std::abs(x - width / 2) <= 3) continue;
+            const std::uint8_t* want = x < width / 2 ? kLeftHalf : kRightHalf;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(int(row[x * 4 + c]) - int(want[c])) > 8) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// Until the page draws the new size, its last picture covers the client
+// stretched: no part of the page sits in a corner, none is cut off.
+TEST(PageFrames, AResizedFrameStretchesItsLastPictureOverTheWholeClient) {
+    DrawingView view;
+    Application app(test_identity(), view);
+    run_shell(
+        app,
+        [&]() -> mv_core::Status<> {
+            auto card = app.show_or_create(
+                mirvane_lib::page_windows::preview_window_options("id=1", {}), nullptr);
+            if (!card) return card.error();
+            auto placed = app.set_outer_position("preview", {300, 200});
+            if (!placed) return placed;
+            return app.set_inner_size("preview", {360, 268});
+        },
+        [&] {
+            const HWND card = frame_handle(app, "preview");
+            ASSERT_TRUE(card);
+            ShowWindowAsync(card, SW_SHOWNOACTIVATE);
+            view.deliver("preview", halves(360, 268));
+            ASSERT_TRUE(eventually([&] { return visible(card); }));
+            for (const sh::PhysicalSize size : {sh::PhysicalSize{560, 420}, {200, 150}}) {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+                ASSERT_TRUE(app.set_inner_size("preview", size));
+                std::optional<mv_core::win::screen::ScreenBitmap> grabbed;
+                EXPECT_TRUE(eventually(
+                    [&] {
+                        grabbed = grab_client(card);
+                        return grabbed && grabbed->width() == std::uint32_t(size.width) &&
+                               off_halves(*grabbed) == 0;
+                    },
+                    std::chrono::seconds(3)))
+                    << (grabbed ? off_halves(*grabbed) : 0) << " pixels off";
+            }
         });
 }
 
