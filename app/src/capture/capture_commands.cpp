@@ -85,7 +85,7 @@ CommandAnswer capture_save(const Context& context, const CommandCall& call) {
 CommandAnswer capture_save_as(const Context& context, const CommandCall& call) {
     auto record = named_record(context.state, call);
     if (!record) return std::move(record).error();
-    auto path = text_arg(call, "path");
+    auto path = commands::text_arg(call, "path");
     if (!path) return std::move(path).error();
 
     // Only a path the user picked in the save dialog may be written.
@@ -160,7 +160,7 @@ CommandAnswer capture_pin(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer copy_text(const Context& context, const CommandCall& call) {
-    auto text = text_arg(call, "text");
+    auto text = commands::text_arg(call, "text");
     if (!text) return std::move(text).error();
     if (text->value.size() > kCopyTextLimit) return std::string("too long");
     auto put = context.system.put_text(text->value);
@@ -169,12 +169,12 @@ CommandAnswer copy_text(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer capture_delayed(const Context& context, const CommandCall& call) {
-    auto mode =
-        required_arg<mv_core::CaptureMode>(call, "mode", mv_core::CaptureMode::deserialize_arg);
+    auto mode = commands::required_arg<mv_core::CaptureMode>(call, "mode",
+                                                             mv_core::CaptureMode::deserialize_arg);
     if (!mode) return std::move(mode).error();
-    auto seconds = optional_arg<std::uint32_t>(call, "seconds", [](mv_core::json::Source& source) {
-        return mv_core::json::read_u32(source);
-    });
+    auto seconds = commands::optional_arg<std::uint32_t>(
+        call, "seconds",
+        [](mv_core::json::Source& source) { return mv_core::json::read_u32(source); });
     if (!seconds) return std::move(seconds).error();
     // The capture reports later through its own events.
     context.system.start_delayed_capture(*mode, *seconds);

@@ -37,11 +37,11 @@ struct Context {
 };
 
 CommandAnswer editor_open(const Context& context, const CommandCall& call) {
-    auto capture_id = optional_arg<std::uint64_t>(
+    auto capture_id = commands::optional_arg<std::uint64_t>(
         call, "capture",
         [](mv_core::json::Source& source) { return mv_core::json::read_u64(source); });
     if (!capture_id) return std::move(capture_id).error();
-    auto history_id = optional_arg<std::int64_t>(
+    auto history_id = commands::optional_arg<std::int64_t>(
         call, "history",
         [](mv_core::json::Source& source) { return mv_core::json::read_i64(source); });
     if (!history_id) return std::move(history_id).error();
