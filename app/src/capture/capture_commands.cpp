@@ -63,7 +63,7 @@ CommandAnswer capture_copy(const Context& context, const CommandCall& call) {
     // path-after-save option belongs to the automatic copy only.
     if (mode == mv_core::config::ClipboardMode::None) mode = mv_core::config::ClipboardMode::Image;
     auto copied = context.system.copy_capture(false, mode, **record);
-    if (!copied) return error_key(std::move(copied).error());
+    if (!copied) return state::error_key(std::move(copied).error());
     return result_answer(**record);
 }
 
@@ -75,7 +75,7 @@ CommandAnswer capture_save(const Context& context, const CommandCall& call) {
         auto saved = save_capture(context.state, context.state.config_snapshot(), **record);
         if (!saved) {
             mv_core::logging::log_warn(kLogTarget, format_text("save: {}", saved.error()));
-            return error_key(std::move(saved).error());
+            return state::error_key(std::move(saved).error());
         }
     }
     set_capture_saved_path(context.state, **record);
@@ -137,7 +137,7 @@ CommandAnswer capture_pin(const Context& context, const CommandCall& call) {
     auto record = named_record(context.state, call);
     if (!record) return std::move(record).error();
     auto image = mv_core::image::decode_png((*record)->png, kPinPixelLimit);
-    if (!image) return error_key(std::move(image).error());
+    if (!image) return state::error_key(std::move(image).error());
 
     PinImage pin;
     pin.width = image->width();
@@ -164,7 +164,7 @@ CommandAnswer copy_text(const Context& context, const CommandCall& call) {
     if (!text) return std::move(text).error();
     if (text->value.size() > kCopyTextLimit) return std::string("too long");
     auto put = context.system.put_text(text->value);
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     return null_answer();
 }
 

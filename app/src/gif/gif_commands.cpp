@@ -40,7 +40,7 @@ struct Commands {
         if (!saved) return std::string(kSave);
         const std::string files[] = {mv_core::files::path_text(*saved)};
         auto put = system.put_files(files);
-        if (!put) return error_key(std::move(put).error());
+        if (!put) return state::error_key(std::move(put).error());
         return OrderedTree();
     }
 

@@ -54,7 +54,7 @@ CommandAnswer history_copy(const Context& context, const CommandCall& call) {
     if (!loaded) return std::move(loaded).error();
     const std::vector<std::uint8_t> dib = mv_core::image::to_dib(loaded->image.view());
     auto put = context.system.put_clipboard(dib, loaded->png);
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     count_use(context, *id, Counter::Copied);
     return null_answer();
 }
