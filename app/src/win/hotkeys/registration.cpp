@@ -33,7 +33,7 @@ std::vector<HotkeyReport> reports_of(const Reply& reply) {
 std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
     state::AppState& state = app->state();
     std::vector<mv_core::HotkeyBinding> bindings = state.config_snapshot().hotkeys.bindings();
-    const std::uint64_t generation = begin_hotkey_registration(state);
+    const std::uint64_t generation = hotkeys::begin_hotkey_registration(state);
 
     std::vector<HotkeyReport> reports;
     std::optional<Reply> late;
@@ -52,7 +52,7 @@ std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
             }
         }
     }
-    keep_hotkey_reports(state, generation, clone_hotkey_reports(reports));
+    hotkeys::keep_hotkey_reports(state, generation, hotkeys::clone_hotkey_reports(reports));
 
     if (late) {
         mv_core::logging::log_warn(kLogTarget,
@@ -63,7 +63,7 @@ std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
             reply.wait();
             std::vector<HotkeyReport> answered = reports_of(reply);
             if (answered.empty()) return;
-            if (keep_hotkey_reports(app->state(), generation, std::move(answered))) {
+            if (hotkeys::keep_hotkey_reports(app->state(), generation, std::move(answered))) {
                 mv_core::logging::log_info(kLogTarget,
                                            "hotkeys: late answer of the capture service kept");
             }
