@@ -108,7 +108,7 @@ EventSystem event_system(const app::AppHandle& app) {
     system.emit = page_emitter(app::pages_of(app));
     const std::weak_ptr<app::App> weak = app;
     system.toggle_steps = [weak] {
-        if (const app::AppHandle held = weak.lock()) steps::toggle_recording(held);
+        if (const app::AppHandle held = weak.lock()) win::steps::toggle_recording(held);
     };
     system.show_main_window = [weak] {
         if (const app::AppHandle held = weak.lock()) app::show_main_window(held);

@@ -88,7 +88,7 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             app::start_delayed_capture(app, mv_core::CaptureMode(), std::nullopt);
             break;
         case Kind::ToggleSteps:
-            steps::toggle_recording(app);
+            win::steps::toggle_recording(app);
             break;
         case Kind::StopGif:
             state.gif_stop->store(true);
