@@ -50,7 +50,7 @@ settings::ApplyHooks apply_hooks(const AppHandle& app) {
     };
     hooks.register_hotkeys = [app] { (void)register_hotkeys(app); };
     if (app->has_shell()) hooks.shell = &app->shell();
-    hooks.build_tray_menu = [app] { return tray::build_menu(app); };
+    hooks.build_tray_menu = [app] { return win::tray::build_menu(app); };
     hooks.emit = [pages = pages_of(app)](std::string_view event,
                                          const mv_core::json::OrderedTree& payload) {
         if (pages.emit) pages.emit(event, payload, std::nullopt);

@@ -70,7 +70,7 @@ public:
             app_->state().service =
                 std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
             (void)register_hotkeys(app_);
-            return tray::create_tray_icon(app_);
+            return win::tray::create_tray_icon(app_);
         };
         return test::run_driven(app_, start, std::move(drive));
     }
