@@ -33,7 +33,7 @@ void pin_image(state::AppState& state, const mv_core::image::Image& image,
     show.x = rect.x;
     show.y = rect.y;
     // A failure is logged there; the capture goes on without its pin.
-    (void)win::pins::show_pin(state, std::move(show));
+    (void)win::state::show_pin(state, std::move(show));
 }
 
 PipelineSystem windows_system(state::AppState& state) {

@@ -22,7 +22,7 @@ using mv_core::logging::format_text;
 
 constexpr char kLogTarget[] = "mirvane_lib::tray";
 
-std::string exe_text(const state::AppState& state) {
+std::string exe_text(const mirvane_lib::state::AppState& state) {
     const std::u8string text = state.exe_path.u8string();
     return std::string(text.begin(), text.end());
 }
@@ -31,7 +31,7 @@ std::string exe_text(const state::AppState& state) {
 // the stored setting), applied as any settings change, which also rebuilds
 // the menu with the new check mark.
 void toggle_startup(const app::AppHandle& app) {
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     mv_core::config::Config settings = state.config_snapshot();
     settings.general.launch_at_startup = !mv_core::win::system::autostart_enabled(exe_text(state));
     if (auto applied = app::apply_config(app, std::move(settings)); !applied) {
@@ -42,7 +42,7 @@ void toggle_startup(const app::AppHandle& app) {
 }  // namespace
 
 mv_core::Result<mirvane_lib::shell::TrayMenu> build_menu(const app::AppHandle& app) {
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     const bool startup_on = mv_core::win::system::autostart_enabled(exe_text(state));
     auto menu =
         mirvane_lib::shell::TrayMenu::build(mirvane_lib::tray::menu_entries(state, startup_on));
@@ -84,7 +84,7 @@ void refresh_tray(const app::AppHandle& app) {
 void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
     const auto action = mirvane_lib::tray::menu_action(id);
     if (!action) return;
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     using Kind = MenuAction::Kind;
     switch (action->kind) {
         case Kind::Capture:
@@ -100,10 +100,10 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             state.gif_stop->store(true);
             break;
         case Kind::ClosePins:
-            win::pins::tell_pins(state, {mv_core::pin::PinCommand::CloseAll{}});
+            win::state::tell_pins(state, {mv_core::pin::PinCommand::CloseAll{}});
             break;
         case Kind::ReleasePins:
-            win::pins::tell_pins(state, {mv_core::pin::PinCommand::ReleaseAll{}});
+            win::state::tell_pins(state, {mv_core::pin::PinCommand::ReleaseAll{}});
             break;
         case Kind::ShowMain:
             app::show_main_window(app, action->route);
