@@ -4,7 +4,7 @@
 
 #include "mv-core/src/text/ascii.h"
 
-namespace mirvane_lib::cli {
+namespace mirvane_lib::app {
 
 std::optional<mv_core::CaptureMode> parse_capture_mode(std::string_view name) {
     using Variant = mv_core::CaptureMode::Variant;
@@ -34,10 +34,6 @@ std::optional<mv_core::CaptureMode> parse_capture_mode(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace mirvane_lib::cli
-
-namespace mirvane_lib::app {
-
 CliArgs parse_cli_args(const std::vector<std::string>& args) {
     constexpr std::string_view kCaptureEquals = "--capture=";
     CliArgs parsed;
@@ -51,14 +47,13 @@ CliArgs parse_cli_args(const std::vector<std::string>& args) {
             // The next word is taken only when it names a mode; otherwise it
             // is read in its own right.
             if (i + 1 < args.size()) {
-                if (auto mode = cli::parse_capture_mode(args[i + 1])) {
+                if (auto mode = parse_capture_mode(args[i + 1])) {
                     parsed.mode = mode;
                     ++i;
                 }
             }
         } else if (arg.starts_with(kCaptureEquals)) {
-            parsed.mode =
-                cli::parse_capture_mode(std::string_view(arg).substr(kCaptureEquals.size()));
+            parsed.mode = parse_capture_mode(std::string_view(arg).substr(kCaptureEquals.size()));
         }
     }
     return parsed;

@@ -7,7 +7,7 @@
 
 #include "mv-core/src/service/capture_mode.h"
 
-namespace mirvane_lib::cli {
+namespace mirvane_lib::app {
 
 // The capture a command-line name asks for: "region", "window",
 // "active-window", "screen", "fullscreen", "monitor", "all", "all-monitors",
@@ -15,10 +15,6 @@ namespace mirvane_lib::cli {
 // "scrolling-horizontal", "text", "ocr", "gif", with A-Z compared as a-z.
 // None for every other text.
 std::optional<mv_core::CaptureMode> parse_capture_mode(std::string_view name);
-
-}  // namespace mirvane_lib::cli
-
-namespace mirvane_lib::app {
 
 // What one start of the program asks for.
 struct CliArgs {

@@ -63,7 +63,7 @@ CommandAnswer capture_copy(const Context& context, const CommandCall& call) {
     // path-after-save option belongs to the automatic copy only.
     if (mode == mv_core::config::ClipboardMode::None) mode = mv_core::config::ClipboardMode::Image;
     auto copied = context.system.copy_capture(false, mode, **record);
-    if (!copied) return error_key(std::move(copied).error());
+    if (!copied) return state::error_key(std::move(copied).error());
     return result_answer(**record);
 }
 
@@ -75,7 +75,7 @@ CommandAnswer capture_save(const Context& context, const CommandCall& call) {
         auto saved = save_capture(context.state, context.state.config_snapshot(), **record);
         if (!saved) {
             mv_core::logging::log_warn(kLogTarget, format_text("save: {}", saved.error()));
-            return error_key(std::move(saved).error());
+            return state::error_key(std::move(saved).error());
         }
     }
     set_capture_saved_path(context.state, **record);
@@ -85,7 +85,7 @@ CommandAnswer capture_save(const Context& context, const CommandCall& call) {
 CommandAnswer capture_save_as(const Context& context, const CommandCall& call) {
     auto record = named_record(context.state, call);
     if (!record) return std::move(record).error();
-    auto path = text_arg(call, "path");
+    auto path = commands::text_arg(call, "path");
     if (!path) return std::move(path).error();
 
     // Only a path the user picked in the save dialog may be written.
@@ -137,7 +137,7 @@ CommandAnswer capture_pin(const Context& context, const CommandCall& call) {
     auto record = named_record(context.state, call);
     if (!record) return std::move(record).error();
     auto image = mv_core::image::decode_png((*record)->png, kPinPixelLimit);
-    if (!image) return error_key(std::move(image).error());
+    if (!image) return state::error_key(std::move(image).error());
 
     PinImage pin;
     pin.width = image->width();
@@ -160,21 +160,21 @@ CommandAnswer capture_pin(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer copy_text(const Context& context, const CommandCall& call) {
-    auto text = text_arg(call, "text");
+    auto text = commands::text_arg(call, "text");
     if (!text) return std::move(text).error();
     if (text->value.size() > kCopyTextLimit) return std::string("too long");
     auto put = context.system.put_text(text->value);
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     return null_answer();
 }
 
 CommandAnswer capture_delayed(const Context& context, const CommandCall& call) {
-    auto mode =
-        required_arg<mv_core::CaptureMode>(call, "mode", mv_core::CaptureMode::deserialize_arg);
+    auto mode = commands::required_arg<mv_core::CaptureMode>(call, "mode",
+                                                             mv_core::CaptureMode::deserialize_arg);
     if (!mode) return std::move(mode).error();
-    auto seconds = optional_arg<std::uint32_t>(call, "seconds", [](mv_core::json::Source& source) {
-        return mv_core::json::read_u32(source);
-    });
+    auto seconds = commands::optional_arg<std::uint32_t>(
+        call, "seconds",
+        [](mv_core::json::Source& source) { return mv_core::json::read_u32(source); });
     if (!seconds) return std::move(seconds).error();
     // The capture reports later through its own events.
     context.system.start_delayed_capture(*mode, *seconds);

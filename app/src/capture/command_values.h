@@ -16,7 +16,7 @@
 namespace mirvane_lib::capture {
 
 inline mv_core::Result<std::uint64_t, std::string> id_arg(const shell::host::CommandCall& call) {
-    return u64_arg(call, "id");
+    return commands::u64_arg(call, "id");
 }
 
 inline shell::host::CommandAnswer null_answer() { return mv_core::json::OrderedTree(); }

@@ -1,6 +1,6 @@
 #include "app/src/commands/args.h"
 
-namespace mirvane_lib {
+namespace mirvane_lib::commands {
 namespace {
 
 using mv_core::json::Read;
@@ -88,4 +88,4 @@ Arg<std::optional<std::vector<std::int64_t>>> optional_ids_arg(const CommandCall
     return std::optional<std::vector<std::int64_t>>(std::move(ids).value());
 }
 
-}  // namespace mirvane_lib
+}  // namespace mirvane_lib::commands

@@ -17,7 +17,7 @@
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/json/tree_reader.h"
 
-namespace mirvane_lib {
+namespace mirvane_lib::commands {
 
 // A command's answer when an argument cannot be read: the error string the
 // page receives. "invalid args `config` for command `save_config`: {reason}"
@@ -86,4 +86,4 @@ Arg<std::optional<std::int64_t>> optional_i64_arg(const shell::host::CommandCall
 Arg<std::optional<std::vector<std::int64_t>>> optional_ids_arg(const shell::host::CommandCall& call,
                                                                std::string_view key);
 
-}  // namespace mirvane_lib
+}  // namespace mirvane_lib::commands

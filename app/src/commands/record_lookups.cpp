@@ -9,7 +9,7 @@
 #include "app/src/state/history_access.h"
 #include "app/src/steps/session.h"
 
-namespace mirvane_lib::commands::record_lookups {
+namespace mirvane_lib::commands {
 
 std::optional<std::string> capture_png(state::AppState& state, std::uint64_t id) {
     const auto record = capture::find_capture(state, id);
@@ -63,4 +63,4 @@ std::optional<std::filesystem::path> history_file(state::AppState& state, std::i
     return std::move(*found);
 }
 
-}  // namespace mirvane_lib::commands::record_lookups
+}  // namespace mirvane_lib::commands

@@ -18,7 +18,7 @@ namespace mirvane_lib::state {
 struct AppState;
 }
 
-namespace mirvane_lib::commands::record_lookups {
+namespace mirvane_lib::commands {
 
 // Recent captures (find_capture / last_capture): a copy of the PNG bytes
 // taken after the list lock is let go; the saved path under the record's
@@ -43,4 +43,4 @@ std::optional<std::filesystem::path> history_file(state::AppState& state, std::i
 // Open pinned-image windows, counted by a running pin thread; else 0.
 std::uint64_t open_pins(state::AppState& state);
 
-}  // namespace mirvane_lib::commands::record_lookups
+}  // namespace mirvane_lib::commands

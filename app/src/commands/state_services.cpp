@@ -33,18 +33,16 @@ Services state_services(state::AppState& state) {
         std::shared_lock lock(s->locale_lock);
         return s->locale.code();
     };
-    services.open_pins = [s] { return record_lookups::open_pins(*s); };
-    services.last_capture_result = [s] { return record_lookups::last_capture_result(*s); };
-    services.last_capture_summary = [s] { return record_lookups::last_capture_summary(*s); };
-    services.capture_saved_path = [s](std::uint64_t id) {
-        return record_lookups::capture_saved_path(*s, id);
-    };
-    services.capture_png = [s](std::uint64_t id) { return record_lookups::capture_png(*s, id); };
-    services.gif_bytes = [s](std::uint64_t id) { return record_lookups::gif_bytes(*s, id); };
-    services.gif_result = [s](std::uint64_t id) { return record_lookups::gif_result(*s, id); };
-    services.step_png = [s](std::uint64_t uid) { return record_lookups::step_png(*s, uid); };
+    services.open_pins = [s] { return open_pins(*s); };
+    services.last_capture_result = [s] { return last_capture_result(*s); };
+    services.last_capture_summary = [s] { return last_capture_summary(*s); };
+    services.capture_saved_path = [s](std::uint64_t id) { return capture_saved_path(*s, id); };
+    services.capture_png = [s](std::uint64_t id) { return capture_png(*s, id); };
+    services.gif_bytes = [s](std::uint64_t id) { return gif_bytes(*s, id); };
+    services.gif_result = [s](std::uint64_t id) { return gif_result(*s, id); };
+    services.step_png = [s](std::uint64_t uid) { return step_png(*s, uid); };
     services.history_file = [s](std::int64_t id, std::string_view name) {
-        return record_lookups::history_file(*s, id, name);
+        return history_file(*s, id, name);
     };
     return services;
 }

@@ -37,11 +37,11 @@ struct Context {
 };
 
 CommandAnswer editor_open(const Context& context, const CommandCall& call) {
-    auto capture_id = optional_arg<std::uint64_t>(
+    auto capture_id = commands::optional_arg<std::uint64_t>(
         call, "capture",
         [](mv_core::json::Source& source) { return mv_core::json::read_u64(source); });
     if (!capture_id) return std::move(capture_id).error();
-    auto history_id = optional_arg<std::int64_t>(
+    auto history_id = commands::optional_arg<std::int64_t>(
         call, "history",
         [](mv_core::json::Source& source) { return mv_core::json::read_i64(source); });
     if (!history_id) return std::move(history_id).error();
@@ -71,7 +71,7 @@ mv_core::Status<std::string> copy_image(const Context& context, const mv_core::i
                                         const std::string& body) {
     const std::vector<std::uint8_t> dib = mv_core::image::to_dib(image.view());
     auto put = context.system.put_image(dib, bytes_of(body));
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     return {};
 }
 
@@ -90,7 +90,7 @@ mv_core::Status<std::string> save_image(const Context& context, const mv_core::i
         capture::naming_policy(config.output.conflict), naming.time.millisecond);
     if (!created) {
         mv_core::logging::log_warn(kLogTarget, format_text("editor save: {}", created.error()));
-        return error_key(std::move(created).error());
+        return state::error_key(std::move(created).error());
     }
     const std::filesystem::path path = mv_core::files::path_from_utf8(created->path);
     auto written = context.system.save_steps.write(created->file, bytes_of(body));
@@ -193,7 +193,7 @@ CommandAnswer editor_export(const Context& context, const CommandCall& call) {
     if (!call.raw) return std::string("error.invalidImage");
     if (call.body.size() > kExportBodyLimit) return std::string("error.tooLarge");
     auto image = mv_core::image::decode_png(bytes_of(call.body), kExportPixelLimit);
-    if (!image) return error_key(std::move(image).error());
+    if (!image) return state::error_key(std::move(image).error());
 
     const std::optional<std::string> action = header_text(call.headers, "x-mv-action");
     Exported exported;

@@ -64,7 +64,7 @@ mv_core::Result<std::vector<std::uint8_t>, std::string> collection_pdf(
     }
     mv_core::pdf::PngPages pages(files, kExportMaxPixels);
     auto document = mv_core::pdf::write_pdf(pages, contents.name);
-    if (!document) return error_key(std::move(document).error());
+    if (!document) return state::error_key(std::move(document).error());
     return std::move(*document);
 }
 

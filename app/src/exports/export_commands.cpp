@@ -52,42 +52,42 @@ void add_export_commands(commands::Services& services, state::AppState& state,
 
     commands::add(services, {"history_copy_files", commands::kTaskPool},
                   guarded([app, shared](const CommandCall& call) {
-                      auto ids = ids_arg(call, "ids");
+                      auto ids = commands::ids_arg(call, "ids");
                       if (!ids) return CommandAnswer(std::move(ids).error());
                       return answer_of(copy_files(*app, *ids, *shared));
                   }));
     commands::add(services, {"history_export_folder", commands::kTaskPool},
                   guarded([app, shared](const CommandCall& call) {
-                      auto ids = ids_arg(call, "ids");
+                      auto ids = commands::ids_arg(call, "ids");
                       if (!ids) return CommandAnswer(std::move(ids).error());
-                      auto dir = text_arg(call, "dir");
+                      auto dir = commands::text_arg(call, "dir");
                       if (!dir) return CommandAnswer(std::move(dir).error());
                       return answer_of(export_folder(*app, *ids, dir->value, *shared));
                   }));
     commands::add(services, {"history_export_pdf", commands::kTaskPool},
                   guarded([app, shared](const CommandCall& call) {
-                      auto ids = ids_arg(call, "ids");
+                      auto ids = commands::ids_arg(call, "ids");
                       if (!ids) return CommandAnswer(std::move(ids).error());
-                      auto path = text_arg(call, "path");
+                      auto path = commands::text_arg(call, "path");
                       if (!path) return CommandAnswer(std::move(path).error());
                       return answer_of(export_pdf(*app, *ids, path->value, *shared));
                   }));
     commands::add(
         services, {"collection_export", commands::kTaskPool},
         guarded([app, shared](const CommandCall& call) {
-            auto id = i64_arg(call, "id");
+            auto id = commands::i64_arg(call, "id");
             if (!id) return CommandAnswer(std::move(id).error());
-            auto format = text_arg(call, "format");
+            auto format = commands::text_arg(call, "format");
             if (!format) return CommandAnswer(std::move(format).error());
-            auto path = text_arg(call, "path");
+            auto path = commands::text_arg(call, "path");
             if (!path) return CommandAnswer(std::move(path).error());
             return answer_of(export_collection(*app, *id, format->value, path->value, *shared));
         }));
     commands::add(services, {"history_bug_report", commands::kTaskPool},
                   guarded([app, shared](const CommandCall& call) {
-                      auto ids = ids_arg(call, "ids");
+                      auto ids = commands::ids_arg(call, "ids");
                       if (!ids) return CommandAnswer(std::move(ids).error());
-                      auto path = text_arg(call, "path");
+                      auto path = commands::text_arg(call, "path");
                       if (!path) return CommandAnswer(std::move(path).error());
                       return answer_of(write_bug_report(*app, *ids, path->value, *shared));
                   }));

@@ -23,7 +23,7 @@ mv_core::Result<std::uint64_t, std::string> copy_files(state::AppState& state,
     std::vector<std::string> paths;
     paths.reserve(loaded->size());
     for (const LoadedItem& item : *loaded) paths.push_back(mv_core::files::path_text(item.file));
-    if (auto put = system.put_files(paths); !put) return error_key(std::move(put).error());
+    if (auto put = system.put_files(paths); !put) return state::error_key(std::move(put).error());
     return static_cast<std::uint64_t>(paths.size());
 }
 
@@ -39,7 +39,7 @@ mv_core::Result<std::uint64_t, std::string> export_folder(state::AppState& state
     for (const LoadedItem& item : *loaded) {
         auto created = mv_core::files::create_unique_file(
             *folder, export_stem(item.item), "png", mv_core::naming::ConflictPolicy::Increment, 0);
-        if (!created) return error_key(std::move(created).error());
+        if (!created) return state::error_key(std::move(created).error());
         // One stored file in memory at a time.
         const std::optional<std::vector<std::uint8_t>> bytes = read_stored_file(item.file);
         if (!bytes) return std::string("error.history");
@@ -68,7 +68,7 @@ mv_core::Result<WrittenFile, std::string> export_pdf(state::AppState& state,
     // a document of many screenshots never holds them all decoded.
     mv_core::pdf::PngPages pages(files, kExportMaxPixels);
     auto document = mv_core::pdf::write_pdf(pages, document_title(target->path));
-    if (!document) return error_key(std::move(document).error());
+    if (!document) return state::error_key(std::move(document).error());
     return write_export(std::move(*target), *document);
 }
 

@@ -40,7 +40,7 @@ struct Commands {
         if (!saved) return std::string(kSave);
         const std::string files[] = {mv_core::files::path_text(*saved)};
         auto put = system.put_files(files);
-        if (!put) return error_key(std::move(put).error());
+        if (!put) return state::error_key(std::move(put).error());
         return OrderedTree();
     }
 
@@ -84,7 +84,7 @@ struct Commands {
 template <typename Step>
 commands::CommandBody with_id(std::shared_ptr<const Commands> commands, Step step) {
     return [commands = std::move(commands), step](const CommandCall& call) -> CommandAnswer {
-        auto id = u64_arg(call, "id");
+        auto id = commands::u64_arg(call, "id");
         if (!id) return std::move(id).error();
         return ((*commands).*step)(*id);
     };
@@ -118,9 +118,9 @@ void add_gif_commands(commands::Services& services, state::AppState& state,
     commands::add(services, {"gif_reveal", commands::kMainThread}, with_id(gif, &Commands::reveal));
     commands::add(services, {"gif_save_as", commands::kTaskPool},
                   [gif](const CommandCall& call) -> CommandAnswer {
-                      auto id = u64_arg(call, "id");
+                      auto id = commands::u64_arg(call, "id");
                       if (!id) return std::move(id).error();
-                      auto path = text_arg(call, "path");
+                      auto path = commands::text_arg(call, "path");
                       if (!path) return std::move(path).error();
                       return gif->save_as(*id, path->value);
                   });

@@ -10,7 +10,7 @@ void add_info_command(commands::Services& services) {
     commands::add(services, {"gif_info", commands::kMainThread},
                   [gif_result = services.gif_result](
                       const shell::host::CommandCall& call) -> shell::host::CommandAnswer {
-                      auto id = u64_arg(call, "id");
+                      auto id = commands::u64_arg(call, "id");
                       if (!id) return std::move(id).error();
                       auto result = gif_result(*id);
                       return result ? std::move(*result) : mv_core::json::OrderedTree();

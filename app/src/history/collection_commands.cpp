@@ -32,9 +32,9 @@ std::optional<std::int64_t> stored_row(const capture::CaptureRecord& record) {
 }
 
 CommandAnswer capture_to_collection(const Context& context, const CommandCall& call) {
-    auto id = u64_arg(call, "id");
+    auto id = commands::u64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto chosen = optional_i64_arg(call, "collection");
+    auto chosen = commands::optional_i64_arg(call, "collection");
     if (!chosen) return std::move(chosen).error();
 
     const auto record = capture::find_capture(context.state, *id);
@@ -83,9 +83,9 @@ CommandAnswer capture_to_collection(const Context& context, const CommandCall& c
 }
 
 CommandAnswer collection_create(const Context& context, const CommandCall& call) {
-    auto name = text_arg(call, "name");
+    auto name = commands::text_arg(call, "name");
     if (!name) return std::move(name).error();
-    auto ids = optional_ids_arg(call, "ids");
+    auto ids = commands::optional_ids_arg(call, "ids");
     if (!ids) return std::move(ids).error();
     std::span<const std::int64_t> members;
     if (*ids)
@@ -106,9 +106,9 @@ CommandAnswer collection_create(const Context& context, const CommandCall& call)
 }
 
 CommandAnswer collection_rename(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto name = text_arg(call, "name");
+    auto name = commands::text_arg(call, "name");
     if (!name) return std::move(name).error();
     auto renamed = state::with_history(context.state, [&](HistoryStore& store) {
         return store.rename_collection(*id, name->value);
@@ -118,7 +118,7 @@ CommandAnswer collection_rename(const Context& context, const CommandCall& call)
 }
 
 CommandAnswer collection_delete(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto deleted = state::with_history(
         context.state, [&](HistoryStore& store) { return store.delete_collection(*id); });
@@ -127,9 +127,9 @@ CommandAnswer collection_delete(const Context& context, const CommandCall& call)
 }
 
 CommandAnswer collection_add(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto ids = ids_arg(call, "ids");
+    auto ids = commands::ids_arg(call, "ids");
     if (!ids) return std::move(ids).error();
     // Refused before the library is opened.
     if (ids->size() > kMaxItemIds) return std::string("error.unknown");
@@ -141,9 +141,9 @@ CommandAnswer collection_add(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer collection_remove(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto ids = ids_arg(call, "ids");
+    auto ids = commands::ids_arg(call, "ids");
     if (!ids) return std::move(ids).error();
     auto removed = state::with_history(context.state, [&](HistoryStore& store) {
         return store.remove_from_collection(*id, *ids);
@@ -153,7 +153,7 @@ CommandAnswer collection_remove(const Context& context, const CommandCall& call)
 }
 
 CommandAnswer collections_of(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto holders = state::with_history(
         context.state, [&](HistoryStore& store) { return store.collections_of_item(*id); });

@@ -24,7 +24,7 @@ using mv_history::store::kMaxItemIds;
 using shell::host::CommandCall;
 
 CommandAnswer history_edit_state(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto edit = state::with_history(context.state,
                                     [&](HistoryStore& store) { return store.get_edit(*id); });
@@ -37,11 +37,11 @@ CommandAnswer history_edit_state(const Context& context, const CommandCall& call
 }
 
 CommandAnswer history_set_edit(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto base = i64_arg(call, "base");
+    auto base = commands::i64_arg(call, "base");
     if (!base) return std::move(base).error();
-    auto doc = text_arg(call, "doc");
+    auto doc = commands::text_arg(call, "doc");
     if (!doc) return std::move(doc).error();
     auto saved = save_history_edit(context.state, *id, *base, doc->value);
     if (!saved) return std::move(saved).error();
@@ -56,9 +56,9 @@ CommandAnswer privacy_clear_text(const Context& context, const CommandCall&) {
 }
 
 CommandAnswer history_bulk(const Context& context, const CommandCall& call) {
-    auto ids = ids_arg(call, "ids");
+    auto ids = commands::ids_arg(call, "ids");
     if (!ids) return std::move(ids).error();
-    auto action = text_arg(call, "action");
+    auto action = commands::text_arg(call, "action");
     if (!action) return std::move(action).error();
     // A longer list is refused before the library is touched.
     if (ids->size() > kMaxItemIds) return std::string("error.unknown");

@@ -25,7 +25,7 @@ using mv_history::store::HistoryStatus;
 using mv_history::store::HistoryStore;
 
 CommandAnswer history_clear(const Context& context, const CommandCall& call) {
-    auto everything = bool_arg(call, "includeFavorites");
+    auto everything = commands::bool_arg(call, "includeFavorites");
     if (!everything) return std::move(everything).error();
     const ClearScope scope =
         *everything ? ClearScope::Everything : ClearScope::SpareFavoritesAndMembers;
@@ -46,9 +46,9 @@ HistoryResult<fs::path> stored_file(HistoryStore& store, std::int64_t id) {
 }
 
 CommandAnswer history_save_as(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto chosen = text_arg(call, "path");
+    auto chosen = commands::text_arg(call, "path");
     if (!chosen) return std::move(chosen).error();
 
     // The page names the target, so only a path that the save dialog (or
@@ -73,19 +73,19 @@ CommandAnswer history_save_as(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer history_reveal(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto target =
-        state::with_history(context.state, [&](HistoryStore& store) -> HistoryResult<TextArg> {
+    auto target = state::with_history(
+        context.state, [&](HistoryStore& store) -> HistoryResult<commands::TextArg> {
             auto item = store.get_item(*id);
             if (!item) return std::move(item).error();
             if (item->saved_path && !item->saved_path->empty() &&
                 mv_core::file_system::entry_exists(*item->saved_path)) {
-                return TextArg{*item->saved_path};
+                return commands::TextArg{*item->saved_path};
             }
             auto own = store.item_file_path(*item);
             if (!own) return HistoryError::not_found();
-            return TextArg{mv_core::files::path_text(*own)};
+            return commands::TextArg{mv_core::files::path_text(*own)};
         });
     if (!target) return std::move(target).error();
     auto shown = context.reveal_in_explorer(target->value);
@@ -94,7 +94,7 @@ CommandAnswer history_reveal(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer history_delete(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto deleted = state::with_history(context.state,
                                        [&](HistoryStore& store) { return store.delete_item(*id); });
@@ -103,9 +103,9 @@ CommandAnswer history_delete(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer history_tags(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto tags = text_arg(call, "tags");
+    auto tags = commands::text_arg(call, "tags");
     if (!tags) return std::move(tags).error();
     auto stored = state::with_history(
         context.state, [&](HistoryStore& store) { return store.set_tags(*id, tags->value); });
@@ -114,9 +114,9 @@ CommandAnswer history_tags(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer history_favorite(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto favorite = bool_arg(call, "favorite");
+    auto favorite = commands::bool_arg(call, "favorite");
     if (!favorite) return std::move(favorite).error();
     auto stored = state::with_history(
         context.state, [&](HistoryStore& store) { return store.set_favorite(*id, *favorite); });

@@ -33,7 +33,7 @@ mv_core::Result<LoadedImage, std::string> load_history_image(state::AppState& st
     if (!bytes) return std::string("error.history");
     std::vector<std::uint8_t> png(bytes->begin(), bytes->end());
     auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);
-    if (!image) return error_key(std::move(image).error());
+    if (!image) return state::error_key(std::move(image).error());
     return LoadedImage{std::move(row->item), std::move(*image), std::move(png)};
 }
 

@@ -27,7 +27,7 @@ void count_use(const Context& context, std::int64_t id, Counter counter) {
 }
 
 CommandAnswer history_pin(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto loaded = load_history_image(context.state, *id);
     if (!loaded) return std::move(loaded).error();
@@ -48,13 +48,13 @@ CommandAnswer history_pin(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer history_copy(const Context& context, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
     auto loaded = load_history_image(context.state, *id);
     if (!loaded) return std::move(loaded).error();
     const std::vector<std::uint8_t> dib = mv_core::image::to_dib(loaded->image.view());
     auto put = context.system.put_clipboard(dib, loaded->png);
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     count_use(context, *id, Counter::Copied);
     return null_answer();
 }

@@ -31,8 +31,8 @@ struct Page {
 };
 
 CommandAnswer history_list(const Context& context, const CommandCall& call) {
-    auto query = read_command_arg<HistoryQuery>(call.args, call.name, "query",
-                                                mv_history::store::read_history_query);
+    auto query = commands::read_command_arg<HistoryQuery>(call.args, call.name, "query",
+                                                          mv_history::store::read_history_query);
     if (!query) return std::move(query).error();
     const HistoryQuery bounded = bounded_query(*query);
 

@@ -1,6 +1,6 @@
 #include "app/src/hotkeys/reports.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::hotkeys {
 
 std::vector<mv_core::service::HotkeyReport> clone_hotkey_reports(
     const std::vector<mv_core::service::HotkeyReport>& reports) {
@@ -21,4 +21,4 @@ bool keep_hotkey_reports(state::AppState& state, std::uint64_t generation,
     return true;
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::hotkeys

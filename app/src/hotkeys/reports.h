@@ -6,7 +6,7 @@
 #include "app/src/state/app_state.h"
 #include "mv-core/src/service/records.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::hotkeys {
 
 // An owned copy of a report list, detail texts included.
 std::vector<mv_core::service::HotkeyReport> clone_hotkey_reports(
@@ -20,4 +20,4 @@ std::uint64_t begin_hotkey_registration(state::AppState& state);
 bool keep_hotkey_reports(state::AppState& state, std::uint64_t generation,
                          std::vector<mv_core::service::HotkeyReport> reports);
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::hotkeys

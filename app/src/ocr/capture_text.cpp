@@ -25,7 +25,7 @@ mv_core::Result<SharedOcrResult, std::string> capture_text(state::AppState& stat
     std::optional<mv_core::image::Image> decoded;
     if (image == nullptr) {
         auto read = mv_core::image::decode_png(record.png, mv_core::image::kDecodeLimitPixels);
-        if (!read) return error_key(std::move(read).error());
+        if (!read) return state::error_key(std::move(read).error());
         decoded.emplace(std::move(read).value());
         image = &*decoded;
     }

@@ -1,6 +1,6 @@
 #include "app/src/ocr/line_word_boxes.h"
 
-namespace mirvane_lib::steps {
+namespace mirvane_lib::ocr {
 
 std::vector<mv_core::steps::LabelLine> line_word_boxes(
     std::span<const mv_ocr::engine::OcrLine> lines) {
@@ -17,4 +17,4 @@ std::vector<mv_core::steps::LabelLine> line_word_boxes(
     return out;
 }
 
-}  // namespace mirvane_lib::steps
+}  // namespace mirvane_lib::ocr

@@ -94,9 +94,9 @@ CommandAnswer ocr_languages(state::AppState& state) {
 }
 
 CommandAnswer ocr_history(state::AppState& state, const CommandCall& call) {
-    auto id = i64_arg(call, "id");
+    auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto force = optional_flag(call, "force");
+    auto force = commands::optional_flag(call, "force");
     if (!force) return std::move(force).error();
     auto text = history_text(state, *id, *force);
     if (!text) return std::move(text).error();
@@ -104,7 +104,7 @@ CommandAnswer ocr_history(state::AppState& state, const CommandCall& call) {
 }
 
 CommandAnswer ocr_capture(state::AppState& state, const CommandCall& call) {
-    auto id = u64_arg(call, "id");
+    auto id = commands::u64_arg(call, "id");
     if (!id) return std::move(id).error();
     std::shared_ptr<capture::CaptureRecord> record = capture::find_capture(state, *id);
     if (!record) return std::string("error.unknown");
@@ -126,9 +126,9 @@ void add_ocr_commands(commands::Services& services, state::AppState& state) {
     commands::add(
         services, {"open_text_action", commands::kMainThread},
         [shell_execute = services.shell_execute](const CommandCall& call) -> CommandAnswer {
-            auto kind = text_arg(call, "kind");
+            auto kind = commands::text_arg(call, "kind");
             if (!kind) return std::move(kind).error();
-            auto value = text_arg(call, "value");
+            auto value = commands::text_arg(call, "value");
             if (!value) return std::move(value).error();
             auto opened = mv_ocr::actions::open_text_action(
                 kind->value, value->value,

@@ -77,7 +77,7 @@ std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
     if (!saved) {
         record->notice = "error.save";
     } else if (auto put = system.put_file(*saved); !put) {
-        record->notice = error_key(std::move(put).error());
+        record->notice = state::error_key(std::move(put).error());
     } else {
         record->copied = true;
         record->notice = skipped_notice(recording.frames_written, recording.frames_skipped);

@@ -42,7 +42,7 @@ void save_and_copy(state::AppState& state, const Config& settings, CaptureRecord
     if (needs_file(settings.output)) {
         if (auto saved = capture::save_capture(state, settings, record); !saved) {
             log_save_failure(saved.error());
-            record.set_notice(error_key(std::move(saved).error()));
+            record.set_notice(state::error_key(std::move(saved).error()));
         }
     }
 
@@ -57,7 +57,7 @@ void save_and_copy(state::AppState& state, const Config& settings, CaptureRecord
         } else if (capture::save_capture(state, settings, record)) {
             record.set_notice("preview.clipboardFallback");
         } else {
-            record.set_notice(error_key(std::move(copied).error()));
+            record.set_notice(state::error_key(std::move(copied).error()));
         }
     }
     if (mv_core::logging::enabled(mv_core::logging::Level::Info)) {
@@ -110,7 +110,7 @@ void recognise_text(state::AppState& state, CaptureRecord& record,
         return;
     }
     if (auto put = system.put_text(found); !put) {
-        record.set_notice(error_key(std::move(put).error()));
+        record.set_notice(state::error_key(std::move(put).error()));
         return;
     }
     record.copied.store(true);

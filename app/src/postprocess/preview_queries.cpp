@@ -2,7 +2,7 @@
 
 #include "mv-core/src/json/writer.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::postprocess {
 
 std::string percent_encode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -24,10 +24,6 @@ std::string percent_encode(std::string_view text) {
     return out;
 }
 
-}  // namespace mirvane_lib::app
-
-namespace mirvane_lib::postprocess {
-
 std::string capture_query(std::uint64_t id, CardView view) {
     std::string query = "id=" + std::to_string(id);
     if (view == CardView::Text) query += "&view=text";
@@ -39,8 +35,8 @@ std::string editor_query(std::uint64_t id) { return "capture=" + std::to_string(
 std::string gif_query(std::uint64_t id) { return "gif=" + std::to_string(id); }
 
 std::string error_query(std::string_view key, const mv_core::CaptureMode& mode) {
-    return "error=" + app::percent_encode(key) +
-           "&mode=" + app::percent_encode(mv_core::json::write_compact(mode.serialize()));
+    return "error=" + percent_encode(key) +
+           "&mode=" + percent_encode(mv_core::json::write_compact(mode.serialize()));
 }
 
 mv_core::json::OrderedTree failed_payload(const mv_core::CaptureMode& mode, std::string key,

@@ -12,15 +12,11 @@
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/service/capture_mode.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::postprocess {
 
 // A query value: ASCII letters, digits, "-", "." and "_" stay; every other
 // byte of the UTF-8 text becomes "%" and two upper-case hexadecimal digits.
 std::string percent_encode(std::string_view text);
-
-}  // namespace mirvane_lib::app
-
-namespace mirvane_lib::postprocess {
 
 inline constexpr std::string_view kCaptureFailedEvent = "capture:failed";
 inline constexpr std::string_view kCaptureCancelledEvent = "capture:cancelled";

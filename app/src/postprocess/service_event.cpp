@@ -18,7 +18,7 @@ using mv_core::service::ServiceEvent;
 
 void report_failure(const mv_core::CaptureMode& mode, const mv_core::Error& error,
                     const EventSystem& system) {
-    std::string key = error_key(error);
+    std::string key = state::error_key(error);
     std::string query = error_query(key, mode);
     (void)system.emit(kCaptureFailedEvent, failed_payload(mode, std::move(key), error.display()));
     system.gif.show_preview(std::move(query), std::nullopt);

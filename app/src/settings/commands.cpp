@@ -40,9 +40,9 @@ CommandAnswer reset_hotkeys(const Context& context) {
 }
 
 CommandAnswer suspend_hotkeys(const Context& context, const CommandCall& call) {
-    auto suspend =
-        read_command_arg<bool>(call.args, call.name, "suspend",
-                               [](mv_core::json::Source& source) { return source.read_bool(); });
+    auto suspend = commands::read_command_arg<bool>(
+        call.args, call.name, "suspend",
+        [](mv_core::json::Source& source) { return source.read_bool(); });
     if (!suspend) return std::move(suspend).error();
     const auto& action = *suspend ? context.hooks.suspend_hotkeys : context.hooks.register_hotkeys;
     if (action) action();

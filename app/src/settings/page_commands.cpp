@@ -21,7 +21,7 @@ using shell::host::CommandCall;
 CommandAnswer null_answer() { return OrderedTree(); }
 
 CommandAnswer preview_file_name(const Services& services, const CommandCall& call) {
-    auto pattern = text_arg(call, "pattern");
+    auto pattern = commands::text_arg(call, "pattern");
     if (!pattern) return std::move(pattern).error();
     mv_core::naming::NamingContext sample;
     sample.mode = "region";
@@ -33,7 +33,7 @@ CommandAnswer preview_file_name(const Services& services, const CommandCall& cal
 }
 
 CommandAnswer onboarding(const Services& services, const CommandCall& call) {
-    auto step = text_arg(call, "step");
+    auto step = commands::text_arg(call, "step");
     if (!step) return std::move(step).error();
     const std::string name = std::move(step).value().value;
     // A flag already set writes nothing; a failed write keeps the flag in
@@ -51,7 +51,7 @@ CommandAnswer onboarding(const Services& services, const CommandCall& call) {
 }
 
 CommandAnswer open_external(const Services& services, const CommandCall& call) {
-    auto target = text_arg(call, "target");
+    auto target = commands::text_arg(call, "target");
     if (!target) return std::move(target).error();
     const std::string& text = target->value;
     if (text != kKeyboardSettings && text != kSupportMail) return std::string("not allowed");
@@ -71,7 +71,7 @@ std::filesystem::path folder_of(const Services& services, const std::string& nam
 }
 
 CommandAnswer open_folder(const Services& services, const CommandCall& call) {
-    auto kind = text_arg(call, "kind");
+    auto kind = commands::text_arg(call, "kind");
     if (!kind) return std::move(kind).error();
     const std::string& name = kind->value;
     if (name != "library" && name != "config" && name != "save" && name != "logs") {

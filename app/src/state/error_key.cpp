@@ -1,6 +1,6 @@
 #include "app/src/state/error_key.h"
 
-namespace mirvane_lib {
+namespace mirvane_lib::state {
 
 std::string error_key(mv_core::Error error) {
     using mv_core::ErrorKind;
@@ -51,4 +51,4 @@ std::string history_error_key(const mv_history::store::HistoryError& error) {
     }
 }
 
-}  // namespace mirvane_lib
+}  // namespace mirvane_lib::state

@@ -6,7 +6,7 @@
 #include "mv-core/src/base/io_error.h"
 #include "mv-history/src/store/history_error.h"
 
-namespace mirvane_lib {
+namespace mirvane_lib::state {
 
 // The locale key the pages show for a core error; the error itself is
 // dropped (its text goes to the log, where the caller wants it).
@@ -19,4 +19,4 @@ std::string too_large_key(std::string message);
 // "error.tooLarge", else "error.history".
 std::string history_error_key(const mv_history::store::HistoryError& error);
 
-}  // namespace mirvane_lib
+}  // namespace mirvane_lib::state

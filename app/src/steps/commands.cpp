@@ -64,9 +64,9 @@ CommandAnswer steps_state(const StepsContext& context) {
 }
 
 CommandAnswer steps_move(const StepsContext& context, const CommandCall& call) {
-    auto uid = u64_arg(call, "uid");
+    auto uid = commands::u64_arg(call, "uid");
     if (!uid) return std::move(uid).error();
-    auto up = bool_arg(call, "up");
+    auto up = commands::bool_arg(call, "up");
     if (!up) return std::move(up).error();
     const Direction direction = *up ? Direction::Up : Direction::Down;
     return edit_session(context,
@@ -74,31 +74,31 @@ CommandAnswer steps_move(const StepsContext& context, const CommandCall& call) {
 }
 
 CommandAnswer steps_delete(const StepsContext& context, const CommandCall& call) {
-    auto uid = u64_arg(call, "uid");
+    auto uid = commands::u64_arg(call, "uid");
     if (!uid) return std::move(uid).error();
     return edit_session(context, [&](StepsSession& session) { delete_step(session, *uid); });
 }
 
 CommandAnswer steps_set_title(const StepsContext& context, const CommandCall& call) {
-    auto title = text_arg(call, "title");
+    auto title = commands::text_arg(call, "title");
     if (!title) return std::move(title).error();
     const std::string cleaned = clean_title(title->value);
     return edit_session(context, [&](StepsSession& session) { set_title(session, cleaned); });
 }
 
 CommandAnswer steps_set_text(const StepsContext& context, const CommandCall& call) {
-    auto uid = u64_arg(call, "uid");
+    auto uid = commands::u64_arg(call, "uid");
     if (!uid) return std::move(uid).error();
-    auto text = text_arg(call, "text");
+    auto text = commands::text_arg(call, "text");
     if (!text) return std::move(text).error();
     const std::string cleaned = clean_text(text->value);
     return edit_session(context, [&](StepsSession& session) { set_text(session, *uid, cleaned); });
 }
 
 CommandAnswer steps_export(const StepsContext& context, const CommandCall& call) {
-    auto format_text = text_arg(call, "format");
+    auto format_text = commands::text_arg(call, "format");
     if (!format_text) return std::move(format_text).error();
-    auto path = text_arg(call, "path");
+    auto path = commands::text_arg(call, "path");
     if (!path) return std::move(path).error();
     const std::optional<ExportFormat> format = parse_export_format(format_text->value);
     if (!format) return std::string("error.unknown");

@@ -85,9 +85,9 @@ ExportBytes build_archive(const StepsSession& session, ExportFormat format,
     steps.reserve(session.steps.size());
     for (const StepRecord& step : session.steps) {
         auto picture = marked_picture(step);
-        if (!picture) return error_key(std::move(picture).error());
+        if (!picture) return state::error_key(std::move(picture).error());
         auto png = mv_core::image::encode_png(picture->view());
-        if (!png) return error_key(std::move(png).error());
+        if (!png) return state::error_key(std::move(png).error());
         steps.push_back(ExportStep{std::move(*png), step.text, step.time, step.app, step.title,
                                    step.width, step.height});
     }
@@ -139,7 +139,7 @@ ExportBytes build_steps_export(state::AppState& state, ExportFormat format,
 
     MarkedPages pages(session.steps);
     auto document = mv_core::pdf::write_pdf(pages, session.title);
-    if (!document) return error_key(std::move(document).error());
+    if (!document) return state::error_key(std::move(document).error());
     return std::move(*document);
 }
 

@@ -57,7 +57,7 @@ StepResult run_copy_image(WorkflowContext& context) {
     if (!png) return std::move(png).error();
     const std::vector<std::uint8_t> dib = mv_core::image::to_dib(context.current_image().view());
     auto put = context.effects.put_image(dib, *png);
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     return {};
 }
 
@@ -66,7 +66,7 @@ StepResult run_copy_path(WorkflowContext& context) {
     if (!path) path = context.record->saved_path_copy();
     if (!path) return std::string("error.save");
     auto put = context.effects.put_text(capture::path_display_text(*path));
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     return {};
 }
 
@@ -76,7 +76,7 @@ StepResult run_copy_text(WorkflowContext& context) {
     const std::string& text = (*recognised)->text;
     if (text.empty()) return {};  // the clipboard keeps what it holds
     auto put = context.effects.put_text(text);
-    if (!put) return error_key(std::move(put).error());
+    if (!put) return state::error_key(std::move(put).error());
     return {};
 }
 

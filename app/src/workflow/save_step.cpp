@@ -59,7 +59,7 @@ StepResult run_save(WorkflowContext& context, const mv_core::config::Step::Save&
     auto created = mv_core::files::create_unique_file(
         capture::path_display_text(folder), stem, "png",
         capture::naming_policy(settings.output.conflict), context.record->time.millisecond);
-    if (!created) return error_key(std::move(created).error());
+    if (!created) return state::error_key(std::move(created).error());
 
     const std::filesystem::path path = mv_core::files::path_from_utf8(created->path);
     NewFileGuard guard(created->file, path);

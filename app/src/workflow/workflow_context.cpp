@@ -74,7 +74,7 @@ mv_core::Result<std::span<const std::uint8_t>, std::string> current_png(Workflow
     if (!context.working_image) return std::span<const std::uint8_t>(context.record->png);
     if (!context.working_png) {
         auto encoded = context.effects.encode_png(context.working_image->view());
-        if (!encoded) return error_key(std::move(encoded).error());
+        if (!encoded) return state::error_key(std::move(encoded).error());
         context.working_png = std::move(encoded).value();
     }
     return std::span<const std::uint8_t>(*context.working_png);

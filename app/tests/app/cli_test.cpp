@@ -44,7 +44,7 @@ TEST(ParseCaptureMode, NamesEveryModeTheCommandLineKnows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto mode = cli::parse_capture_mode(c.name);
+        const auto mode = parse_capture_mode(c.name);
         ASSERT_EQ(mode.has_value(), c.variant.has_value());
         if (mode) {
             EXPECT_EQ(mode->variant(), *c.variant);

@@ -5,7 +5,7 @@
 #include "mv-core/src/json/text_reader.h"
 #include "mv-core/src/service/capture_mode.h"
 
-namespace mirvane_lib {
+namespace mirvane_lib::commands {
 namespace {
 
 std::string capture_mode_arg(std::string_view args_text) {
@@ -48,4 +48,4 @@ TEST(CommandArgs, ReadsTheMemberOrWrapsTheReason) {
 }
 
 }  // namespace
-}  // namespace mirvane_lib
+}  // namespace mirvane_lib::commands

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::hotkeys {
 namespace {
 
 using mv_core::HotkeyAction;
@@ -36,4 +36,4 @@ TEST(HotkeyReports, ALateReplyCountsOnlyWhileNoNewerRegistrationStarted) {
 }
 
 }  // namespace
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::hotkeys

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mirvane_lib::steps {
+namespace mirvane_lib::ocr {
 namespace {
 
 TEST(LineWordBoxes, KeepsLinesAndWordsInOrderAndBorrowsTheirTexts) {
@@ -32,4 +32,4 @@ TEST(LineWordBoxes, KeepsLinesAndWordsInOrderAndBorrowsTheirTexts) {
 }
 
 }  // namespace
-}  // namespace mirvane_lib::steps
+}  // namespace mirvane_lib::ocr

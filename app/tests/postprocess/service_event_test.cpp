@@ -319,7 +319,7 @@ TEST(PercentEncode, KeepsTheUnreservedFewAndEncodesEveryOtherByte) {
         {"a&b=c%", "a%26b%3Dc%25"},
         {"\xff", "%FF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::percent_encode(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(percent_encode(c.in), c.out) << c.in;
 }
 
 TEST(PreviewQueries, NameTheCaptureTheGifOrTheEditorInDecimal) {

@@ -34,7 +34,7 @@ FeatureSystems feature_systems(const AppHandle& app, const commands::Services& s
     systems.capture = win::capture::app_capture_system(app);
     systems.history = win::history::app_history_system(app->state(), app);
     systems.settings = settings_command_hooks(app);
-    systems.steps = steps::steps_context(app);
+    systems.steps = win::steps::steps_context(app);
     return systems;
 }
 

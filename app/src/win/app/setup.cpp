@@ -110,10 +110,10 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
         app->state().service =
             std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
     }
-    (void)register_hotkeys(app);
+    (void)win::hotkeys::register_hotkeys(app);
 
     // 17-18: the tray.
-    if (auto tray = tray::create_tray_icon(app); !tray) return std::move(tray).error();
+    if (auto tray = win::tray::create_tray_icon(app); !tray) return std::move(tray).error();
 
     // 19: the first start is recorded once; a failed write is tried again
     // by the next write of the settings or the next start.

@@ -93,12 +93,12 @@ shell::CloseDecision on_main_window_event(const AppHandle& app, const shell::Fra
             } else if (park_main_window(app)) {
                 // Kept hidden instead of destroyed: the hot keys come back
                 // as after a destroyed main window.
-                (void)register_hotkeys(app);
+                (void)win::hotkeys::register_hotkeys(app);
                 return shell::CloseDecision::Keep;
             }
             break;
         case shell::FrameEventKind::Destroyed:
-            if (!state.quitting.load()) (void)register_hotkeys(app);
+            if (!state.quitting.load()) (void)win::hotkeys::register_hotkeys(app);
             break;
         default:
             break;

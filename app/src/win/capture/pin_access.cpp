@@ -9,21 +9,22 @@ namespace mirvane_lib::win::capture {
 
 namespace pin = mv_core::pin;
 
-mv_core::Status<> show_pin(state::AppState& state, mirvane_lib::capture::PinImage image) {
+mv_core::Status<> show_pin(mirvane_lib::state::AppState& state,
+                           mirvane_lib::capture::PinImage image) {
     pin::PinCommand::Show show;
     show.pixels = std::move(image.pixels);
     show.width = image.width;
     show.height = image.height;
     show.x = image.x;
     show.y = image.y;
-    return win::pins::show_pin(state, std::move(show));
+    return win::state::show_pin(state, std::move(show));
 }
 
-void tell_pins(state::AppState& state, mirvane_lib::capture::PinsAction action) {
+void tell_pins(mirvane_lib::state::AppState& state, mirvane_lib::capture::PinsAction action) {
     if (action == mirvane_lib::capture::PinsAction::CloseAll) {
-        win::pins::tell_pins(state, pin::PinCommand{pin::PinCommand::CloseAll{}});
+        win::state::tell_pins(state, pin::PinCommand{pin::PinCommand::CloseAll{}});
     } else {
-        win::pins::tell_pins(state, pin::PinCommand{pin::PinCommand::ReleaseAll{}});
+        win::state::tell_pins(state, pin::PinCommand{pin::PinCommand::ReleaseAll{}});
     }
 }
 

@@ -35,7 +35,7 @@ mv_core::Status<> show_pin(mirvane_lib::state::AppState& state, mv_core::image::
     show.x = at.x;
     show.y = at.y;
     show.pixels = std::move(image).take_pixels();
-    return win::pins::show_pin(state, std::move(show));
+    return win::state::show_pin(state, std::move(show));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/service/service.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::hotkeys {
 
 namespace {
 
@@ -30,10 +30,10 @@ std::vector<HotkeyReport> reports_of(const Reply& reply) {
 
 }  // namespace
 
-std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
+std::vector<HotkeyReport> register_hotkeys(const app::AppHandle& app) {
     state::AppState& state = app->state();
     std::vector<mv_core::HotkeyBinding> bindings = state.config_snapshot().hotkeys.bindings();
-    const std::uint64_t generation = begin_hotkey_registration(state);
+    const std::uint64_t generation = mirvane_lib::hotkeys::begin_hotkey_registration(state);
 
     std::vector<HotkeyReport> reports;
     std::optional<Reply> late;
@@ -52,7 +52,8 @@ std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
             }
         }
     }
-    keep_hotkey_reports(state, generation, clone_hotkey_reports(reports));
+    mirvane_lib::hotkeys::keep_hotkey_reports(state, generation,
+                                              mirvane_lib::hotkeys::clone_hotkey_reports(reports));
 
     if (late) {
         mv_core::logging::log_warn(kLogTarget,
@@ -63,16 +64,17 @@ std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
             reply.wait();
             std::vector<HotkeyReport> answered = reports_of(reply);
             if (answered.empty()) return;
-            if (keep_hotkey_reports(app->state(), generation, std::move(answered))) {
+            if (mirvane_lib::hotkeys::keep_hotkey_reports(app->state(), generation,
+                                                          std::move(answered))) {
                 mv_core::logging::log_info(kLogTarget,
                                            "hotkeys: late answer of the capture service kept");
             }
         };
-        if (!start_detached(wait_late)) {
+        if (!app::start_detached(wait_late)) {
             mv_core::logging::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
         }
     }
     return reports;
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::hotkeys

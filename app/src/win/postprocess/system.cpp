@@ -33,7 +33,7 @@ void pin_image(state::AppState& state, const mv_core::image::Image& image,
     show.x = rect.x;
     show.y = rect.y;
     // A failure is logged there; the capture goes on without its pin.
-    (void)win::pins::show_pin(state, std::move(show));
+    (void)win::state::show_pin(state, std::move(show));
 }
 
 PipelineSystem windows_system(state::AppState& state) {
@@ -108,7 +108,7 @@ EventSystem event_system(const app::AppHandle& app) {
     system.emit = page_emitter(app::pages_of(app));
     const std::weak_ptr<app::App> weak = app;
     system.toggle_steps = [weak] {
-        if (const app::AppHandle held = weak.lock()) steps::toggle_recording(held);
+        if (const app::AppHandle held = weak.lock()) win::steps::toggle_recording(held);
     };
     system.show_main_window = [weak] {
         if (const app::AppHandle held = weak.lock()) app::show_main_window(held);

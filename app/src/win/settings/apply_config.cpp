@@ -48,9 +48,9 @@ settings::ApplyHooks apply_hooks(const AppHandle& app) {
         std::lock_guard lock(state.service_lock);
         if (state.service) state.service->settings()->replace(std::move(record));
     };
-    hooks.register_hotkeys = [app] { (void)register_hotkeys(app); };
+    hooks.register_hotkeys = [app] { (void)win::hotkeys::register_hotkeys(app); };
     if (app->has_shell()) hooks.shell = &app->shell();
-    hooks.build_tray_menu = [app] { return tray::build_menu(app); };
+    hooks.build_tray_menu = [app] { return win::tray::build_menu(app); };
     hooks.emit = [pages = pages_of(app)](std::string_view event,
                                          const mv_core::json::OrderedTree& payload) {
         if (pages.emit) pages.emit(event, payload, std::nullopt);
@@ -94,7 +94,7 @@ settings::SettingsCommandHooks settings_command_hooks(std::weak_ptr<App> app) {
     };
     hooks.register_hotkeys = [app] {
         if (const AppHandle held = app.lock(); held && held->has_state()) {
-            (void)register_hotkeys(held);
+            (void)win::hotkeys::register_hotkeys(held);
         }
     };
     hooks.suspend_hotkeys = [app] {

@@ -8,7 +8,7 @@
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/pin/service.h"
 
-namespace mirvane_lib::win::pins {
+namespace mirvane_lib::win::state {
 
 namespace pin = mv_core::win::pin;
 
@@ -35,4 +35,4 @@ void tell_pins(mirvane_lib::state::AppState& state, pin::PinCommand command) {
     if (state.pins) state.pins->send(std::move(command));
 }
 
-}  // namespace mirvane_lib::win::pins
+}  // namespace mirvane_lib::win::state

@@ -10,7 +10,7 @@ namespace mirvane_lib::state {
 struct AppState;
 }
 
-namespace mirvane_lib::win::pins {
+namespace mirvane_lib::win::state {
 
 // Starts the pin thread when none runs (with the menu texts of the current
 // language; again after a failed start), then hands it the image. When the
@@ -23,4 +23,4 @@ mv_core::Status<> show_pin(mirvane_lib::state::AppState& state,
 // (closing or releasing every pin never starts the thread).
 void tell_pins(mirvane_lib::state::AppState& state, mv_core::pin::PinCommand command);
 
-}  // namespace mirvane_lib::win::pins
+}  // namespace mirvane_lib::win::state

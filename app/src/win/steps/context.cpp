@@ -12,10 +12,17 @@
 #include "mv-core/src/win/steps/recorder.h"
 #include "mv-core/src/win/system.h"
 
-namespace mirvane_lib::steps {
+namespace mirvane_lib::win::steps {
 
 namespace {
 
+using mirvane_lib::steps::RecognizedLines;
+using mirvane_lib::steps::RecorderControl;
+using mirvane_lib::steps::RecorderEvent;
+using mirvane_lib::steps::RecorderOptions;
+using mirvane_lib::steps::RecorderStart;
+using mirvane_lib::steps::StepsContext;
+using mirvane_lib::steps::StepsPorts;
 using WeakApp = std::weak_ptr<app::App>;
 
 class RunningRecorder final : public RecorderControl {
@@ -49,7 +56,7 @@ void read_label_later(const std::shared_ptr<Shared>& shared, std::uint64_t gener
     std::function<void()> work = [app = shared->app, context, generation, uid] {
         const app::AppHandle held = app.lock();
         if (!held) return;
-        read_step_label(*context, generation, uid);
+        mirvane_lib::steps::read_step_label(*context, generation, uid);
     };
     if (!app::start_detached(work)) {
         mv_core::logging::log_warn("mirvane_lib::steps", "steps: no thread for the label");
@@ -64,7 +71,7 @@ RecorderStart start_system_recorder(std::shared_ptr<const StepsContext> context,
         [context = std::move(context), hold = std::move(hold), generation](RecorderEvent event) {
             const auto held = hold();
             if (!held) return;
-            on_recorder_event(*context, generation, std::move(event));
+            mirvane_lib::steps::on_recorder_event(*context, generation, std::move(event));
         });
     auto started = mv_core::win::steps::start(std::move(options), std::move(callback));
     if (!started) return started.error().display();
@@ -123,4 +130,4 @@ std::shared_ptr<const StepsContext> steps_context(const app::AppHandle& app) {
     return context;
 }
 
-}  // namespace mirvane_lib::steps
+}  // namespace mirvane_lib::win::steps

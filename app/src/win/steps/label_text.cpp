@@ -6,11 +6,12 @@
 #include "app/src/win/steps/context.h"
 #include "mv-ocr/src/engine/recognize.h"
 
-namespace mirvane_lib::steps {
+namespace mirvane_lib::win::steps {
 
 // The lines of text around a click, read in the preferred language under
 // the process's recognition lock (one recognition at a time).
-RecognizedLines recognize_label_text(state::AppState& state, const mv_core::image::Image& picture) {
+mirvane_lib::steps::RecognizedLines recognize_label_text(state::AppState& state,
+                                                         const mv_core::image::Image& picture) {
     const std::string language = ocr::preferred_language(state);
     std::lock_guard lock(ocr::ocr_lock());
     auto output = mv_ocr::engine::recognize(ocr::backend(state), picture.view(),
@@ -19,4 +20,4 @@ RecognizedLines recognize_label_text(state::AppState& state, const mv_core::imag
     return std::move(output->lines);
 }
 
-}  // namespace mirvane_lib::steps
+}  // namespace mirvane_lib::win::steps

@@ -2,11 +2,11 @@
 
 #include "app/src/win/steps/context.h"
 
-namespace mirvane_lib::steps {
+namespace mirvane_lib::win::steps {
 
 void toggle_recording(const app::AppHandle& app) {
     if (!app || !app->has_state()) return;
-    toggle_recording(*steps_context(app));
+    mirvane_lib::steps::toggle_recording(*steps_context(app));
 }
 
-}  // namespace mirvane_lib::steps
+}  // namespace mirvane_lib::win::steps

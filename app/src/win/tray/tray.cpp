@@ -11,15 +11,18 @@
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/system.h"
 
-namespace mirvane_lib::tray {
+namespace mirvane_lib::win::tray {
 
 namespace {
 
+using mirvane_lib::tray::IconAction;
+using mirvane_lib::tray::kTrayId;
+using mirvane_lib::tray::MenuAction;
 using mv_core::logging::format_text;
 
 constexpr char kLogTarget[] = "mirvane_lib::tray";
 
-std::string exe_text(const state::AppState& state) {
+std::string exe_text(const mirvane_lib::state::AppState& state) {
     const std::u8string text = state.exe_path.u8string();
     return std::string(text.begin(), text.end());
 }
@@ -28,7 +31,7 @@ std::string exe_text(const state::AppState& state) {
 // the stored setting), applied as any settings change, which also rebuilds
 // the menu with the new check mark.
 void toggle_startup(const app::AppHandle& app) {
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     mv_core::config::Config settings = state.config_snapshot();
     settings.general.launch_at_startup = !mv_core::win::system::autostart_enabled(exe_text(state));
     if (auto applied = app::apply_config(app, std::move(settings)); !applied) {
@@ -38,10 +41,11 @@ void toggle_startup(const app::AppHandle& app) {
 
 }  // namespace
 
-mv_core::Result<shell::TrayMenu> build_menu(const app::AppHandle& app) {
-    state::AppState& state = app->state();
+mv_core::Result<mirvane_lib::shell::TrayMenu> build_menu(const app::AppHandle& app) {
+    mirvane_lib::state::AppState& state = app->state();
     const bool startup_on = mv_core::win::system::autostart_enabled(exe_text(state));
-    auto menu = shell::TrayMenu::build(menu_entries(state, startup_on));
+    auto menu =
+        mirvane_lib::shell::TrayMenu::build(mirvane_lib::tray::menu_entries(state, startup_on));
     if (!menu) return std::move(menu).error();
     return std::move(menu).value();
 }
@@ -49,14 +53,16 @@ mv_core::Result<shell::TrayMenu> build_menu(const app::AppHandle& app) {
 mv_core::Status<> create_tray_icon(const app::AppHandle& app) {
     auto menu = build_menu(app);
     if (!menu) return std::move(menu).error();
-    shell::TrayOptions options;
+    mirvane_lib::shell::TrayOptions options;
     options.id = std::string(kTrayId);
     options.tooltip = app->state().t("tray.tooltip");
     options.menu = std::move(menu).value();
     options.menu_on_left_click = false;
     options.icon = app->identity().icon;
     options.on_menu = [app](const std::string& id) { on_tray_menu_event(app, id); };
-    options.on_event = [app](const shell::TrayEvent& event) { on_tray_icon_event(app, event); };
+    options.on_event = [app](const mirvane_lib::shell::TrayEvent& event) {
+        on_tray_icon_event(app, event);
+    };
     return app->shell().create_tray(std::move(options));
 }
 
@@ -76,9 +82,9 @@ void refresh_tray(const app::AppHandle& app) {
 }
 
 void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
-    const auto action = menu_action(id);
+    const auto action = mirvane_lib::tray::menu_action(id);
     if (!action) return;
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     using Kind = MenuAction::Kind;
     switch (action->kind) {
         case Kind::Capture:
@@ -88,16 +94,16 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             app::start_delayed_capture(app, mv_core::CaptureMode(), std::nullopt);
             break;
         case Kind::ToggleSteps:
-            steps::toggle_recording(app);
+            win::steps::toggle_recording(app);
             break;
         case Kind::StopGif:
             state.gif_stop->store(true);
             break;
         case Kind::ClosePins:
-            win::pins::tell_pins(state, {mv_core::pin::PinCommand::CloseAll{}});
+            win::state::tell_pins(state, {mv_core::pin::PinCommand::CloseAll{}});
             break;
         case Kind::ReleasePins:
-            win::pins::tell_pins(state, {mv_core::pin::PinCommand::ReleaseAll{}});
+            win::state::tell_pins(state, {mv_core::pin::PinCommand::ReleaseAll{}});
             break;
         case Kind::ShowMain:
             app::show_main_window(app, action->route);
@@ -111,9 +117,9 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
     }
 }
 
-void on_tray_icon_event(const app::AppHandle& app, const shell::TrayEvent& event) {
+void on_tray_icon_event(const app::AppHandle& app, const mirvane_lib::shell::TrayEvent& event) {
     const std::string tray_click = app->state().config_snapshot().general.tray_click;
-    switch (icon_action(event, tray_click)) {
+    switch (mirvane_lib::tray::icon_action(event, tray_click)) {
         case IconAction::CaptureRegion:
             app::start_capture(app, mv_core::CaptureMode(), app::HideMain::No);
             break;
@@ -125,4 +131,4 @@ void on_tray_icon_event(const app::AppHandle& app, const shell::TrayEvent& event
     }
 }
 
-}  // namespace mirvane_lib::tray
+}  // namespace mirvane_lib::win::tray

@@ -7,11 +7,11 @@
 #include "app/src/win/app/app.h"
 #include "mv-core/src/base/result.h"
 
-namespace mirvane_lib::tray {
+namespace mirvane_lib::win::tray {
 
 // The menu in the current language and settings, with the startup check
 // mark read from the registry.
-mv_core::Result<shell::TrayMenu> build_menu(const app::AppHandle& app);
+mv_core::Result<mirvane_lib::shell::TrayMenu> build_menu(const app::AppHandle& app);
 
 // Puts the icon "mv-tray" into the notification area with its tooltip,
 // menu and handlers. Main thread, once.
@@ -24,6 +24,6 @@ void refresh_tray(const app::AppHandle& app);
 
 // The chosen menu entry and the icon's mouse events. Main thread.
 void on_tray_menu_event(const app::AppHandle& app, const std::string& id);
-void on_tray_icon_event(const app::AppHandle& app, const shell::TrayEvent& event);
+void on_tray_icon_event(const app::AppHandle& app, const mirvane_lib::shell::TrayEvent& event);
 
-}  // namespace mirvane_lib::tray
+}  // namespace mirvane_lib::win::tray

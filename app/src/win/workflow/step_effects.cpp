@@ -9,7 +9,7 @@
 #include "mv-core/src/win/clipboard.h"
 
 namespace mirvane_lib::win::workflow {
-mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state) {
+mirvane_lib::workflow::StepEffects windows_step_effects(mirvane_lib::state::AppState& state) {
     mirvane_lib::workflow::StepEffects effects = mirvane_lib::workflow::portable_effects();
     effects.put_image = [](std::span<const std::uint8_t> dib, std::span<const std::uint8_t> png) {
         return mv_core::win::clipboard::put(dib, png, {});
@@ -18,7 +18,7 @@ mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state) 
         return mv_core::win::clipboard::put_text(text);
     };
     effects.pin = [&state](mirvane_lib::workflow::PinRequest request) {
-        return win::pins::show_pin(state, std::move(request));
+        return win::state::show_pin(state, std::move(request));
     };
     return effects;
 }

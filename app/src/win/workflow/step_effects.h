@@ -11,7 +11,7 @@ namespace mirvane_lib::win::workflow {
 
 // The Windows clipboard and the pin thread (started on demand), beside the
 // portable effects. Any thread.
-mirvane_lib::workflow::StepEffects windows_step_effects(state::AppState& state);
+mirvane_lib::workflow::StepEffects windows_step_effects(mirvane_lib::state::AppState& state);
 
 // "preview:show" and "capture:done" to the pages of `app`, and whether its
 // preview window exists; without a shell or page host they go nowhere. The

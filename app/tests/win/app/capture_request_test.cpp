@@ -166,7 +166,7 @@ TEST(HotkeyRegistration, AnAnswerAfterTheWaitStillUpdatesTheStates) {
             return true;
         });
         std::this_thread::sleep_for(500ms);
-        in_time = register_hotkeys(app);
+        in_time = win::hotkeys::register_hotkeys(app);
         {
             std::lock_guard lock(app->state().hotkey_status_lock);
             empty_after_wait = app->state().hotkey_status.empty();

@@ -69,8 +69,8 @@ public:
             if (!service) return std::move(service).error();
             app_->state().service =
                 std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
-            (void)register_hotkeys(app_);
-            return tray::create_tray_icon(app_);
+            (void)win::hotkeys::register_hotkeys(app_);
+            return win::tray::create_tray_icon(app_);
         };
         return test::run_driven(app_, start, std::move(drive));
     }

@@ -28,7 +28,7 @@ struct RecordedGuide : ExportFixture {
         StepsPorts ports = context->ports;
         std::weak_ptr<int> hold = alive;
         ports.start_recorder = [this, hold](RecorderOptions options, std::uint64_t generation) {
-            return start_system_recorder(
+            return win::steps::start_system_recorder(
                 system, [hold]() -> std::shared_ptr<const void> { return hold.lock(); },
                 std::move(options), generation);
         };
