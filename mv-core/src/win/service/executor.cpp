@@ -69,15 +69,16 @@ Taken foreground(const std::vector<MonitorInfo>& monitors, const Rect& desktop,
 }
 
 // Scrolling frames always stitch: the notice tells the user how well.
-std::optional<std::string> scroll_notice(const stitch::StitchResult& result, std::size_t frames) {
+std::optional<std::string> scroll_notice(const mv_core::scroll::StitchResult& result,
+                                         std::size_t frames) {
     switch (result.status) {
-        case stitch::StitchStatus::Success:
+        case mv_core::scroll::StitchStatus::Success:
             if (frames == 1) return std::string("scroll.noMovement");
             return std::nullopt;
-        case stitch::StitchStatus::Partial:
+        case mv_core::scroll::StitchStatus::Partial:
             return "scroll.partial:" +
                    (result.weak.empty() ? std::string("0") : std::to_string(result.weak.front()));
-        case stitch::StitchStatus::Failed:
+        case mv_core::scroll::StitchStatus::Failed:
             return std::string("scroll.failed");
     }
     return std::nullopt;
@@ -92,13 +93,13 @@ std::string weak_list(const std::vector<std::uint64_t>& weak) {
     return text + "]";
 }
 
-void log_scroll(std::size_t frames, const stitch::StitchResult& result, float ms) {
+void log_scroll(std::size_t frames, const mv_core::scroll::StitchResult& result, float ms) {
     if (!logging::enabled(logging::Level::Info)) return;
-    logging::log_info(
-        kLogTarget, logging::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms",
-                                         frames, result.image.width(), result.image.height(),
-                                         stitch::status_name(result.status), weak_list(result.weak),
-                                         std::llround(ms)));
+    logging::log_info(kLogTarget,
+                      logging::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms",
+                                           frames, result.image.width(), result.image.height(),
+                                           mv_core::scroll::status_name(result.status),
+                                           weak_list(result.weak), std::llround(ms)));
 }
 
 Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
@@ -120,8 +121,8 @@ Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
     const MonitorInfo* monitor = screen::monitor_at(monitors, centre.x, centre.y);
     const bool horizontal = mode.variant() == V::ScrollingHorizontal;
     // Joins each frame as it is taken: the image is ready when the last one is.
-    stitch::Stitcher stitcher(
-        horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical,
+    mv_core::scroll::Stitcher stitcher(
+        horizontal ? mv_core::scroll::Direction::Horizontal : mv_core::scroll::Direction::Vertical,
         static_cast<std::uint32_t>(std::max(area.w, 0)),
         static_cast<std::uint32_t>(std::max(area.h, 0)));
     auto frames =
