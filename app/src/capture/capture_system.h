@@ -78,8 +78,8 @@ struct CaptureSystem {
     // `query` is "capture=5" or "history=-2".
     std::function<void(std::string query)> open_editor = [](std::string) {};
     std::function<mv_core::Point()> cursor_position = [] { return mv_core::Point{}; };
-    std::function<std::vector<mv_core::monitors::MonitorInfo>()> monitors = [] {
-        return std::vector<mv_core::monitors::MonitorInfo>{};
+    std::function<std::vector<mv_core::screen::MonitorInfo>()> monitors = [] {
+        return std::vector<mv_core::screen::MonitorInfo>{};
     };
     std::function<mv_core::Rect()> virtual_screen = [] { return mv_core::Rect{}; };
 

@@ -107,8 +107,8 @@ struct Services {
             [](std::int64_t, std::string_view) { return std::optional<std::filesystem::path>{}; };
 
     // ---- Windows ----
-    std::function<std::vector<mv_core::monitors::MonitorInfo>()> monitors = [] {
-        return std::vector<mv_core::monitors::MonitorInfo>{};
+    std::function<std::vector<mv_core::screen::MonitorInfo>()> monitors = [] {
+        return std::vector<mv_core::screen::MonitorInfo>{};
     };
     std::function<mv_core::Rect()> virtual_screen = [] { return mv_core::Rect{}; };
     std::function<std::optional<bool>()> snipping_key = [] { return std::optional<bool>{}; };

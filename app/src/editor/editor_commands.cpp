@@ -141,9 +141,9 @@ mv_core::Status<std::string> save_image_as(const Context& context, const Command
 // monitor under it (the whole desktop when no monitor is known).
 mv_core::Rect pin_rect(const Context& context, std::uint32_t width, std::uint32_t height) {
     const mv_core::Point cursor = context.system.cursor_position();
-    const std::vector<mv_core::monitors::MonitorInfo> monitors = context.system.monitors();
-    const mv_core::monitors::MonitorInfo* monitor =
-        mv_core::monitors::monitor_at(monitors, cursor.x, cursor.y);
+    const std::vector<mv_core::screen::MonitorInfo> monitors = context.system.monitors();
+    const mv_core::screen::MonitorInfo* monitor =
+        mv_core::screen::monitor_at(monitors, cursor.x, cursor.y);
     const mv_core::Rect bounds = monitor ? monitor->work : context.system.virtual_screen();
     const auto w = static_cast<std::int32_t>(width);
     const auto h = static_cast<std::int32_t>(height);

@@ -111,7 +111,7 @@ namespace {
 // bottom-right corner.
 void place_card(sh::Shell& shell, const PreviewSystem& system,
                 std::optional<std::uint64_t> monitor) {
-    std::vector<mv_core::monitors::MonitorInfo> monitors;
+    std::vector<mv_core::screen::MonitorInfo> monitors;
     if (system.monitors) monitors = system.monitors();
     const PreviewPlacement place = place_preview(monitors, monitor);
     // Moved while it still has no size, then sized: a card that crosses to

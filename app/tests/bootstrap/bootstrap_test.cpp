@@ -22,7 +22,7 @@ commands::Services fixture_services() {
     services.locale_code = [] { return std::string("zh-CN"); };
     services.os_version = [] { return std::string("10.0.22631"); };
     services.monitors = [] {
-        mv_core::monitors::MonitorInfo monitor;
+        mv_core::screen::MonitorInfo monitor;
         monitor.device = "\\\\.\\DISPLAY1";
         monitor.rect = {0, 0, 1920, 1080};
         monitor.work = {0, 0, 1920, 1040};

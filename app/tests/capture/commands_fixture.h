@@ -54,7 +54,7 @@ struct FakeSystem {
     int preview_closes = 0;
     std::vector<std::string> editor_queries;
     mv_core::Point cursor;
-    std::vector<mv_core::monitors::MonitorInfo> monitors;
+    std::vector<mv_core::screen::MonitorInfo> monitors;
     mv_core::Rect virtual_screen{0, 0, 1920, 1080};
 
     bool clipboard_fails = false;

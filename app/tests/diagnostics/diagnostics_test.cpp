@@ -8,8 +8,8 @@ namespace {
 using mv_core::HotkeyAction;
 using mv_core::HotkeyStatus;
 
-mv_core::monitors::MonitorInfo monitor(mv_core::Rect rect, std::uint32_t dpi, bool primary) {
-    mv_core::monitors::MonitorInfo info;
+mv_core::screen::MonitorInfo monitor(mv_core::Rect rect, std::uint32_t dpi, bool primary) {
+    mv_core::screen::MonitorInfo info;
     info.device = "\\\\.\\DISPLAY1";
     info.rect = rect;
     info.work = rect;

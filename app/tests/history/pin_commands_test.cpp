@@ -40,13 +40,13 @@ TEST(PinPlace, CentresOnTheCursorAndKeepsThePinInsideTheArea) {
 }
 
 TEST(PinPlace, TheAreaIsTheWorkAreaOfTheMonitorUnderTheCursor) {
-    mv_core::monitors::MonitorInfo main;
+    mv_core::screen::MonitorInfo main;
     main.rect = {0, 0, 1920, 1080};
     main.work = {0, 0, 1920, 1040};
-    mv_core::monitors::MonitorInfo left;
+    mv_core::screen::MonitorInfo left;
     left.rect = {-1920, 0, 1920, 1080};
     left.work = {-1920, 0, 1920, 1050};
-    const std::vector<mv_core::monitors::MonitorInfo> both = {left, main};
+    const std::vector<mv_core::screen::MonitorInfo> both = {left, main};
     const Rect screen{-1920, 0, 3840, 1080};
     EXPECT_EQ(pin_area(both, {-5, 10}, screen), left.work);
     EXPECT_EQ(pin_area(both, {5000, 10}, screen), main.work);  // the nearest
@@ -62,7 +62,7 @@ TEST(HistoryPin, ShowsTheStoredImageNearTheCursorCountsItAndMarksTheFirstPin) {
     shot.width = 400;
     shot.height = 300;
     library.add(shot);
-    mv_core::monitors::MonitorInfo monitor;
+    mv_core::screen::MonitorInfo monitor;
     monitor.work = {0, 0, 1920, 1040};
     library.monitors = {monitor};
     library.cursor = Point{1910, 1030};

@@ -67,7 +67,7 @@ void OverlayModel::on_move(Point at) {
     if (!running()) return;
     cursor_ = at;
     if (pressed_ && !fixed_ && !dragging_) {
-        const monitors::MonitorInfo* monitor = monitors::monitor_at(input_.monitors, at.x, at.y);
+        const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, at.x, at.y);
         const std::int32_t threshold = scale_px(monitor ? monitor->dpi : 96, 3);
         if (std::abs(at.x - press_.x) >= threshold || std::abs(at.y - press_.y) >= threshold) {
             dragging_ = true;
@@ -258,7 +258,7 @@ Rect OverlayModel::stepped(Rect r, std::int32_t dx, std::int32_t dy, bool resize
 bool OverlayModel::on_a_monitor(const Rect& r) const {
     return std::any_of(
         input_.monitors.begin(), input_.monitors.end(),
-        [&](const monitors::MonitorInfo& m) { return r.intersect(m.rect).has_value(); });
+        [&](const screen::MonitorInfo& m) { return r.intersect(m.rect).has_value(); });
 }
 
 std::optional<Rect> OverlayModel::fixed_rect() const {
@@ -268,8 +268,7 @@ std::optional<Rect> OverlayModel::fixed_rect() const {
     const std::int64_t wanted_h = std::max<std::uint32_t>(size.height, 1);
     // Inside the monitor under the pointer when the size fits there; the
     // virtual screen's bounding box may hold areas that no monitor shows.
-    const monitors::MonitorInfo* monitor =
-        monitors::monitor_at(input_.monitors, cursor_.x, cursor_.y);
+    const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, cursor_.x, cursor_.y);
     const bool fits = monitor && wanted_w <= monitor->rect.w && wanted_h <= monitor->rect.h;
     const Rect& area = fits ? monitor->rect : input_.virtual_rect;
     const auto w = static_cast<std::int32_t>(std::min<std::int64_t>(wanted_w, area.w));
@@ -284,7 +283,7 @@ std::optional<std::uint32_t> OverlayModel::colour_at(Point at) const {
 }
 
 std::uint64_t OverlayModel::monitor_index_at(Point at) const {
-    const monitors::MonitorInfo* monitor = monitors::monitor_at(input_.monitors, at.x, at.y);
+    const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, at.x, at.y);
     return monitor ? monitor->index : 0;
 }
 
@@ -316,8 +315,7 @@ void OverlayModel::relayout() {
     const bool detect = input_.settings.detect_windows && !dragging_ && !pending_ && !fixed_;
     hovered_ = detect ? candidate_at(cursor_) : std::nullopt;
 
-    const monitors::MonitorInfo* monitor =
-        monitors::monitor_at(input_.monitors, cursor_.x, cursor_.y);
+    const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, cursor_.x, cursor_.y);
     const std::uint32_t previous_dpi = dpi_;
     dpi_ = monitor ? monitor->dpi : 96;
     const auto padded = [&](const std::string& text, FontWeight weight) {

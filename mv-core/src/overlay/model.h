@@ -18,8 +18,8 @@
 namespace mv_core::overlay {
 
 struct OverlayInput {
-    std::vector<monitors::MonitorInfo> monitors;  // sorted and numbered
-    std::vector<Rect> candidates;                 // snapping windows, front-most first
+    std::vector<screen::MonitorInfo> monitors;  // sorted and numbered
+    std::vector<Rect> candidates;               // snapping windows, front-most first
     OverlaySettings settings;
     FrozenScreen frozen;  // the undimmed grab of `virtual_rect`
     Rect virtual_rect;

@@ -38,7 +38,7 @@ public:
     bool clipboard_works = true;
 };
 
-monitors::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
+screen::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
     return {"\\\\.\\DISPLAY" + std::to_string(index + 1), index, rect, rect, dpi, index == 0};
 }
 
@@ -334,7 +334,7 @@ TEST_F(OverlayModelTest, ChoosingKeysAndAfterCaptureActions) {
     input_.candidates = {{100, 100, 400, 300}};
     const struct {
         const char* name;
-        std::vector<monitors::MonitorInfo> monitors;
+        std::vector<screen::MonitorInfo> monitors;
         Point cursor;
         std::uint32_t key;
         std::optional<Choice> expected;

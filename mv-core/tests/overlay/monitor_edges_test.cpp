@@ -29,14 +29,14 @@ public:
 
 struct Layout {
     const char* name;
-    std::vector<monitors::MonitorInfo> monitors;
+    std::vector<screen::MonitorInfo> monitors;
 };
 
-monitors::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
+screen::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
     return {"\\\\.\\DISPLAY" + std::to_string(index + 1), index, rect, rect, dpi, index == 0};
 }
 
-Rect bounding_box(const std::vector<monitors::MonitorInfo>& monitors) {
+Rect bounding_box(const std::vector<screen::MonitorInfo>& monitors) {
     std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
     for (const auto& m : monitors) {
         left = std::min(left, m.rect.x);
@@ -67,7 +67,7 @@ bool inside(const Rect& inner, const Rect& outer) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
-bool on_some_monitor(const Rect& r, const std::vector<monitors::MonitorInfo>& monitors) {
+bool on_some_monitor(const Rect& r, const std::vector<screen::MonitorInfo>& monitors) {
     return std::any_of(monitors.begin(), monitors.end(),
                        [&](const auto& m) { return r.intersect(m.rect).has_value(); });
 }

@@ -125,10 +125,9 @@ Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
         horizontal ? mv_core::scroll::Direction::Horizontal : mv_core::scroll::Direction::Vertical,
         static_cast<std::uint32_t>(std::max(area.w, 0)),
         static_cast<std::uint32_t>(std::max(area.h, 0)));
-    auto frames =
-        scroll::run_scroll_capture(area, monitor ? monitor->rect : desktop,
-                                   monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
-                                   {settings.scroll_label, 80, horizontal}, &stitcher);
+    auto frames = scroll::run_scroll_capture(area, monitor ? monitor->rect : desktop,
+                                             monitor ? monitor->dpi : mv_core::screen::kDefaultDpi,
+                                             {settings.scroll_label, 80, horizontal}, &stitcher);
     if (!frames) return frames.error();
     if (frames->empty()) return std::optional<CaptureOutcome>();
 
@@ -254,7 +253,7 @@ void record(const ServiceSettings& settings, const GifRecorder& record_gif,
     settings.gif_stop->store(false);
     discard_hotkeys();
     auto recording = record_gif(area, monitor ? monitor->rect : desktop,
-                                monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
+                                monitor ? monitor->dpi : mv_core::screen::kDefaultDpi,
                                 {settings.gif_label, settings.gif_fps, settings.gif_max_secs, true},
                                 stop_requested(settings.gif_stop));
     if (!recording) return gif_failed(std::move(recording).error(), callback);
@@ -273,7 +272,7 @@ bool count_down(std::uint32_t seconds, const std::string& label) {
     GetCursorPos(&cursor);
     const MonitorInfo* monitor = screen::monitor_at(monitors, cursor.x, cursor.y);
     return countdown::run_countdown(seconds, monitor ? monitor->rect : screen::virtual_screen(),
-                                    monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi, label);
+                                    monitor ? monitor->dpi : mv_core::screen::kDefaultDpi, label);
 }
 
 }  // namespace
