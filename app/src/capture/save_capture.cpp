@@ -49,9 +49,8 @@ mv_core::Result<std::filesystem::path> save_capture_in(const std::filesystem::pa
     }
 
     record.set_saved_path(path);
-    mv_core::logging::log_info(
-        kLogTarget,
-        mv_core::logging::format_text("saved {} ({} bytes)", created->path, record.png.size()));
+    mv_core::log::log_info(kLogTarget, mv_core::log::format_text("saved {} ({} bytes)",
+                                                                 created->path, record.png.size()));
     (void)created->file.close();
     return path;
 }

@@ -112,9 +112,9 @@ mv_core::Result<WrittenFile, std::string> write_bug_report(state::AppState& stat
     if (!archive) return std::string("error.tooLarge");
     auto written = write_export(std::move(*target), *archive);
     if (!written) return written;
-    mv_core::logging::log_info("mirvane_lib::commands",
-                               mv_core::logging::format_text("bug report: {} screenshots -> {}",
-                                                             ids.size(), written->path));
+    mv_core::log::log_info(
+        "mirvane_lib::commands",
+        mv_core::log::format_text("bug report: {} screenshots -> {}", ids.size(), written->path));
     return written;
 }
 

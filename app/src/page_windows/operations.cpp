@@ -31,7 +31,7 @@ void bring_forward(sh::Shell& shell, const std::string& label) {
 }
 
 void log_failed_creation(std::string_view what, const mv_core::Error& error) {
-    mv_core::logging::log_error(kLogTarget, std::string(what) + ": " + error.display());
+    mv_core::log::log_error(kLogTarget, std::string(what) + ": " + error.display());
 }
 
 // A main window closed to the tray, or prepared hidden, comes back with its

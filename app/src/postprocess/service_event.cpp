@@ -33,9 +33,9 @@ void handle_event(state::AppState& state, ServiceEvent event, const EventSystem&
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, ServiceEvent::Captured>) {
                 if (auto done = system.process_capture(std::move(*value.outcome)); !done) {
-                    mv_core::logging::log_error(
+                    mv_core::log::log_error(
                         kLogTarget,
-                        mv_core::logging::format_text("post-process: {}", done.error().display()));
+                        mv_core::log::format_text("post-process: {}", done.error().display()));
                 }
             } else if constexpr (std::is_same_v<T, ServiceEvent::GifRecorded>) {
                 (void)keep_recording(state, std::move(*value.outcome), system.gif);

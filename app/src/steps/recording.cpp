@@ -18,7 +18,7 @@ namespace mirvane_lib::steps {
 namespace {
 
 using mv_core::json::OrderedTree;
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 using mv_core::steps::StepCapture;
 
 constexpr char kTarget[] = "mirvane_lib::steps";
@@ -114,7 +114,7 @@ void mark_double_click(const StepsContext& context, std::uint64_t generation, st
 }
 
 void end_recording(const StepsContext& context, std::uint64_t generation, bool limit) {
-    mv_core::logging::log_info(kTarget, format_text("steps: recording stopped (limit={})", limit));
+    mv_core::log::log_info(kTarget, format_text("steps: recording stopped (limit={})", limit));
     {
         std::lock_guard lock(context.state.steps_lock);
         // Released on this, the worker, thread: that waits for the hook
@@ -206,7 +206,7 @@ mv_core::Status<std::string> start_recording(const StepsContext& context) {
         previous = std::exchange(state.steps, std::move(session));
     }
     previous.reset();  // its steps go outside the lock
-    mv_core::logging::log_info(kTarget, "steps: recording started");
+    mv_core::log::log_info(kTarget, "steps: recording started");
     emit_steps_changed(context);
     return {};
 }
@@ -227,7 +227,7 @@ void toggle_recording(const StepsContext& context) {
         return;
     }
     auto started = start_recording(context);
-    if (!started) mv_core::logging::log_warn(kTarget, format_text("steps: {}", started.error()));
+    if (!started) mv_core::log::log_warn(kTarget, format_text("steps: {}", started.error()));
 }
 
 void on_recorder_event(const StepsContext& context, std::uint64_t generation, RecorderEvent event) {
@@ -253,7 +253,7 @@ void read_step_label(const StepsContext& context, std::uint64_t generation, std:
 
     const RecognizedLines lines = context.ports.recognize(*crop);
     if (!lines) {
-        mv_core::logging::log_info(kTarget, format_text("steps: no label ({})", lines.error()));
+        mv_core::log::log_info(kTarget, format_text("steps: no label ({})", lines.error()));
         return;
     }
     const std::optional<std::string> label = mv_core::steps::label_at_point(

@@ -68,8 +68,8 @@ StepResult run_save(WorkflowContext& context, const mv_core::config::Step::Save&
     if (!written) return std::string("error.save");
     guard.keep();
 
-    context.effects.log(mv_core::logging::Level::Info, kLogTarget,
-                        mv_core::logging::format_text("workflow saved {}", created->path));
+    context.effects.log(mv_core::log::Level::Info, kLogTarget,
+                        mv_core::log::format_text("workflow saved {}", created->path));
     context.saved_path = path;
     return {};
 }

@@ -45,8 +45,9 @@ StepEffects portable_effects() {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
         return ms < 0 ? std::int64_t{0} : static_cast<std::int64_t>(ms);
     };
-    effects.log = [](mv_core::logging::Level level, std::string_view target,
-                     std::string_view message) { mv_core::logging::log(level, target, message); };
+    effects.log = [](mv_core::log::Level level, std::string_view target, std::string_view message) {
+        mv_core::log::log(level, target, message);
+    };
     return effects;
 }
 

@@ -128,9 +128,9 @@ protected:
             return {};
         };
         effects.now_ms = [] { return std::int64_t{1741338301045}; };
-        effects.log = [this](mv_core::logging::Level level, std::string_view target,
+        effects.log = [this](mv_core::log::Level level, std::string_view target,
                              std::string_view message) {
-            recorded_.log.push_back(std::string(mv_core::logging::level_name(level)) + " " +
+            recorded_.log.push_back(std::string(mv_core::log::level_name(level)) + " " +
                                     std::string(target) + " " + std::string(message));
         };
         return effects;

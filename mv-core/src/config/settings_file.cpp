@@ -47,8 +47,8 @@ Status<Error> keep_unread_file(const std::filesystem::path& path) {
     auto copied = file_io::copy_file(path, backup);
     if (!copied && copied.error().kind() != IoErrorKind::NotFound) return Error::io(copied.error());
     if (copied) {
-        logging::log_warn(kTarget, logging::format_text("kept the unread settings file as {}",
-                                                        utf8_of(backup.filename())));
+        log::log_warn(kTarget, log::format_text("kept the unread settings file as {}",
+                                                utf8_of(backup.filename())));
     }
     std::lock_guard lock(g_unread_mutex);
     g_unread.erase(key_of(path));
@@ -87,16 +87,16 @@ Config load_reporting(const std::filesystem::path& path,
     auto bytes = file_io::read_file(path);
     if (!bytes) {
         if (bytes.error().kind() == IoErrorKind::NotFound) return Config::defaults();
-        logging::log_warn(kTarget, logging::format_text("config read error ({}); using defaults",
-                                                        bytes.error().display()));
+        log::log_warn(kTarget, log::format_text("config read error ({}); using defaults",
+                                                bytes.error().display()));
         remember_unread(path);
         return Config::defaults();
     }
     auto read = Config::deserialize(std::string_view(*bytes));
     if (read) return Config::normalize(std::move(*read));
-    logging::log_warn(kTarget,
-                      logging::format_text("config parse error ({}); backing up and using defaults",
-                                           read.error().display()));
+    log::log_warn(kTarget,
+                  log::format_text("config parse error ({}); backing up and using defaults",
+                                   read.error().display()));
     // Moved, else it is found damaged next time.
     const std::filesystem::path kept = backup_path(path);
     if (file_io::move_replacing(path, kept)) damaged_kept = kept;

@@ -80,8 +80,7 @@ Status<> put(std::optional<std::span<const std::uint8_t>> dib,
         if (const UINT format = RegisterClipboardFormatW(L"PNG"); format != 0) {
             if (auto set = set_data(format, *png); !set) {
                 // A failure no caller sees: the DIB is there.
-                logging::log_warn(kLogTarget,
-                                  logging::format_text("clipboard PNG: {}", set.error()));
+                log::log_warn(kLogTarget, log::format_text("clipboard PNG: {}", set.error()));
             }
         }
     }

@@ -89,8 +89,7 @@ std::vector<std::string> decode_qr_codes(std::uint32_t width, std::uint32_t heig
     try {
         return keep_payloads(detect_symbols(width, height, grey_pixels(width, height, pixels)));
     } catch (const std::exception& e) {
-        mv_core::logging::log_debug("mv_ocr::qr",
-                                    mv_core::logging::format_text("qr: {}", e.what()));
+        mv_core::log::log_debug("mv_ocr::qr", mv_core::log::format_text("qr: {}", e.what()));
         return {};
     } catch (...) {
         return {};

@@ -40,7 +40,7 @@ mv_core::Result<OcrResult, std::string> recognize_image(const RecognitionContext
         if (!payloads.empty()) {
             return OcrResult{join(payloads, "\n"), {}, {}, 0.0f, qr, false};
         }
-        mv_core::logging::log_warn("mirvane_lib::ocr", output.error());
+        mv_core::log::log_warn("mirvane_lib::ocr", output.error());
         if (output.error().find("language pack") != std::string::npos) {
             return std::string(kNoLanguageKey);
         }

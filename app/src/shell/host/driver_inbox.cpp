@@ -49,8 +49,8 @@ DriverInbox::Answer DriverInbox::frame(const std::string& label, std::string_vie
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
     auto image = mv_core::image::decode_png(std::span(bytes, body.size()), kMaxFramePixels);
     if (!image) {
-        mv_core::logging::log_debug(kLogTarget, "page host: a page picture of " + label +
-                                                    " does not decode: " + image.error().display());
+        mv_core::log::log_debug(kLogTarget, "page host: a page picture of " + label +
+                                                " does not decode: " + image.error().display());
         return refused(400, "bad PNG");
     }
     PageSurfaceHandlers current = handlers();

@@ -121,8 +121,8 @@ void PageHost::State::refuse(httplib::Response& res, int status, std::string_vie
 httplib::Server::HandlerResponse PageHost::State::refused(const httplib::Request& req,
                                                           httplib::Response& res, int status,
                                                           std::string_view reason) {
-    mv_core::logging::log_debug(kLogTarget, "page host: refused " + req.method + " " + req.path +
-                                                " (" + std::string(reason) + ")");
+    mv_core::log::log_debug(kLogTarget, "page host: refused " + req.method + " " + req.path + " (" +
+                                            std::string(reason) + ")");
     refuse(res, status, reason);
     return httplib::Server::HandlerResponse::Handled;
 }

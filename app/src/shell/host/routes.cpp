@@ -113,10 +113,10 @@ CommandAnswer PageHost::State::run_guarded(const std::function<CommandAnswer()>&
     try {
         return body();
     } catch (const std::exception& error) {
-        mv_core::logging::log_error(kLogTarget,
-                                    std::string("page host: command failed: ") + error.what());
+        mv_core::log::log_error(kLogTarget,
+                                std::string("page host: command failed: ") + error.what());
     } catch (...) {
-        mv_core::logging::log_error(kLogTarget, "page host: command failed");
+        mv_core::log::log_error(kLogTarget, "page host: command failed");
     }
     return std::string("bridge: the command failed");
 }

@@ -33,8 +33,8 @@ void start_capture(const AppHandle& app, mv_core::CaptureMode mode, HideMain hid
         state.restore_main.store(true);
         std::function<void()> later = [app, mode] { capture_after_hide_thread_main(app, mode); };
         if (start_detached(later)) return;
-        mv_core::logging::log_warn("mirvane_lib::app",
-                                   "capture: no thread for the delayed send; sending now");
+        mv_core::log::log_warn("mirvane_lib::app",
+                               "capture: no thread for the delayed send; sending now");
     }
     send_capture(state, 0, mode);
 }

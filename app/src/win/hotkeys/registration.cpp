@@ -55,8 +55,8 @@ std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
     keep_hotkey_reports(state, generation, clone_hotkey_reports(reports));
 
     if (late) {
-        mv_core::logging::log_warn(kLogTarget,
-                                   "hotkeys: no answer from the capture service within 5 s");
+        mv_core::log::log_warn(kLogTarget,
+                               "hotkeys: no answer from the capture service within 5 s");
         // The service still carries the request out; its answer replaces
         // the empty list as soon as it comes.
         std::function<void()> wait_late = [app, reply = std::move(*late), generation] {
@@ -64,12 +64,12 @@ std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
             std::vector<HotkeyReport> answered = reports_of(reply);
             if (answered.empty()) return;
             if (keep_hotkey_reports(app->state(), generation, std::move(answered))) {
-                mv_core::logging::log_info(kLogTarget,
-                                           "hotkeys: late answer of the capture service kept");
+                mv_core::log::log_info(kLogTarget,
+                                       "hotkeys: late answer of the capture service kept");
             }
         };
         if (!start_detached(wait_late)) {
-            mv_core::logging::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
+            mv_core::log::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
         }
     }
     return reports;

@@ -68,10 +68,9 @@ void prune_history_thread_main(AppHandle app, std::uint32_t keep) noexcept {
     try {
         settings::prune_history(app->state(), keep);
     } catch (const std::exception& error) {
-        mv_core::logging::log_error(kLogTarget,
-                                    mv_core::logging::format_text("history: {}", error.what()));
+        mv_core::log::log_error(kLogTarget, mv_core::log::format_text("history: {}", error.what()));
     } catch (...) {
-        mv_core::logging::log_error(kLogTarget, "history: unknown failure");
+        mv_core::log::log_error(kLogTarget, "history: unknown failure");
     }
 }
 

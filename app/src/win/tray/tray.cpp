@@ -15,7 +15,7 @@ namespace mirvane_lib::tray {
 
 namespace {
 
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 
 constexpr char kLogTarget[] = "mirvane_lib::tray";
 
@@ -32,7 +32,7 @@ void toggle_startup(const app::AppHandle& app) {
     mv_core::config::Config settings = state.config_snapshot();
     settings.general.launch_at_startup = !mv_core::win::system::autostart_enabled(exe_text(state));
     if (auto applied = app::apply_config(app, std::move(settings)); !applied) {
-        mv_core::logging::log_warn(kLogTarget, format_text("toggle startup: {}", applied.error()));
+        mv_core::log::log_warn(kLogTarget, format_text("toggle startup: {}", applied.error()));
     }
 }
 
@@ -64,15 +64,15 @@ void refresh_tray(const app::AppHandle& app) {
     const bool posted = app->shell().run_on_main([app] {
         auto menu = build_menu(app);
         if (!menu) {
-            mv_core::logging::log_warn(kLogTarget,
-                                       format_text("tray menu: {}", menu.error().display()));
+            mv_core::log::log_warn(kLogTarget,
+                                   format_text("tray menu: {}", menu.error().display()));
             return;
         }
         const std::string id(kTrayId);
         (void)app->shell().set_tray_menu(id, std::move(menu).value());
         (void)app->shell().set_tray_tooltip(id, app->state().t("tray.tooltip"));
     });
-    if (!posted) mv_core::logging::log_warn(kLogTarget, "tray menu: the main loop has ended");
+    if (!posted) mv_core::log::log_warn(kLogTarget, "tray menu: the main loop has ended");
 }
 
 void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {

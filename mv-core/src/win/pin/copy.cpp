@@ -22,8 +22,7 @@ void copy_pin(const PinWindow& pin) {
     std::optional<std::span<const std::uint8_t>> png_bytes;
     if (png) png_bytes = std::span<const std::uint8_t>(*png);
     if (auto put = clipboard::put(std::span<const std::uint8_t>(dib), png_bytes, {}); !put) {
-        logging::log_or_drop(logging::Level::Warn, kLogTarget,
-                             "pin copy: " + put.error().display());
+        log::log_or_drop(log::Level::Warn, kLogTarget, "pin copy: " + put.error().display());
     }
 }
 

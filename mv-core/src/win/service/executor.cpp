@@ -94,12 +94,12 @@ std::string weak_list(const std::vector<std::uint64_t>& weak) {
 }
 
 void log_scroll(std::size_t frames, const mv_core::scroll::StitchResult& result, float ms) {
-    if (!logging::enabled(logging::Level::Info)) return;
-    logging::log_info(kLogTarget,
-                      logging::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms",
-                                           frames, result.image.width(), result.image.height(),
-                                           mv_core::scroll::status_name(result.status),
-                                           weak_list(result.weak), std::llround(ms)));
+    if (!log::enabled(log::Level::Info)) return;
+    log::log_info(kLogTarget,
+                  log::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms", frames,
+                                   result.image.width(), result.image.height(),
+                                   mv_core::scroll::status_name(result.status),
+                                   weak_list(result.weak), std::llround(ms)));
 }
 
 Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
@@ -210,10 +210,9 @@ bool is_scrolling(const CaptureMode& mode) {
 
 void report(CaptureMode mode, Taken result, SharedSettings& shared, const EventCallback& callback) {
     if (!result) {
-        if (logging::enabled(logging::Level::Warn)) {
-            logging::log_warn(kLogTarget,
-                              logging::format_text("capture {} failed: {}", debug_text(mode),
-                                                   result.error().display()));
+        if (log::enabled(log::Level::Warn)) {
+            log::log_warn(kLogTarget, log::format_text("capture {} failed: {}", debug_text(mode),
+                                                       result.error().display()));
         }
         deliver(callback, {ServiceEvent::Failed{mode, std::move(result).error()}});
         return;
@@ -230,7 +229,7 @@ void report(CaptureMode mode, Taken result, SharedSettings& shared, const EventC
 }
 
 void gif_failed(Error error, const EventCallback& callback) {
-    logging::log_warn(kLogTarget, logging::format_text("gif failed: {}", error.display()));
+    log::log_warn(kLogTarget, log::format_text("gif failed: {}", error.display()));
     deliver(callback, {ServiceEvent::Failed{CaptureMode(V::Gif), std::move(error)}});
 }
 
@@ -284,9 +283,9 @@ void deliver(const EventCallback& callback, ServiceEvent event) noexcept {
         if (callback) callback(std::move(event));
     } catch (const std::exception& e) {
         // The event is lost; the service goes on.
-        logging::log_error(kLogTarget, logging::format_text("event handler failed: {}", e.what()));
+        log::log_error(kLogTarget, log::format_text("event handler failed: {}", e.what()));
     } catch (...) {
-        logging::log_error(kLogTarget, "event handler failed");
+        log::log_error(kLogTarget, "event handler failed");
     }
 }
 

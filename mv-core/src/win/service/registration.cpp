@@ -53,10 +53,9 @@ std::vector<HotkeyReport> register_bindings(std::vector<std::uint32_t>& register
             status = duplicate ? HotkeyStatus::invalid("duplicate")
                                : register_key(binding.action, *key, registered);
         }
-        if (logging::enabled(logging::Level::Info)) {
-            logging::log_info(kLogTarget,
-                              logging::format_text("hotkey {}: {}", debug_text(binding.action),
-                                                   debug_text(status)));
+        if (log::enabled(log::Level::Info)) {
+            log::log_info(kLogTarget, log::format_text("hotkey {}: {}", debug_text(binding.action),
+                                                       debug_text(status)));
         }
         reports.push_back({binding.action, std::move(status)});
     }

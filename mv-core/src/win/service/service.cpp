@@ -156,10 +156,9 @@ Result<ServiceHandle> start(ServiceSettings settings, GifRecorder record_gif,
             try {
                 state.loop(thread);
             } catch (const std::exception& e) {
-                logging::log_error(kLogTarget,
-                                   logging::format_text("capture thread: {}", e.what()));
+                log::log_error(kLogTarget, log::format_text("capture thread: {}", e.what()));
             } catch (...) {
-                logging::log_error(kLogTarget, "capture thread: unknown failure");
+                log::log_error(kLogTarget, "capture thread: unknown failure");
             }
             unregister_all(state.registered);
         },

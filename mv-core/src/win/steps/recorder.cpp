@@ -80,7 +80,7 @@ public:
         mouse_ = SetWindowsHookExW(WH_MOUSE_LL, mouse_hook_proc, module, 0);
         keyboard_ = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook_proc, module, 0);
         if (mouse_ == nullptr || keyboard_ == nullptr)
-            logging::log_error(kTarget, "step recorder: hooks failed");
+            log::log_error(kTarget, "step recorder: hooks failed");
         trace("hooks installed");
         ready.set_value(self);
 
@@ -229,9 +229,9 @@ void hook_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions options,
         HookLoop loop(std::move(jobs), std::move(options));
         loop.run(*ready);
     } catch (const std::exception& e) {
-        logging::log_error(kTarget, std::string("step recorder hooks: ") + e.what());
+        log::log_error(kTarget, std::string("step recorder hooks: ") + e.what());
     } catch (...) {
-        logging::log_error(kTarget, "step recorder hooks: unknown failure");
+        log::log_error(kTarget, "step recorder hooks: unknown failure");
     }
     ready.reset();  // a start still waiting sees the hook thread gone
     ended->store(true);

@@ -109,7 +109,7 @@ void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions option
             WindowInfo window = facts_of(located.window);
             auto grabbed = grab_step_image(located.point.x, located.point.y);
             if (!grabbed) {
-                logging::log_warn(kTarget, "step recorder: grab failed");
+                log::log_warn(kTarget, "step recorder: grab failed");
                 counter.dropped();
                 continue;
             }
@@ -131,15 +131,15 @@ void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions option
             }
         }
     } catch (const std::exception& e) {
-        logging::log_error(kTarget, std::string("step recorder worker: ") + e.what());
+        log::log_error(kTarget, std::string("step recorder worker: ") + e.what());
     } catch (...) {
-        logging::log_error(kTarget, "step recorder worker: unknown failure");
+        log::log_error(kTarget, "step recorder worker: unknown failure");
     }
     jobs->close_receiver();
     try {
         (*callback)({RecorderEvent::Stopped{limit}});
     } catch (...) {
-        logging::log_error(kTarget, "step recorder worker: the stop event failed");
+        log::log_error(kTarget, "step recorder worker: the stop event failed");
     }
 }
 
