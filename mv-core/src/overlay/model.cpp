@@ -11,7 +11,6 @@
 namespace mv_core::overlay {
 namespace {
 
-using geometry::BoxSize;
 using geometry::scale_px;
 
 constexpr std::uint32_t kMessageMs = 1500;
@@ -323,7 +322,7 @@ void OverlayModel::relayout() {
         return BoxSize{extent.w + scale_px(dpi_, 16), extent.h + scale_px(dpi_, 8)};
     };
 
-    geometry::OverlayLayoutInput in;
+    OverlayLayoutInput in;
     in.monitor = monitor ? monitor->rect : input_.virtual_rect;
     in.dpi = dpi_;
     in.cursor = cursor_;
@@ -337,7 +336,7 @@ void OverlayModel::relayout() {
     in.magnifier = input_.settings.show_magnifier && !pending_;
     in.crosshair = input_.settings.show_crosshair && !dragging_ && !pending_;
     in.zoom = zoom_;
-    geometry::OverlayLayout next = geometry::place_overlay_boxes(in);
+    OverlayLayout next = place_overlay_boxes(in);
 
     // The old frame was drawn at the old monitor's thickness: a move onto a
     // monitor of lower DPI must still clear all of it.

@@ -19,7 +19,7 @@ constexpr const char* kHintFixed = "{size}   Click: capture   S: next size";
 // Records what the model asks of its window.
 class FakeHost : public OverlayHost {
 public:
-    geometry::BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
+    BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
         return {static_cast<std::int32_t>(text.size()) * 7, geometry::scale_px(dpi, 13)};
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
@@ -464,7 +464,7 @@ TEST_F(OverlayModelTest, WhileDraggingOnlyTheSelectionLabelAndMagnifierShow) {
     open();
     model_->on_press({100, 100});
     model_->on_move({300, 250});
-    const geometry::OverlayLayout& layout = model_->layout();
+    const OverlayLayout& layout = model_->layout();
     EXPECT_EQ(layout.selection, (Rect{100, 100, 201, 151}));
     EXPECT_EQ(model_->size_text(), "201 \u00D7 151");
     EXPECT_TRUE(layout.label && layout.magnifier);
@@ -504,7 +504,7 @@ TEST_F(OverlayModelTest, TheFirstChoiceStays) {
 TEST_F(OverlayModelTest, AMoveRepaintsOnlyTheOldAndTheNewParts) {
     input_.settings.show_crosshair = false;
     open().on_move({500, 500});
-    const geometry::OverlayLayout before = model_->layout();
+    const OverlayLayout before = model_->layout();
     host_.invalidated.clear();
     model_->on_move({600, 520});
     std::vector<Rect> expected = damage_rects(before, 4);
@@ -518,7 +518,7 @@ TEST_F(OverlayModelTest, AMoveRepaintsOnlyTheOldAndTheNewParts) {
 TEST_F(OverlayModelTest, LayoutUsesTheDpiAndMonitorUnderTheCursor) {
     open().on_move({2500, 300});
     EXPECT_EQ(model_->dpi(), 144u);
-    const geometry::OverlayLayout& layout = model_->layout();
+    const OverlayLayout& layout = model_->layout();
     ASSERT_TRUE(layout.magnifier && layout.hint && layout.crosshair);
     EXPECT_EQ(layout.magnifier->cell, 12);
     const std::int32_t hint_w = static_cast<std::int32_t>(std::string(kHint).size()) * 7 + 24;

@@ -16,7 +16,7 @@ namespace {
 
 class RecordingHost : public OverlayHost {
 public:
-    geometry::BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
+    BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
         return {static_cast<std::int32_t>(text.size()) * 7, geometry::scale_px(dpi, 13)};
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
