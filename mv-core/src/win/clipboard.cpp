@@ -62,7 +62,7 @@ std::vector<std::uint8_t> drop_files_block(std::span<const std::string> paths) {
     std::vector<std::u16string> units;
     units.reserve(paths.size());
     for (const std::string& path : paths) units.push_back(units_of(path));
-    return clipboard_blocks::drop_files_block(units);
+    return mv_core::clipboard::drop_files_block(units);
 }
 
 Status<> put(std::optional<std::span<const std::uint8_t>> dib,
@@ -91,7 +91,7 @@ Status<> put(std::optional<std::span<const std::uint8_t>> dib,
 }
 
 Status<> put_text(std::string_view text) {
-    const std::vector<std::uint8_t> block = clipboard_blocks::unicode_text_block(units_of(text));
+    const std::vector<std::uint8_t> block = mv_core::clipboard::unicode_text_block(units_of(text));
     auto scope = open();
     if (!scope) return std::move(scope).error();
     EmptyClipboard();  // a failure here still lets the text through
