@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kLogTarget[] = "mv_core::win::countdown";
 
-namespace layout = mv_core::countdown_layout;
+namespace layout = mv_core::countdown;
 using Clock = std::chrono::steady_clock;
 
 constexpr wchar_t kClassName[] = L"MirvaneCountdown";
