@@ -2,7 +2,7 @@
 
 #include "mv-core/src/text/ascii.h"
 
-namespace mv_core::system_text {
+namespace mv_core::system {
 namespace {
 
 // C0 controls, DEL, and the C1 controls U+0080 to U+009F (UTF-8 C2 80 to C2 9F).
@@ -44,4 +44,4 @@ Result<std::string, IoError> reveal_command_line(std::string_view explorer, std:
     return command;
 }
 
-}  // namespace mv_core::system_text
+}  // namespace mv_core::system
