@@ -78,7 +78,7 @@ void bench_add_capture(const std::filesystem::path& folder, std::uint32_t width,
         // The file write alone, into a file of its own, for the split below.
         const auto write_start = Clock::now();
         const std::string bytes(png->begin(), png->end());
-        (void)mv_core::file_io::write_file(folder / ("write-" + std::to_string(round)), bytes);
+        (void)mv_core::files::write_file(folder / ("write-" + std::to_string(round)), bytes);
         png_write.push_back(ms_since(write_start));
 
         NewCapture capture;

@@ -19,10 +19,10 @@ constexpr std::string_view kLogTarget = "mirvane_lib::postprocess";
 
 SaveFileSteps system_file_steps() {
     return {
-        [](mv_core::OutputFile& file, std::span<const std::uint8_t> bytes) {
+        [](mv_core::files::OutputFile& file, std::span<const std::uint8_t> bytes) {
             return file.write(bytes);
         },
-        [](const std::filesystem::path& path) { return mv_core::file_io::flush_file(path); },
+        [](const std::filesystem::path& path) { return mv_core::files::flush_file(path); },
     };
 }
 

@@ -80,7 +80,7 @@ CommandAnswer history_reveal(const Context& context, const CommandCall& call) {
             auto item = store.get_item(*id);
             if (!item) return std::move(item).error();
             if (item->saved_path && !item->saved_path->empty() &&
-                mv_core::file_system::entry_exists(*item->saved_path)) {
+                mv_core::files::entry_exists(*item->saved_path)) {
                 return TextArg{*item->saved_path};
             }
             auto own = store.item_file_path(*item);

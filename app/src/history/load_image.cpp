@@ -29,7 +29,7 @@ mv_core::Result<LoadedImage, std::string> load_history_image(state::AppState& st
     });
     if (!row) return std::move(row).error();
 
-    auto bytes = mv_core::file_io::read_file(row->file);
+    auto bytes = mv_core::files::read_file(row->file);
     if (!bytes) return std::string("error.history");
     std::vector<std::uint8_t> png(bytes->begin(), bytes->end());
     auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);

@@ -18,7 +18,7 @@ namespace {
 // pass for the capture.
 class NewFileGuard {
 public:
-    NewFileGuard(mv_core::OutputFile& file, std::filesystem::path path)
+    NewFileGuard(mv_core::files::OutputFile& file, std::filesystem::path path)
         : file_(file), path_(std::move(path)) {}
     NewFileGuard(const NewFileGuard&) = delete;
     NewFileGuard& operator=(const NewFileGuard&) = delete;
@@ -31,7 +31,7 @@ public:
     void keep() { kept_ = true; }
 
 private:
-    mv_core::OutputFile& file_;
+    mv_core::files::OutputFile& file_;
     std::filesystem::path path_;
     bool kept_ = false;
 };

@@ -107,7 +107,7 @@ struct FakeSystem {
         s.local_now = [] { return mv_core::LocalTime{2025, 3, 7, 9, 5, 1, 42}; };
         s.unix_ms = [] { return std::int64_t{1741338301042}; };
         s.save_steps.write =
-            [this](mv_core::OutputFile& file,
+            [this](mv_core::files::OutputFile& file,
                    std::span<const std::uint8_t> bytes) -> mv_core::Status<mv_core::IoError> {
             if (!save_fails_after_half) return file.write(bytes);
             (void)file.write(bytes.first(bytes.size() / 2));

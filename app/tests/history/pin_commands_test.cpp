@@ -116,7 +116,7 @@ TEST(HistoryCopy, PutsTheBitmapAndTheStoredPngBytesAndCountsTheCopy) {
     shot.height = 2;
     library.add(shot);
     EXPECT_EQ(library.call("history_copy", R"({"id": 1})"), "null");
-    const std::string stored = *mv_core::file_io::read_file(library.file_of(1));
+    const std::string stored = *mv_core::files::read_file(library.file_of(1));
     EXPECT_EQ(std::string(library.clipboard_png.begin(), library.clipboard_png.end()), stored);
     const std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
     auto image = mv_core::image::decode_png(bytes, 100);
@@ -135,7 +135,7 @@ TEST(HistoryCopy, AFailedLoadOrClipboardCopiesAndCountsNothing) {
         {"no such row", [](Library&) {}, "error: error.unknown"},
         {"file removed", [](Library& l) { fs::remove(l.file_of(1)); }, "error: error.history"},
         {"not a png",
-         [](Library& l) { ASSERT_TRUE(mv_core::file_io::write_file(l.file_of(1), "not a png")); },
+         [](Library& l) { ASSERT_TRUE(mv_core::files::write_file(l.file_of(1), "not a png")); },
          "error: error.invalidImage"},
         {"clipboard held", [](Library& l) { l.clipboard_fails = true; }, "error: error.clipboard"},
     };

@@ -283,7 +283,7 @@ TEST_F(ServiceEventTest, AGifWriteThatFailsHalfWayLeavesNoPartialFile) {
         TearDown();
         SetUp();
         system_.gif.file_steps.write =
-            [&](mv_core::OutputFile& file,
+            [&](mv_core::files::OutputFile& file,
                 std::span<const std::uint8_t> bytes) -> mv_core::Status<mv_core::IoError> {
             const auto half = bytes.first(bytes.size() / 2);
             if (auto written = file.write(half); !written) return written;

@@ -142,7 +142,7 @@ TEST_F(RunStep, FailedWriteOrFlushLeavesNoPartialFile) {
                 return mv_core::IoError::last_os_error();
             };
         } else {
-            effects_.file_steps.write = [](mv_core::OutputFile& file,
+            effects_.file_steps.write = [](mv_core::files::OutputFile& file,
                                            std::span<const std::uint8_t> bytes) {
                 auto half = file.write(bytes.first(bytes.size() / 2));
                 EXPECT_TRUE(half);

@@ -36,21 +36,21 @@ std::uint64_t now_unix_millis() {
     return millis < 0 ? 0 : static_cast<std::uint64_t>(millis);
 }
 
-std::optional<file_io::AppendFile> open_log_file(const std::filesystem::path& path) {
+std::optional<files::AppendFile> open_log_file(const std::filesystem::path& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > kRotateAbove) {
         std::filesystem::path old = path;
         old.replace_extension(".log.1");
-        (void)file_io::move_replacing(path, old);  // a failed move only means a longer log
+        (void)files::move_replacing(path, old);  // a failed move only means a longer log
     }
-    auto file = file_io::AppendFile::open(path);
+    auto file = files::AppendFile::open(path);
     if (!file) return std::nullopt;
-    return std::optional<file_io::AppendFile>(std::move(*file));
+    return std::optional<files::AppendFile>(std::move(*file));
 }
 
 Logger::Logger(LevelFilter max_level, std::filesystem::path path,
-               std::optional<file_io::AppendFile> file)
+               std::optional<files::AppendFile> file)
     : max_level_(max_level), path_(std::move(path)), file_(std::move(file)) {}
 
 bool Logger::enabled(Level level, std::string_view) const { return passes(level, max_level_); }

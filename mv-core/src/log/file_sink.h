@@ -26,7 +26,7 @@ inline constexpr std::uintmax_t kRotateAbove = 0x200000;
 class Logger final : public Sink {
 public:
     Logger(LevelFilter max_level, std::filesystem::path path,
-           std::optional<file_io::AppendFile> file);
+           std::optional<files::AppendFile> file);
 
     bool enabled(Level level, std::string_view target) const override;
     void log(const Record& record) override;
@@ -39,8 +39,8 @@ private:
     LevelFilter max_level_;
     std::filesystem::path path_;
     std::mutex mutex_;
-    std::atomic<std::thread::id> writer_{};    // the thread holding mutex_, if any
-    std::optional<file_io::AppendFile> file_;  // empty after a failed open or write
+    std::atomic<std::thread::id> writer_{};  // the thread holding mutex_, if any
+    std::optional<files::AppendFile> file_;  // empty after a failed open or write
 };
 
 // "1700000000123 INFO  [mirvane_lib::app] started\n"
@@ -52,7 +52,7 @@ std::uint64_t now_unix_millis();
 
 // Moves a log larger than kRotateAbove aside to "log.1", then opens the
 // path for appending. Failures are silent: none comes back.
-std::optional<file_io::AppendFile> open_log_file(const std::filesystem::path& path);
+std::optional<files::AppendFile> open_log_file(const std::filesystem::path& path);
 
 // Starts logging to mirvane.log in `folder` (created when missing) and puts
 // the panic hook in place. A second call keeps the first logger.

@@ -187,14 +187,14 @@ std::string sanitize_file_name(std::string_view name) {
 
 std::optional<std::string> ensure_extension(std::string_view path, std::string_view extension) {
     return ensure_extension(path, extension, [](const std::string& candidate) {
-        return file_system::entry_exists(candidate);
+        return files::entry_exists(candidate);
     });
 }
 
 std::optional<std::string> ensure_extension(std::string_view path, std::string_view extension,
                                             const ExistsFn& exists) {
-    if (!windows_path::is_absolute(path)) return std::nullopt;
-    const std::string_view name = windows_path::final_component(path);
+    if (!files::is_absolute(path)) return std::nullopt;
+    const std::string_view name = files::final_component(path);
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0 &&

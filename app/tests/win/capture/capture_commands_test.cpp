@@ -130,7 +130,7 @@ TEST_F(CaptureCommandsOnWindows, ASaveAsThatFailsHalfWayLeavesTheOldFileIntact) 
     CaptureSystem failing = system();
     failing.write_replacing = [](const std::string& path, std::span<const std::uint8_t> bytes) {
         mv_core::files::ReplaceSteps steps = mv_core::files::system_replace_steps();
-        steps.write = [](mv_core::OutputFile& file,
+        steps.write = [](mv_core::files::OutputFile& file,
                          std::span<const std::uint8_t> all) -> mv_core::Status<mv_core::IoError> {
             (void)file.write(all.first(all.size() / 2));
             return mv_core::IoError::from_os(ERROR_DISK_FULL);

@@ -24,7 +24,7 @@ namespace {
 using mv_core::json::Tree;
 
 std::vector<std::uint8_t> fixture_png() {
-    auto bytes = mv_core::file_io::read_file(MV_OCR_FIXTURES "/sensitive_text.png");
+    auto bytes = mv_core::files::read_file(MV_OCR_FIXTURES "/sensitive_text.png");
     EXPECT_TRUE(bytes);
     if (!bytes) return {};
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
