@@ -6,7 +6,7 @@ namespace mirvane_lib::tray {
 
 namespace {
 
-using mv_core::HotkeyAction;
+using mv_core::hotkey::HotkeyAction;
 using shell::Enabled;
 using shell::MenuEntry;
 using Variant = mv_core::CaptureMode::Variant;
@@ -27,18 +27,19 @@ std::string menu_label(const state::AppState& state, std::string_view key, Hotke
     std::optional<std::string> hotkey;
     {
         std::shared_lock lock(state.config_lock);
-        hotkey = state.config.hotkeys.texts()[mv_core::hotkey_action_index(action)];
+        hotkey = state.config.hotkeys.texts()[mv_core::hotkey::hotkey_action_index(action)];
     }
     return label_with_hotkey(std::move(text), hotkey);
 }
 
 std::vector<MenuEntry> menu_entries(const state::AppState& state, bool startup_on) {
     const mv_core::config::Config settings = state.config_snapshot();
-    const mv_core::HotkeyTexts hotkeys = settings.hotkeys.texts();
+    const mv_core::hotkey::HotkeyTexts hotkeys = settings.hotkeys.texts();
     std::shared_lock lock(state.locale_lock);
     const auto& locale = state.locale;
     const auto with = [&](std::string_view key, HotkeyAction action) {
-        return label_with_hotkey(locale.t(key), hotkeys[mv_core::hotkey_action_index(action)]);
+        return label_with_hotkey(locale.t(key),
+                                 hotkeys[mv_core::hotkey::hotkey_action_index(action)]);
     };
     const Enabled last = settings.state.last_region ? Enabled::Yes : Enabled::No;
     const std::string delay =

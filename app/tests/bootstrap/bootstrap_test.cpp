@@ -10,8 +10,8 @@
 namespace mirvane_lib::bootstrap {
 namespace {
 
-using mv_core::HotkeyAction;
-using mv_core::HotkeyStatus;
+using mv_core::hotkey::HotkeyAction;
+using mv_core::hotkey::HotkeyStatus;
 using mv_core::json::OrderedTree;
 using mv_core::service::HotkeyReport;
 

@@ -106,7 +106,7 @@ TEST(MenuLabel, TrimsTheHotKeyAndDropsABlankOne) {
         state::AppState state;
         state.locale = mv_core::locale::Locale::load("en");
         state.config.hotkeys.region = c.hotkey;
-        EXPECT_EQ(menu_label(state, "tray.region", mv_core::HotkeyAction::Region), c.label);
+        EXPECT_EQ(menu_label(state, "tray.region", mv_core::hotkey::HotkeyAction::Region), c.label);
         EXPECT_EQ(menu_entries(state, false)[0].text, c.label);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "mv-core/src/text/white_space.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 std::vector<HotkeyBinding> hotkey_bindings(const HotkeyTexts& texts) {
     std::vector<HotkeyBinding> bindings;
@@ -24,4 +24,4 @@ std::vector<HotkeyBinding> hotkey_bindings(const HotkeyTexts& texts) {
     return bindings;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

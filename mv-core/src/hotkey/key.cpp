@@ -8,7 +8,7 @@
 #include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/white_space.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string Hotkey::to_text() const {
     return out + key_name_of_code(vk);
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

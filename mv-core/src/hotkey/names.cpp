@@ -6,7 +6,7 @@
 #include "mv-core/src/hotkey/virtual_keys.h"
 #include "mv-core/src/text/ascii.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::string key_name_of_code(std::uint32_t code) {
     return buffer;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

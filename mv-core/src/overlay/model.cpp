@@ -142,12 +142,12 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
     if (!running()) return;
     const std::int32_t step = modifiers.ctrl ? 10 : 1;
     switch (vk) {
-        case kVkEscape:
+        case hotkey::kVkEscape:
             if (!pending_) return cancel();
             pending_.reset();
             return relayout();
-        case kVkEnter:
-        case kVkSpace:
+        case hotkey::kVkEnter:
+        case hotkey::kVkSpace:
             return confirm();
         case 'P':
             action_ = AfterCapture::Pin;
@@ -181,13 +181,13 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
             return relayout();
         case 'C':
             return copy_colour();
-        case kVkLeft:
+        case hotkey::kVkLeft:
             return arrow(-step, 0, modifiers.shift);
-        case kVkRight:
+        case hotkey::kVkRight:
             return arrow(step, 0, modifiers.shift);
-        case kVkUp:
+        case hotkey::kVkUp:
             return arrow(0, -step, modifiers.shift);
-        case kVkDown:
+        case hotkey::kVkDown:
             return arrow(0, step, modifiers.shift);
         default:
             return;  // F4 of Alt+F4 included: the overlay stays open

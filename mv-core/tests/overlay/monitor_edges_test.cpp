@@ -141,8 +141,10 @@ struct Direction {
     const char* name;
     std::uint32_t key;
 };
-constexpr Direction kDirections[] = {
-    {"left", kVkLeft}, {"right", kVkRight}, {"up", kVkUp}, {"down", kVkDown}};
+constexpr Direction kDirections[] = {{"left", hotkey::kVkLeft},
+                                     {"right", hotkey::kVkRight},
+                                     {"up", hotkey::kVkUp},
+                                     {"down", hotkey::kVkDown}};
 
 TEST(OverlayMonitorEdges, ArrowRunsNeverPushTheRegionOffEveryMonitor) {
     const KeyModifiers ctrl{true, false}, ctrl_shift{true, true};
@@ -187,10 +189,10 @@ TEST(OverlayMonitorEdges, ARegionStopsWhereItWouldLeaveTheLastMonitorItTouches) 
     model.on_move({120, 120});
     model.on_click({149, 139});
     ASSERT_EQ(model.pending(), (Rect{100, 100, 50, 40}));
-    for (int i = 0; i < 300; ++i) model.handle_key(kVkRight, {true, false});
+    for (int i = 0; i < 300; ++i) model.handle_key(hotkey::kVkRight, {true, false});
     EXPECT_EQ(model.pending(), (Rect{1919, 100, 50, 40}));
     // Down it may go on, onto the wide monitor below.
-    for (int i = 0; i < 400; ++i) model.handle_key(kVkDown, {true, false});
+    for (int i = 0; i < 400; ++i) model.handle_key(hotkey::kVkDown, {true, false});
     EXPECT_EQ(model.pending(), (Rect{1919, 3200, 50, 40}));
 }
 

@@ -32,7 +32,8 @@ std::vector<HotkeyReport> reports_of(const Reply& reply) {
 
 std::vector<HotkeyReport> register_hotkeys(const AppHandle& app) {
     state::AppState& state = app->state();
-    std::vector<mv_core::HotkeyBinding> bindings = state.config_snapshot().hotkeys.bindings();
+    std::vector<mv_core::hotkey::HotkeyBinding> bindings =
+        state.config_snapshot().hotkeys.bindings();
     const std::uint64_t generation = begin_hotkey_registration(state);
 
     std::vector<HotkeyReport> reports;

@@ -75,9 +75,9 @@ void prune_history_thread_main(AppHandle app, std::uint32_t keep) noexcept {
 }
 
 void suspend_hotkeys(const AppHandle& app) {
-    std::vector<mv_core::HotkeyBinding> bindings;
-    for (mv_core::HotkeyAction action : mv_core::kHotkeyActions) {
-        bindings.push_back({action, mv_core::HotkeyBinding::Disabled{}});
+    std::vector<mv_core::hotkey::HotkeyBinding> bindings;
+    for (mv_core::hotkey::HotkeyAction action : mv_core::hotkey::kHotkeyActions) {
+        bindings.push_back({action, mv_core::hotkey::HotkeyBinding::Disabled{}});
     }
     state::AppState& state = app->state();
     std::lock_guard lock(state.service_lock);

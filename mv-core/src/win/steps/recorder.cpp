@@ -203,10 +203,10 @@ LRESULT CALLBACK HookLoop::keyboard_hook_proc(int code, WPARAM wparam, LPARAM lp
         const std::uint32_t thread = g_hook_thread.load();
         if ((info->flags & LLKHF_INJECTED) == 0 && thread != 0 && thread != kStarting) {
             std::uint32_t modifiers = 0;
-            if (held(VK_CONTROL)) modifiers |= kModCtrl;
-            if (held(VK_MENU)) modifiers |= kModAlt;
-            if (held(VK_SHIFT)) modifiers |= kModShift;
-            if (held(VK_LWIN) || held(VK_RWIN)) modifiers |= kModWin;
+            if (held(VK_CONTROL)) modifiers |= hotkey::kModCtrl;
+            if (held(VK_MENU)) modifiers |= hotkey::kModAlt;
+            if (held(VK_SHIFT)) modifiers |= hotkey::kModShift;
+            if (held(VK_LWIN) || held(VK_RWIN)) modifiers |= hotkey::kModWin;
             const bool altgr = held(VK_RMENU) && held(VK_LCONTROL);
             const auto navigation = (info->flags & LLKHF_EXTENDED) != 0 ? NavigationKey::Dedicated
                                                                         : NavigationKey::Keypad;
