@@ -8,7 +8,7 @@ namespace mirvane_lib::cli {
 
 std::optional<mv_core::CaptureMode> parse_capture_mode(std::string_view name) {
     using Variant = mv_core::CaptureMode::Variant;
-    const std::string lower = mv_core::to_lower_ascii(name);
+    const std::string lower = mv_core::text::to_lower_ascii(name);
     static const std::pair<std::string_view, Variant> kNames[] = {
         {"region", Variant::Region},
         {"window", Variant::ActiveWindow},

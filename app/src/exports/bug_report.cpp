@@ -91,7 +91,7 @@ mv_core::Result<WrittenFile, std::string> write_bug_report(state::AppState& stat
         shot.window_title = std::move(item.title);
         if (text) {
             shot.codes = error_codes(*text);
-            if (!mv_core::trim_unicode_space(*text).empty()) shot.text = std::move(*text);
+            if (!mv_core::text::trim_unicode_space(*text).empty()) shot.text = std::move(*text);
         }
         shot.width = item.width;
         shot.height = item.height;

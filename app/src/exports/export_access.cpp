@@ -24,7 +24,7 @@ bool is_within(std::string_view path, std::string_view folder) {
         folder.remove_suffix(1);
     }
     if (folder.empty() || path.size() < folder.size()) return false;
-    if (!mv_core::equals_ignoring_case(path.substr(0, folder.size()), folder)) return false;
+    if (!mv_core::text::equals_ignoring_case(path.substr(0, folder.size()), folder)) return false;
     return path.size() == folder.size() || mv_core::files::is_separator(path[folder.size()]);
 }
 

@@ -39,7 +39,7 @@ std::vector<HotkeyStatusEntry> hotkey_status_list(const mv_core::hotkey::HotkeyT
         HotkeyStatusEntry entry{action, std::nullopt,
                                 statuses[i].value_or(HotkeyStatus::disabled())};
         if (texts[i]) {
-            const std::string_view trimmed = mv_core::trim_unicode_space(*texts[i]);
+            const std::string_view trimmed = mv_core::text::trim_unicode_space(*texts[i]);
             if (!trimmed.empty()) entry.binding = std::string(trimmed);
         }
         entries.push_back(std::move(entry));

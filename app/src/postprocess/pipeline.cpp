@@ -113,7 +113,7 @@ void recognise_text(state::AppState& state, CaptureRecord& record,
         return;
     }
     record.copied.store(true);
-    record.set_notice("ocr.copied:" + std::to_string(mv_core::count_chars(found)));
+    record.set_notice("ocr.copied:" + std::to_string(mv_core::text::count_chars(found)));
 }
 
 void show(const CaptureRecord& record, AfterCapture after,

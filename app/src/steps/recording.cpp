@@ -157,7 +157,7 @@ mv_core::steps::StepPhrases step_phrases(const state::AppState& state) {
 
 RecorderOptions recorder_options(const state::AppState& state) {
     const std::optional<std::string> setting = state.config_snapshot().hotkeys.steps;
-    const std::string key = setting ? std::string(mv_core::trim_unicode_space(*setting)) : "";
+    const std::string key = setting ? std::string(mv_core::text::trim_unicode_space(*setting)) : "";
     RecorderOptions options;
     options.limit = kStepLimit;
     std::shared_lock lock(state.locale_lock);

@@ -13,7 +13,7 @@ using Variant = mv_core::CaptureMode::Variant;
 
 std::string label_with_hotkey(std::string text, const std::optional<std::string>& hotkey) {
     if (!hotkey) return text;
-    const std::string_view trimmed = mv_core::trim_unicode_space(*hotkey);
+    const std::string_view trimmed = mv_core::text::trim_unicode_space(*hotkey);
     if (trimmed.empty()) return text;
     text += '\t';
     text += trimmed;

@@ -40,7 +40,7 @@ private:
 
 StepResult run_save(WorkflowContext& context, const mv_core::config::Step::Save& step) {
     const mv_core::config::Config settings = context.state.config_snapshot();
-    const std::string_view wanted = mv_core::trim_unicode_space(step.folder);
+    const std::string_view wanted = mv_core::text::trim_unicode_space(step.folder);
     const std::filesystem::path folder =
         wanted.empty() ? context.state.output_folder() : mv_core::files::path_from_utf8(wanted);
     if (!folder.is_absolute()) return std::string("error.save");

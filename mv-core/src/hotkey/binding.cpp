@@ -9,7 +9,8 @@ std::vector<HotkeyBinding> hotkey_bindings(const HotkeyTexts& texts) {
     bindings.reserve(kHotkeyActionCount);
     for (HotkeyAction action : kHotkeyActions) {
         const std::optional<std::string>& text = texts[hotkey_action_index(action)];
-        const std::string_view trimmed = text ? trim_unicode_space(*text) : std::string_view();
+        const std::string_view trimmed =
+            text ? text::trim_unicode_space(*text) : std::string_view();
         HotkeyBinding binding{action, HotkeyBinding::Disabled{}};
         if (!trimmed.empty()) {
             auto parsed = Hotkey::parse(trimmed);

@@ -9,7 +9,7 @@ namespace mv_core::locale {
 
 std::optional<BuiltinTable> find_table(std::string_view code) {
     for (const BuiltinTable& table : builtin_tables()) {
-        if (equals_ignoring_case(table.code, code)) return table;
+        if (text::equals_ignoring_case(table.code, code)) return table;
     }
     return std::nullopt;
 }

@@ -28,7 +28,7 @@ std::string autostart_command(std::string_view executable) {
 }
 
 bool autostart_names(std::string_view value, std::string_view executable) {
-    return to_lower_ascii(value).find(to_lower_ascii(executable)) != std::string::npos;
+    return text::to_lower_ascii(value).find(text::to_lower_ascii(executable)) != std::string::npos;
 }
 
 Result<std::string, IoError> reveal_command_line(std::string_view explorer, std::string_view path) {

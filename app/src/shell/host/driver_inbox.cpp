@@ -16,7 +16,7 @@ constexpr std::string_view kLogTarget = "mirvane_lib::shell";
 bool is_media_type(std::string_view content_type, std::string_view wanted) {
     content_type = content_type.substr(0, content_type.find(';'));
     while (!content_type.empty() && content_type.back() == ' ') content_type.remove_suffix(1);
-    return mv_core::equals_ignoring_case(content_type, wanted);
+    return mv_core::text::equals_ignoring_case(content_type, wanted);
 }
 
 // The string member `name` of a JSON object body.

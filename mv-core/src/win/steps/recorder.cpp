@@ -143,7 +143,7 @@ private:
         auto name = mv_core::steps::combo_name(static_cast<std::uint32_t>(modifiers),
                                                static_cast<std::uint32_t>(vk), false);
         if (!name) return;
-        if (options_.hotkey && equals_ignoring_case(*name, *options_.hotkey)) return;
+        if (options_.hotkey && text::equals_ignoring_case(*name, *options_.hotkey)) return;
         HWND foreground = GetForegroundWindow();
         if (foreground != nullptr && is_own(foreground)) return;
         last_step_ = Clock::now();
