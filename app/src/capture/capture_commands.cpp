@@ -169,8 +169,8 @@ CommandAnswer copy_text(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer capture_delayed(const Context& context, const CommandCall& call) {
-    auto mode =
-        required_arg<mv_core::CaptureMode>(call, "mode", mv_core::CaptureMode::deserialize_arg);
+    auto mode = required_arg<mv_core::service::CaptureMode>(
+        call, "mode", mv_core::service::CaptureMode::deserialize_arg);
     if (!mode) return std::move(mode).error();
     auto seconds = optional_arg<std::uint32_t>(call, "seconds", [](mv_core::json::Source& source) {
         return mv_core::json::read_u32(source);

@@ -73,7 +73,8 @@ struct Services {
     std::function<std::string()> locale_code = [] { return std::string("en"); };
     // Pinned-image windows open now; 0 without a pin thread.
     std::function<std::uint64_t()> open_pins = [] { return std::uint64_t{0}; };
-    std::function<void(const mv_core::CaptureMode& mode)> start_capture = [](const auto&) {};
+    std::function<void(const mv_core::service::CaptureMode& mode)> start_capture = [](const auto&) {
+    };
 
     // ---- recent records ----
     // The JSON view of the newest recent capture.

@@ -16,7 +16,7 @@ namespace {
 
 using mv_core::service::ServiceEvent;
 
-void report_failure(const mv_core::CaptureMode& mode, const mv_core::Error& error,
+void report_failure(const mv_core::service::CaptureMode& mode, const mv_core::Error& error,
                     const EventSystem& system) {
     std::string key = error_key(error);
     std::string query = error_query(key, mode);

@@ -41,7 +41,7 @@ struct MenuAction {
         Exit,
     };
     Kind kind = Kind::Capture;
-    mv_core::CaptureMode mode;
+    mv_core::service::CaptureMode mode;
     std::optional<std::string> route;
 
     friend bool operator==(const MenuAction&, const MenuAction&) = default;

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Calls = std::vector<std::string>;
-using mv_core::CaptureMode;
+using mv_core::service::CaptureMode;
 using mv_core::service::GifOutcome;
 using mv_core::service::ServiceEvent;
 

@@ -85,7 +85,7 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             app::start_capture(app, action->mode, app::HideMain::No);
             break;
         case Kind::DelayedRegion:
-            app::start_delayed_capture(app, mv_core::CaptureMode(), std::nullopt);
+            app::start_delayed_capture(app, mv_core::service::CaptureMode(), std::nullopt);
             break;
         case Kind::ToggleSteps:
             steps::toggle_recording(app);
@@ -115,7 +115,7 @@ void on_tray_icon_event(const app::AppHandle& app, const shell::TrayEvent& event
     const std::string tray_click = app->state().config_snapshot().general.tray_click;
     switch (icon_action(event, tray_click)) {
         case IconAction::CaptureRegion:
-            app::start_capture(app, mv_core::CaptureMode(), app::HideMain::No);
+            app::start_capture(app, mv_core::service::CaptureMode(), app::HideMain::No);
             break;
         case IconAction::ShowMain:
             app::show_main_window(app);

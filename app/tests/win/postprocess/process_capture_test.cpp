@@ -95,7 +95,7 @@ protected:
         }
         return mv_core::service::CaptureOutcome{
             0,
-            mv_core::CaptureMode(mv_core::CaptureMode::Variant::Region),
+            mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Region),
             std::move(mv_core::image::Image::from_raw(400, 300, std::move(pixels))).value(),
             std::nullopt,
             capture::CaptureSource::region(),
