@@ -136,7 +136,7 @@ CommandAnswer capture_delete_file(const Context& context, const CommandCall& cal
 CommandAnswer capture_pin(const Context& context, const CommandCall& call) {
     auto record = named_record(context.state, call);
     if (!record) return std::move(record).error();
-    auto image = mv_core::image::decode_png((*record)->png, kPinPixelLimit);
+    auto image = mv_core::image::png::decode_png((*record)->png, kPinPixelLimit);
     if (!image) return error_key(std::move(image).error());
 
     PinImage pin;

@@ -192,7 +192,7 @@ mv_core::Result<std::optional<std::int64_t>, std::string> history_step(
 CommandAnswer editor_export(const Context& context, const CommandCall& call) {
     if (!call.raw) return std::string("error.invalidImage");
     if (call.body.size() > kExportBodyLimit) return std::string("error.tooLarge");
-    auto image = mv_core::image::decode_png(bytes_of(call.body), kExportPixelLimit);
+    auto image = mv_core::image::png::decode_png(bytes_of(call.body), kExportPixelLimit);
     if (!image) return error_key(std::move(image).error());
 
     const std::optional<std::string> action = header_text(call.headers, "x-mv-action");

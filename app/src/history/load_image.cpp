@@ -32,7 +32,7 @@ mv_core::Result<LoadedImage, std::string> load_history_image(state::AppState& st
     auto bytes = mv_core::files::read_file(row->file);
     if (!bytes) return std::string("error.history");
     std::vector<std::uint8_t> png(bytes->begin(), bytes->end());
-    auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);
+    auto image = mv_core::image::png::decode_png(png, mv_core::image::png::kDecodeLimitPixels);
     if (!image) return error_key(std::move(image).error());
     return LoadedImage{std::move(row->item), std::move(*image), std::move(png)};
 }

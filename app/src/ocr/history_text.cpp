@@ -53,7 +53,7 @@ mv_core::Result<OcrResult, std::string> history_text(state::AppState& state, std
     if (!bytes) return std::string("error.history");
     const std::span<const std::uint8_t> png(reinterpret_cast<const std::uint8_t*>(bytes->data()),
                                             bytes->size());
-    auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);
+    auto image = mv_core::image::png::decode_png(png, mv_core::image::png::kDecodeLimitPixels);
     if (!image) return error_key(std::move(image).error());
 
     auto recognised = recognize_image(state, *image);

@@ -138,7 +138,7 @@ void show(const CaptureRecord& record, AfterCapture after,
 PipelineSystem portable_system() {
     PipelineSystem system;
     system.encode_png = [](const mv_core::image::ImageView& view) {
-        return mv_core::image::encode_png(view);
+        return mv_core::image::png::encode_png(view);
     };
     system.unix_ms_now = [] { return postprocess::unix_ms_now(); };
     system.recognise = [](state::AppState& state, CaptureRecord& record,

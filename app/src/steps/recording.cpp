@@ -64,7 +64,7 @@ void fit_step_image(StepCapture& capture) {
 
 void add_step(const StepsContext& context, std::uint64_t generation, StepCapture capture) {
     fit_step_image(capture);
-    auto png = mv_core::image::encode_png(capture.image.view());
+    auto png = mv_core::image::png::encode_png(capture.image.view());
     if (!png) return;  // the step is dropped without a word
 
     const bool keep_titles = context.state.config_snapshot().privacy.store_window_titles;
@@ -243,7 +243,7 @@ void on_recorder_event(const StepsContext& context, std::uint64_t generation, Re
 void read_step_label(const StepsContext& context, std::uint64_t generation, std::uint64_t uid) {
     const std::optional<LabelSource> source = label_source(context.state, generation, uid);
     if (!source) return;
-    auto picture = mv_core::image::decode_png(source->png, kMaxDecodePixels);
+    auto picture = mv_core::image::png::decode_png(source->png, kMaxDecodePixels);
     if (!picture) return;
     const auto area =
         mv_core::steps::label_area(picture->width(), picture->height(), source->point);

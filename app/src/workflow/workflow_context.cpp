@@ -37,7 +37,7 @@ StepEffects portable_effects() {
     effects.recognize = ocr::capture_text;
     effects.sensitive_boxes = find_sensitive_boxes;
     effects.encode_png = [](const mv_core::image::ImageView& view) {
-        return mv_core::image::encode_png(view);
+        return mv_core::image::png::encode_png(view);
     };
     effects.file_steps = capture::system_file_steps();
     effects.now_ms = [] {

@@ -39,7 +39,7 @@ inline std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t heigh
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
     auto image = mv_core::image::Image::from_raw(width, height, std::move(pixels));
-    return std::move(mv_core::image::encode_png(image->view())).value();
+    return std::move(mv_core::image::png::encode_png(image->view())).value();
 }
 
 // What the commands asked of the system, and how it answers.
@@ -189,7 +189,7 @@ protected:
 
     // A library row for the record, as the pipeline would have stored it.
     std::int64_t add_history_row(CaptureRecord& record) {
-        auto image = mv_core::image::decode_png(record.png, 1 << 20);
+        auto image = mv_core::image::png::decode_png(record.png, 1 << 20);
         mv_history::store::NewCapture row;
         row.local_time = "2025-03-07 09:05:01";
         row.source = "region";

@@ -119,7 +119,7 @@ TEST(HistoryCopy, PutsTheBitmapAndTheStoredPngBytesAndCountsTheCopy) {
     const std::string stored = *mv_core::files::read_file(library.file_of(1));
     EXPECT_EQ(std::string(library.clipboard_png.begin(), library.clipboard_png.end()), stored);
     const std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
-    auto image = mv_core::image::decode_png(bytes, 100);
+    auto image = mv_core::image::png::decode_png(bytes, 100);
     ASSERT_TRUE(image);
     EXPECT_EQ(library.clipboard_dib, mv_core::image::to_dib(image->view()));
     EXPECT_EQ(copied_of(library, 1), 1);

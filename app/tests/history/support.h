@@ -91,7 +91,7 @@ public:
         for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
         const mv_core::image::ImageView view(pixels, std::uint64_t{shot.width} * 4, shot.width,
                                              shot.height);
-        auto png = mv_core::image::encode_png(view);
+        auto png = mv_core::image::png::encode_png(view);
         EXPECT_TRUE(png);
         mv_history::store::NewCapture capture;
         capture.created_ms = shot.created_ms;

@@ -177,7 +177,8 @@ TEST_F(RunStep, WorkingImageIsEncodedOncePerChange) {
     ASSERT_TRUE(run_step(run, {Step::CopyImage{}}));
     EXPECT_EQ(recorded_.encodes, 2);
     const Image shown =
-        std::move(mv_core::image::decode_png(recorded_.images.back().second, 1u << 28)).value();
+        std::move(mv_core::image::png::decode_png(recorded_.images.back().second, 1u << 28))
+            .value();
     EXPECT_EQ(shown.width(), 64u);
     EXPECT_EQ(recorded_.images.back().first, mv_core::image::to_dib(run.current_image().view()));
 

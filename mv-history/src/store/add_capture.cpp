@@ -113,7 +113,7 @@ HistoryResult<PreparedCapture> prepare_capture(const mv_core::image::ImageView& 
     prepared.height = image.height();
     const mv_core::image::Image thumbnail =
         mv_core::image::resize_to_fit(image, kThumbnailWidth, kThumbnailHeight);
-    auto encoded = mv_core::image::encode_png(thumbnail.view());
+    auto encoded = mv_core::image::png::encode_png(thumbnail.view());
     if (!encoded) return HistoryError::image(encoded.error());
     prepared.thumbnail_png = std::move(*encoded);
     return prepared;

@@ -47,7 +47,7 @@ DriverInbox::Answer DriverInbox::frame(const std::string& label, std::string_vie
     if (!is_window_(label)) return refused(404, "unknown window");
     if (!is_media_type(content_type, "image/png")) return refused(415, "not a PNG");
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-    auto image = mv_core::image::decode_png(std::span(bytes, body.size()), kMaxFramePixels);
+    auto image = mv_core::image::png::decode_png(std::span(bytes, body.size()), kMaxFramePixels);
     if (!image) {
         mv_core::log::log_debug(kLogTarget, "page host: a page picture of " + label +
                                                 " does not decode: " + image.error().display());

@@ -33,7 +33,7 @@ using shell::host::CommandCall;
 std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0x80);
     auto image = mv_core::image::Image::from_raw(width, height, std::move(pixels));
-    return std::move(mv_core::image::encode_png(image->view())).value();
+    return std::move(mv_core::image::png::encode_png(image->view())).value();
 }
 
 std::vector<std::uint8_t> clipboard_block(UINT format) {

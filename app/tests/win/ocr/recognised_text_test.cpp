@@ -74,7 +74,7 @@ TEST_F(RecognisedText, TheEditorsRedactionFindsTheAddressAndTheCardNumber) {
     record->id = 1;
     record->png = png;
     capture::keep_capture(state_, record);
-    auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);
+    auto image = mv_core::image::png::decode_png(png, mv_core::image::png::kDecodeLimitPixels);
     ASSERT_TRUE(image);
     auto added = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
         mv_history::store::NewCapture capture;
