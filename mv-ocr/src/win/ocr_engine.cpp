@@ -25,7 +25,7 @@ GUID to_guid(const winrt::Guid& g) {
     std::copy(g.data4.begin(), g.data4.end(), out.Data4);
     return out;
 }
-GUID to_guid(std::string_view text) { return to_guid(winrt::ids::guid(text)); }
+GUID to_guid(std::string_view text) { return to_guid(winrt::guid(text)); }
 
 // An owned interface pointer.
 template <typename T>
@@ -115,7 +115,7 @@ public:
     explicit CompletionHandler(HANDLE event) : event_(event) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         static const GUID handler =
-            to_guid(winrt::ids::async_operation_completed_handler_of_ocr_result());
+            to_guid(winrt::async_operation_completed_handler_of_ocr_result());
         static const GUID agile = {
             0x94ea2b94, 0xe9cc, 0x49e0, {0xc0, 0xff, 0xee, 0x64, 0xca, 0x8f, 0x5b, 0x90}};
         if (iid == IID_IUnknown || iid == handler || iid == agile) {
@@ -154,7 +154,7 @@ public:
         HRESULT hr = RoActivateInstance(writer_class.get(), writer_object.put());
         if (failed(hr, writer_object.get())) return text_error(or_null(hr, writer_object.get()));
         Com<abi::IDataWriter> writer;
-        hr = writer_object.as(to_guid(winrt::ids::kDataWriter), writer);
+        hr = writer_object.as(to_guid(winrt::kDataWriter), writer);
         if (failed(hr, writer.get())) return text_error(or_null(hr, writer.get()));
         hr = writer->WriteBytes(UINT32(bitmap.bgra.size()), const_cast<BYTE*>(bitmap.bgra.data()));
         if (FAILED(hr)) return text_error(hr);
@@ -189,7 +189,7 @@ public:
 private:
     static mv_core::Status<std::string> wait(const Com<abi::IAsyncOperationOcrResult>& operation) {
         Com<abi::IAsyncInfo> info;
-        HRESULT hr = operation.as(to_guid(winrt::ids::kAsyncInfo), info);
+        HRESULT hr = operation.as(to_guid(winrt::kAsyncInfo), info);
         if (failed(hr, info.get())) return text_error(or_null(hr, info.get()));
         abi::AsyncStatus status = abi::AsyncStatus::Started;
         hr = info->get_Status(&status);
@@ -258,14 +258,14 @@ public:
     static std::unique_ptr<WinRtBackend> open() {
         initialize_thread();
         auto backend = std::unique_ptr<WinRtBackend>(new WinRtBackend);
-        if (FAILED(activation_factory(L"Windows.Media.Ocr.OcrEngine", winrt::ids::kOcrEngineStatics,
+        if (FAILED(activation_factory(L"Windows.Media.Ocr.OcrEngine", winrt::kOcrEngineStatics,
                                       backend->engines_)) ||
             !backend->engines_ ||
-            FAILED(activation_factory(L"Windows.Globalization.Language",
-                                      winrt::ids::kLanguageFactory, backend->languages_)) ||
+            FAILED(activation_factory(L"Windows.Globalization.Language", winrt::kLanguageFactory,
+                                      backend->languages_)) ||
             !backend->languages_ ||
             FAILED(activation_factory(L"Windows.Graphics.Imaging.SoftwareBitmap",
-                                      winrt::ids::kSoftwareBitmapStatics, backend->bitmaps_)) ||
+                                      winrt::kSoftwareBitmapStatics, backend->bitmaps_)) ||
             !backend->bitmaps_) {
             return nullptr;
         }
@@ -359,7 +359,7 @@ std::string error_text(std::uint32_t code) {
     IErrorInfo* info = nullptr;
     if (GetErrorInfo(0, &info) == S_OK && info) {
         abi::IRestrictedErrorInfo* restricted = nullptr;
-        if (SUCCEEDED(info->QueryInterface(to_guid(winrt::ids::kRestrictedErrorInfo),
+        if (SUCCEEDED(info->QueryInterface(to_guid(winrt::kRestrictedErrorInfo),
                                            reinterpret_cast<void**>(&restricted))) &&
             restricted) {
             BSTR description = nullptr, restricted_description = nullptr, sid = nullptr;
