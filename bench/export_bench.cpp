@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         auto image = mv_bench::screenshot_like(kWidth, kHeight);
         image.mutable_pixels()[i * 4] ^= 0xFF;  // each screen a little different
-        auto png = mv_core::image::encode_png(image.view());
+        auto png = mv_core::image::png::encode_png(image.view());
         if (!png) return 1;
         distinct.push_back(std::move(*png));
     }

@@ -57,7 +57,7 @@ void bench_add_capture(const std::filesystem::path& folder, std::uint32_t width,
     }
     const mv_core::image::Image image = mv_bench::screenshot_like(width, height);
     auto encode_start = Clock::now();
-    auto png = mv_core::image::encode_png(image.view());
+    auto png = mv_core::image::png::encode_png(image.view());
     const double encode_ms = ms_since(encode_start);
     if (!png) return;
 
@@ -72,13 +72,13 @@ void bench_add_capture(const std::filesystem::path& folder, std::uint32_t width,
 
         const auto thumb_start = Clock::now();
         const auto thumb = mv_core::image::resize_to_fit(image.view(), 360, 240);
-        prepared.thumbnail_png = std::move(*mv_core::image::encode_png(thumb.view()));
+        prepared.thumbnail_png = std::move(*mv_core::image::png::encode_png(thumb.view()));
         thumbnail.push_back(ms_since(thumb_start));
 
         // The file write alone, into a file of its own, for the split below.
         const auto write_start = Clock::now();
         const std::string bytes(png->begin(), png->end());
-        (void)mv_core::file_io::write_file(folder / ("write-" + std::to_string(round)), bytes);
+        (void)mv_core::files::write_file(folder / ("write-" + std::to_string(round)), bytes);
         png_write.push_back(ms_since(write_start));
 
         NewCapture capture;

@@ -76,7 +76,7 @@ std::pair<double, double> best_ms_of_both(const std::function<void()>& first,
 }
 
 Bytes ours(const Image& image, unsigned threads) {
-    auto png = mv_core::image::encode_png(image.view(), threads);
+    auto png = mv_core::image::png::encode_png(image.view(), threads);
     if (!png) {
         std::fprintf(stderr, "encode failed: %s\n", png.error().display().c_str());
         std::exit(1);
@@ -154,7 +154,7 @@ void encode_figures(const char* name, const Image& image, unsigned cores) {
 Image read_png(const char* path) {
     std::ifstream in(path, std::ios::binary);
     const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto image = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
+    auto image = mv_core::image::png::decode_png(file, mv_core::image::png::kDecodeLimitPixels);
     if (!in.is_open() || !image) {
         std::fprintf(stderr, "cannot read %s\n", path);
         std::exit(1);
@@ -186,14 +186,16 @@ Bytes libspng_decode(const Bytes& file) {
 // same blue-green-red-alpha layout, in the same run.
 void decode_file(const char* name, const char* writer, const Bytes& file) {
     const auto decode_ours = [&] {
-        auto decoded = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
+        auto decoded =
+            mv_core::image::png::decode_png(file, mv_core::image::png::kDecodeLimitPixels);
         if (!decoded) std::abort();
     };
     const auto previous = mv_bench::previous_png_decode(file);
     const bool before = previous.has_value();
     double ours_ms = 0, before_ms = 0;
     if (before) {
-        auto decoded = mv_core::image::decode_png(file, mv_core::image::kDecodeLimitPixels);
+        auto decoded =
+            mv_core::image::png::decode_png(file, mv_core::image::png::kDecodeLimitPixels);
         if (!decoded || !std::ranges::equal(decoded->pixels(), *previous)) {
             std::fprintf(stderr, "%s: the decoders disagree\n", name);
             std::exit(1);

@@ -25,7 +25,7 @@ Image load(const char* path) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    auto image = mv_core::image::decode_png(bytes, 100'000'000);
+    auto image = mv_core::image::png::decode_png(bytes, 100'000'000);
     if (!image) {
         std::fprintf(stderr, "cannot read %s\n", path);
         std::exit(1);

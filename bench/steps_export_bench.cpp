@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < count; ++i) {
         auto screen = mv_bench::screenshot_like(kWidth, kHeight);
         screen.mutable_pixels()[(i % 64) * 4] ^= 0xFF;  // no two alike
-        auto png = mv_core::image::encode_png(screen.view());
+        auto png = mv_core::image::png::encode_png(screen.view());
         if (!png) return 1;
         mirvane_lib::steps::StepRecord step;
         step.uid = i + 1;

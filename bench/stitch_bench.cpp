@@ -23,7 +23,7 @@
 namespace {
 
 using mv_core::image::Image;
-using mv_core::stitch::Direction;
+using mv_core::scroll::Direction;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kWidth = 1920;
@@ -75,7 +75,7 @@ struct Timing {
     double median_ms = 0;
     double max_ms = 0;
     double last_ms = 0;  // from the last frame to the image
-    std::optional<mv_core::stitch::StitchResult> result;
+    std::optional<mv_core::scroll::StitchResult> result;
 };
 
 void add_frame_time(Timing& timing, double ms) {
@@ -96,20 +96,20 @@ Timing run_before(const std::vector<Image>& frames, Direction direction) {
     for (std::size_t j = 0; j < frames.size(); ++j) {
         const auto start = Clock::now();
         if (j > 0) {
-            mv_core::stitch::reference::compare_frames(frames[j - 1].view(), frames[j].view(),
+            mv_core::scroll::reference::compare_frames(frames[j - 1].view(), frames[j].view(),
                                                        direction);
         }
         add_frame_time(timing, ms_since(start));
     }
     const auto start = Clock::now();
-    timing.result = mv_core::stitch::reference::stitch(frames, direction);
+    timing.result = mv_core::scroll::reference::stitch(frames, direction);
     timing.last_ms = ms_since(start);
     return timing;
 }
 
 Timing run_stitcher(const std::vector<Image>& frames, Direction direction, bool paced) {
     Timing timing;
-    mv_core::stitch::Stitcher stitcher(direction, frames.front().width(), frames.front().height());
+    mv_core::scroll::Stitcher stitcher(direction, frames.front().width(), frames.front().height());
     const auto pace = paced ? kSettlePace : std::chrono::milliseconds{};
     if (paced) std::this_thread::sleep_for(kFirstFrameAfter);
     for (const Image& frame : frames) {
@@ -155,7 +155,7 @@ int main() {
             frames = make_frames(kWidth, kHeight);
         } else {
             for (const Image& frame : make_frames(kHeight, kWidth)) {
-                frames.push_back(mv_core::stitch::transpose(frame));
+                frames.push_back(mv_core::scroll::transpose(frame));
             }
         }
         const Timing before = run_before(frames, direction);
@@ -165,7 +165,7 @@ int main() {
         std::printf("%s: %u frames of %ux%u -> %ux%u %s\n",
                     direction == Direction::Vertical ? "vertical" : "horizontal", kFrames, kWidth,
                     kHeight, before.result->image.width(), before.result->image.height(),
-                    std::string(mv_core::stitch::status_name(before.result->status)).c_str());
+                    std::string(mv_core::scroll::status_name(before.result->status)).c_str());
         print("before", before, before);
         print("stitcher, back to back", back_to_back, before);
         print("stitcher, 70 ms apart", paced, before);

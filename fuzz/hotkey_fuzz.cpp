@@ -10,7 +10,7 @@
 #include "fuzz/check.h"
 #include "mv-core/src/hotkey/key.h"
 
-using mv_core::Hotkey;
+using mv_core::hotkey::Hotkey;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto parsed = Hotkey::parse(mv_fuzz::as_text(data, size));

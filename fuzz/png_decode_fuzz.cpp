@@ -17,7 +17,7 @@ constexpr std::uint64_t kMaxPixels = 1u << 22;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto decoded = image::decode_png(std::span(data, size), kMaxPixels);
+    auto decoded = image::png::decode_png(std::span(data, size), kMaxPixels);
     if (!decoded) return 0;
     const std::uint64_t pixels = std::uint64_t{decoded->width()} * decoded->height();
     MV_FUZZ_CHECK(pixels >= 1 && pixels <= kMaxPixels, "an image outside the pixel limit");

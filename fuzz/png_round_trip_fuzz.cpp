@@ -23,9 +23,9 @@ namespace {
 constexpr std::uint64_t kMaxPixels = 1u << 20;
 
 void check_encodes_to_same_colours(const image::Image& source, unsigned threads) {
-    auto encoded = image::encode_png(source.view(), threads);
+    auto encoded = image::png::encode_png(source.view(), threads);
     MV_FUZZ_CHECK(encoded, "an image that does not encode");
-    auto back = image::decode_png(*encoded, kMaxPixels);
+    auto back = image::png::decode_png(*encoded, kMaxPixels);
     MV_FUZZ_CHECK(back, "an encoded image that does not decode");
     MV_FUZZ_CHECK(back->width() == source.width() && back->height() == source.height(),
                   "the size changed on the way");
@@ -42,7 +42,7 @@ void check_encodes_to_same_colours(const image::Image& source, unsigned threads)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span bytes(data, size);
     if (size >= 8 && std::memcmp(data, image::png::kSignature, 8) == 0) {
-        auto decoded = image::decode_png(bytes, kMaxPixels);
+        auto decoded = image::png::decode_png(bytes, kMaxPixels);
         if (decoded) check_encodes_to_same_colours(*decoded, 1);
         return 0;
     }

@@ -172,7 +172,7 @@ mirvane_lib::commands::Services fixture_services(const FixtureLibrary& fixture) 
     services.log_dir = fixture.root() / "logs";
     services.os_version = [] { return std::string("10.0.19045"); };
     services.monitors = [] {
-        mv_core::monitors::MonitorInfo monitor;
+        mv_core::screen::MonitorInfo monitor;
         monitor.device = "\\\\.\\DISPLAY1";
         monitor.rect = {0, 0, 1920, 1080};
         monitor.work = {0, 0, 1920, 1040};

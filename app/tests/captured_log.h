@@ -13,10 +13,10 @@
 
 namespace mirvane_lib::testing_support {
 
-class CapturedLog : public mv_core::logging::Sink {
+class CapturedLog : public mv_core::log::Sink {
 public:
-    bool enabled(mv_core::logging::Level, std::string_view) const override { return true; }
-    void log(const mv_core::logging::Record& record) override {
+    bool enabled(mv_core::log::Level, std::string_view) const override { return true; }
+    void log(const mv_core::log::Record& record) override {
         std::lock_guard lock(mutex);
         lines.push_back(std::string(record.target) + " " + std::string(record.message));
     }
@@ -40,9 +40,8 @@ inline CapturedLog* captured_log() {
     static CapturedLog* installed = [] {
         auto sink = std::make_unique<CapturedLog>();
         CapturedLog* raw = sink.get();
-        if (!mv_core::logging::set_logger(std::move(sink)))
-            return static_cast<CapturedLog*>(nullptr);
-        mv_core::logging::set_max_level(mv_core::logging::LevelFilter::Trace);
+        if (!mv_core::log::set_logger(std::move(sink))) return static_cast<CapturedLog*>(nullptr);
+        mv_core::log::set_max_level(mv_core::log::LevelFilter::Trace);
         return raw;
     }();
     return installed;

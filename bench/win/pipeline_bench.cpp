@@ -134,7 +134,7 @@ Stages run_once(mirvane_lib::state::AppState& state, const mv_core::image::Image
 
     mv_core::service::CaptureOutcome outcome{
         0,
-        mv_core::CaptureMode(mv_core::CaptureMode::Variant::Fullscreen),
+        mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Fullscreen),
         std::move(*cropped),
         std::nullopt,
         mv_core::service::CaptureSource::of_monitor(0),

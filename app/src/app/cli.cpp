@@ -6,9 +6,9 @@
 
 namespace mirvane_lib::app {
 
-std::optional<mv_core::CaptureMode> parse_capture_mode(std::string_view name) {
-    using Variant = mv_core::CaptureMode::Variant;
-    const std::string lower = mv_core::to_lower_ascii(name);
+std::optional<mv_core::service::CaptureMode> parse_capture_mode(std::string_view name) {
+    using Variant = mv_core::service::CaptureMode::Variant;
+    const std::string lower = mv_core::text::to_lower_ascii(name);
     static const std::pair<std::string_view, Variant> kNames[] = {
         {"region", Variant::Region},
         {"window", Variant::ActiveWindow},
@@ -29,7 +29,7 @@ std::optional<mv_core::CaptureMode> parse_capture_mode(std::string_view name) {
         {"gif", Variant::Gif},
     };
     for (const auto& [known, variant] : kNames) {
-        if (lower == known) return mv_core::CaptureMode(variant);
+        if (lower == known) return mv_core::service::CaptureMode(variant);
     }
     return std::nullopt;
 }

@@ -20,10 +20,10 @@ bool start_detached(std::function<void()>& work) {
             try {
                 (*held)();
             } catch (const std::exception& e) {
-                mv_core::logging::log_error("mirvane_lib::app",
-                                            mv_core::logging::format_text("thread: {}", e.what()));
+                mv_core::log::log_error("mirvane_lib::app",
+                                        mv_core::log::format_text("thread: {}", e.what()));
             } catch (...) {
-                mv_core::logging::log_error("mirvane_lib::app", "thread: unknown failure");
+                mv_core::log::log_error("mirvane_lib::app", "thread: unknown failure");
             }
         }).detach();
         return true;
@@ -36,9 +36,9 @@ bool start_detached(std::function<void()>& work) {
 void run_on_own_thread(std::function<void()> work, std::string_view what,
                        const ThreadStarter& start) {
     if (start(work)) return;
-    mv_core::logging::log_warn(
+    mv_core::log::log_warn(
         "mirvane_lib::app",
-        mv_core::logging::format_text("{}: no thread could be started; handling it here", what));
+        mv_core::log::format_text("{}: no thread could be started; handling it here", what));
     work();
 }
 
@@ -86,17 +86,16 @@ void run_guarded(const std::function<void()>& job) noexcept {
     try {
         job();
     } catch (const std::exception& e) {
-        mv_core::logging::log_error(kLogTarget,
-                                    mv_core::logging::format_text("thread: {}", e.what()));
+        mv_core::log::log_error(kLogTarget, mv_core::log::format_text("thread: {}", e.what()));
     } catch (...) {
-        mv_core::logging::log_error(kLogTarget, "thread: unknown failure");
+        mv_core::log::log_error(kLogTarget, "thread: unknown failure");
     }
 }
 
 void run_here(const std::function<void()>& job, std::string_view what) {
-    mv_core::logging::log_warn(
+    mv_core::log::log_warn(
         kLogTarget,
-        mv_core::logging::format_text("{}: no thread could be started; handling it here", what));
+        mv_core::log::format_text("{}: no thread could be started; handling it here", what));
     run_guarded(job);
 }
 
@@ -201,8 +200,8 @@ OrderedThread::OrderedThread(std::string what, ThreadMaker make)
         std::lock_guard lock(jobs_->mutex);
         jobs_->threads.push_back(std::move(thread));
     } else {
-        mv_core::logging::log_warn(
-            kLogTarget, mv_core::logging::format_text("{}: no thread could be started", what_));
+        mv_core::log::log_warn(kLogTarget,
+                               mv_core::log::format_text("{}: no thread could be started", what_));
     }
 }
 

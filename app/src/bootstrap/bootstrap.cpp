@@ -36,7 +36,7 @@ OrderedTree to_json(const Bootstrap& payload) {
     out["lang"] = payload.lang;
     OrderedTree monitors = OrderedTree::array();
     for (const auto& monitor : payload.monitors)
-        monitors.push_back(mv_core::monitors::monitor_to_json(monitor));
+        monitors.push_back(mv_core::screen::monitor_to_json(monitor));
     out["monitors"] = std::move(monitors);
     hotkeys::serialize_hotkey_statuses_field(out, payload.hotkeys);
     out["snippingKey"] = payload.snipping_key ? OrderedTree(*payload.snipping_key) : OrderedTree();

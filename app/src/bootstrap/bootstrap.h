@@ -24,7 +24,7 @@ struct Bootstrap {
     std::string version = kVersion;
     mv_core::config::Config config;
     std::string lang;
-    std::vector<mv_core::monitors::MonitorInfo> monitors;
+    std::vector<mv_core::screen::MonitorInfo> monitors;
     std::vector<hotkeys::HotkeyStatusEntry> hotkeys;  // nine, in action order
     std::optional<bool> snipping_key;
     bool autostart = false;

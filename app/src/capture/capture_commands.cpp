@@ -23,7 +23,7 @@
 namespace mirvane_lib::capture {
 namespace {
 
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
 
@@ -74,7 +74,7 @@ CommandAnswer capture_save(const Context& context, const CommandCall& call) {
     if (!(*record)->saved_path_copy()) {
         auto saved = save_capture(context.state, context.state.config_snapshot(), **record);
         if (!saved) {
-            mv_core::logging::log_warn(kLogTarget, format_text("save: {}", saved.error()));
+            mv_core::log::log_warn(kLogTarget, format_text("save: {}", saved.error()));
             return state::error_key(std::move(saved).error());
         }
     }
@@ -91,8 +91,8 @@ CommandAnswer capture_save_as(const Context& context, const CommandCall& call) {
     // Only a path the user picked in the save dialog may be written.
     auto granted = context.system.claim_write(path->value);
     if (!granted) {
-        mv_core::logging::log_warn(kLogTarget, format_text("save as {}: {}", path->value,
-                                                           shell::refusal_text(granted.error())));
+        mv_core::log::log_warn(kLogTarget, format_text("save as {}: {}", path->value,
+                                                       shell::refusal_text(granted.error())));
         return std::string("error.save");
     }
     const std::optional<std::string> target = mv_core::naming::ensure_extension(*granted, "png");
@@ -100,8 +100,8 @@ CommandAnswer capture_save_as(const Context& context, const CommandCall& call) {
 
     auto written = context.system.write_replacing(*target, (*record)->png);
     if (!written) {
-        mv_core::logging::log_warn(
-            kLogTarget, format_text("save as {}: {}", *target, written.error().display()));
+        mv_core::log::log_warn(kLogTarget,
+                               format_text("save as {}: {}", *target, written.error().display()));
         return std::string("error.save");
     }
     (*record)->set_saved_path(mv_core::files::path_from_utf8(*target));
@@ -123,7 +123,7 @@ CommandAnswer capture_delete_file(const Context& context, const CommandCall& cal
         if (!deleted) {
             // A file removed by hand is reported once; with nothing left on
             // the disk to track, the next delete succeeds.
-            mv_core::logging::log_warn(
+            mv_core::log::log_warn(
                 kLogTarget,
                 format_text("delete {}: {}", path_display_text(*path), deleted.error().display()));
             return std::string("error.save");
@@ -136,7 +136,7 @@ CommandAnswer capture_delete_file(const Context& context, const CommandCall& cal
 CommandAnswer capture_pin(const Context& context, const CommandCall& call) {
     auto record = named_record(context.state, call);
     if (!record) return std::move(record).error();
-    auto image = mv_core::image::decode_png((*record)->png, kPinPixelLimit);
+    auto image = mv_core::image::png::decode_png((*record)->png, kPinPixelLimit);
     if (!image) return state::error_key(std::move(image).error());
 
     PinImage pin;
@@ -169,8 +169,8 @@ CommandAnswer copy_text(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer capture_delayed(const Context& context, const CommandCall& call) {
-    auto mode = commands::required_arg<mv_core::CaptureMode>(call, "mode",
-                                                             mv_core::CaptureMode::deserialize_arg);
+    auto mode = commands::required_arg<mv_core::service::CaptureMode>(
+        call, "mode", mv_core::service::CaptureMode::deserialize_arg);
     if (!mode) return std::move(mode).error();
     auto seconds = commands::optional_arg<std::uint32_t>(
         call, "seconds",

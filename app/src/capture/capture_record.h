@@ -46,7 +46,7 @@ struct CaptureRecordChanges {
 struct CaptureRecord {
     std::uint64_t id = 0;                  // from 1, never reused
     std::optional<std::uint64_t> monitor;  // index into the service's monitor list
-    mv_core::CaptureMode mode;
+    mv_core::service::CaptureMode mode;
     std::vector<std::uint8_t> png;  // the only copy of the pixels
     CaptureSource source;
     mv_core::Rect rect;  // physical screen pixels

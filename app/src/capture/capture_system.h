@@ -72,14 +72,14 @@ struct CaptureSystem {
     std::function<void(PinsAction action)> pins = [](PinsAction) {};
 
     // ---- windows and captures ----
-    std::function<void(mv_core::CaptureMode mode, std::optional<std::uint32_t> seconds)>
-        start_delayed_capture = [](mv_core::CaptureMode, std::optional<std::uint32_t>) {};
+    std::function<void(mv_core::service::CaptureMode mode, std::optional<std::uint32_t> seconds)>
+        start_delayed_capture = [](mv_core::service::CaptureMode, std::optional<std::uint32_t>) {};
     std::function<void()> close_preview = [] {};
     // `query` is "capture=5" or "history=-2".
     std::function<void(std::string query)> open_editor = [](std::string) {};
     std::function<mv_core::Point()> cursor_position = [] { return mv_core::Point{}; };
-    std::function<std::vector<mv_core::monitors::MonitorInfo>()> monitors = [] {
-        return std::vector<mv_core::monitors::MonitorInfo>{};
+    std::function<std::vector<mv_core::screen::MonitorInfo>()> monitors = [] {
+        return std::vector<mv_core::screen::MonitorInfo>{};
     };
     std::function<mv_core::Rect()> virtual_screen = [] { return mv_core::Rect{}; };
 

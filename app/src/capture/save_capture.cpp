@@ -19,10 +19,10 @@ constexpr std::string_view kLogTarget = "mirvane_lib::postprocess";
 
 SaveFileSteps system_file_steps() {
     return {
-        [](mv_core::OutputFile& file, std::span<const std::uint8_t> bytes) {
+        [](mv_core::files::OutputFile& file, std::span<const std::uint8_t> bytes) {
             return file.write(bytes);
         },
-        [](const std::filesystem::path& path) { return mv_core::file_io::flush_file(path); },
+        [](const std::filesystem::path& path) { return mv_core::files::flush_file(path); },
     };
 }
 
@@ -49,9 +49,8 @@ mv_core::Result<std::filesystem::path> save_capture_in(const std::filesystem::pa
     }
 
     record.set_saved_path(path);
-    mv_core::logging::log_info(
-        kLogTarget,
-        mv_core::logging::format_text("saved {} ({} bytes)", created->path, record.png.size()));
+    mv_core::log::log_info(kLogTarget, mv_core::log::format_text("saved {} ({} bytes)",
+                                                                 created->path, record.png.size()));
     (void)created->file.close();
     return path;
 }

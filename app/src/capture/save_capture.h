@@ -24,7 +24,7 @@ namespace mirvane_lib::capture {
 // The file steps of a save after the file exists; tests replace them to fail
 // in the middle of a save.
 struct SaveFileSteps {
-    std::function<mv_core::Status<mv_core::IoError>(mv_core::OutputFile&,
+    std::function<mv_core::Status<mv_core::IoError>(mv_core::files::OutputFile&,
                                                     std::span<const std::uint8_t>)>
         write;
     std::function<mv_core::Status<mv_core::IoError>(const std::filesystem::path&)> flush;

@@ -36,11 +36,11 @@ std::string path_display_text(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> final_name(std::string_view path_text) {
-    std::string_view rest = path_text.substr(mv_core::windows_path::root_length(path_text));
+    std::string_view rest = path_text.substr(mv_core::files::root_length(path_text));
     std::string_view last;
     while (!rest.empty()) {
         std::size_t end = 0;
-        while (end < rest.size() && !mv_core::windows_path::is_separator(rest[end])) ++end;
+        while (end < rest.size() && !mv_core::files::is_separator(rest[end])) ++end;
         const std::string_view component = rest.substr(0, end);
         if (!component.empty() && component != ".") last = component;
         rest.remove_prefix(end < rest.size() ? end + 1 : end);

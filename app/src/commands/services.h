@@ -73,7 +73,8 @@ struct Services {
     std::function<std::string()> locale_code = [] { return std::string("en"); };
     // Pinned-image windows open now; 0 without a pin thread.
     std::function<std::uint64_t()> open_pins = [] { return std::uint64_t{0}; };
-    std::function<void(const mv_core::CaptureMode& mode)> start_capture = [](const auto&) {};
+    std::function<void(const mv_core::service::CaptureMode& mode)> start_capture = [](const auto&) {
+    };
 
     // ---- recent records ----
     // The JSON view of the newest recent capture.
@@ -107,8 +108,8 @@ struct Services {
             [](std::int64_t, std::string_view) { return std::optional<std::filesystem::path>{}; };
 
     // ---- Windows ----
-    std::function<std::vector<mv_core::monitors::MonitorInfo>()> monitors = [] {
-        return std::vector<mv_core::monitors::MonitorInfo>{};
+    std::function<std::vector<mv_core::screen::MonitorInfo>()> monitors = [] {
+        return std::vector<mv_core::screen::MonitorInfo>{};
     };
     std::function<mv_core::Rect()> virtual_screen = [] { return mv_core::Rect{}; };
     std::function<std::optional<bool>()> snipping_key = [] { return std::optional<bool>{}; };

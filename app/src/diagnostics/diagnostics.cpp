@@ -55,8 +55,8 @@ std::string diagnostics_text(const DiagnosticsFacts& facts) {
     }
     out += "\n";
     for (const auto& report : facts.hotkeys) {
-        out += "Hotkey " + std::string(mv_core::debug_text(report.action)) + ": " +
-               mv_core::debug_text(report.status) + "\n";
+        out += "Hotkey " + std::string(mv_core::hotkey::debug_text(report.action)) + ": " +
+               mv_core::hotkey::debug_text(report.status) + "\n";
     }
     if (facts.last_capture) {
         const commands::CaptureSummary& last = *facts.last_capture;

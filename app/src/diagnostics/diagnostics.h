@@ -16,7 +16,7 @@ namespace mirvane_lib::diagnostics {
 
 struct DiagnosticsFacts {
     std::string os_version;
-    std::vector<mv_core::monitors::MonitorInfo> monitors;
+    std::vector<mv_core::screen::MonitorInfo> monitors;
     mv_core::Rect virtual_screen;
     std::optional<bool> snipping_key;
     std::vector<mv_core::service::HotkeyReport> hotkeys;  // as the last registration left them

@@ -25,7 +25,7 @@ namespace {
 
 using capture::CaptureSystem;
 using mv_core::json::OrderedTree;
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
 
@@ -89,7 +89,7 @@ mv_core::Status<std::string> save_image(const Context& context, const mv_core::i
         capture::path_display_text(folder), stem, "png",
         capture::naming_policy(config.output.conflict), naming.time.millisecond);
     if (!created) {
-        mv_core::logging::log_warn(kLogTarget, format_text("editor save: {}", created.error()));
+        mv_core::log::log_warn(kLogTarget, format_text("editor save: {}", created.error()));
         return state::error_key(std::move(created).error());
     }
     const std::filesystem::path path = mv_core::files::path_from_utf8(created->path);
@@ -101,8 +101,8 @@ mv_core::Status<std::string> save_image(const Context& context, const mv_core::i
         (void)created->file.close();
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
-        mv_core::logging::log_warn(kLogTarget, format_text("editor save {}: {}", created->path,
-                                                           written.error().display()));
+        mv_core::log::log_warn(kLogTarget, format_text("editor save {}: {}", created->path,
+                                                       written.error().display()));
         return std::string("error.save");
     }
     exported.saved_path = created->path;
@@ -115,21 +115,21 @@ mv_core::Status<std::string> save_image_as(const Context& context, const Command
     if (!header) return std::string("error.save");
     const std::optional<std::string> decoded = percent_decode(*header);
     if (!decoded) {
-        mv_core::logging::log_warn(kLogTarget, "editor save as: control character in the path");
+        mv_core::log::log_warn(kLogTarget, "editor save as: control character in the path");
         return std::string("error.save");
     }
     // Only a path the user picked in the save dialog may be written.
     auto granted = context.system.claim_write(*decoded);
     if (!granted) {
-        mv_core::logging::log_warn(kLogTarget, format_text("editor save as {}: {}", *decoded,
-                                                           shell::refusal_text(granted.error())));
+        mv_core::log::log_warn(kLogTarget, format_text("editor save as {}: {}", *decoded,
+                                                       shell::refusal_text(granted.error())));
         return std::string("error.save");
     }
     const std::optional<std::string> target = mv_core::naming::ensure_extension(*granted, "png");
     if (!target) return std::string("error.save");
     auto written = context.system.write_replacing(*target, bytes_of(call.body));
     if (!written) {
-        mv_core::logging::log_warn(
+        mv_core::log::log_warn(
             kLogTarget, format_text("editor save as {}: {}", *target, written.error().display()));
         return std::string("error.save");
     }
@@ -141,9 +141,9 @@ mv_core::Status<std::string> save_image_as(const Context& context, const Command
 // monitor under it (the whole desktop when no monitor is known).
 mv_core::Rect pin_rect(const Context& context, std::uint32_t width, std::uint32_t height) {
     const mv_core::Point cursor = context.system.cursor_position();
-    const std::vector<mv_core::monitors::MonitorInfo> monitors = context.system.monitors();
-    const mv_core::monitors::MonitorInfo* monitor =
-        mv_core::monitors::monitor_at(monitors, cursor.x, cursor.y);
+    const std::vector<mv_core::screen::MonitorInfo> monitors = context.system.monitors();
+    const mv_core::screen::MonitorInfo* monitor =
+        mv_core::screen::monitor_at(monitors, cursor.x, cursor.y);
     const mv_core::Rect bounds = monitor ? monitor->work : context.system.virtual_screen();
     const auto w = static_cast<std::int32_t>(width);
     const auto h = static_cast<std::int32_t>(height);
@@ -192,7 +192,7 @@ mv_core::Result<std::optional<std::int64_t>, std::string> history_step(
 CommandAnswer editor_export(const Context& context, const CommandCall& call) {
     if (!call.raw) return std::string("error.invalidImage");
     if (call.body.size() > kExportBodyLimit) return std::string("error.tooLarge");
-    auto image = mv_core::image::decode_png(bytes_of(call.body), kExportPixelLimit);
+    auto image = mv_core::image::png::decode_png(bytes_of(call.body), kExportPixelLimit);
     if (!image) return state::error_key(std::move(image).error());
 
     const std::optional<std::string> action = header_text(call.headers, "x-mv-action");

@@ -51,9 +51,9 @@ std::optional<std::string> percent_decode(std::string_view text) {
     std::string out;
     out.reserve(bytes.size());
     for (std::string_view rest = bytes; !rest.empty();) {
-        const mv_core::Utf8Char next = mv_core::front_char(rest);
+        const mv_core::text::Utf8Char next = mv_core::text::front_char(rest);
         if (next.code < 0x20 || next.code == 0x7F) return std::nullopt;
-        mv_core::append_utf8(next.code, out);
+        mv_core::text::append_utf8(next.code, out);
         rest.remove_prefix(next.length);
     }
     return out;

@@ -55,8 +55,8 @@ BugReportLabels report_labels(const state::AppState& state) {
 
 }  // namespace
 
-std::string display_line(const mv_core::monitors::MonitorInfo& monitor) {
-    const std::uint64_t dpi = monitor.dpi == 0 ? mv_core::monitors::kDefaultDpi : monitor.dpi;
+std::string display_line(const mv_core::screen::MonitorInfo& monitor) {
+    const std::uint64_t dpi = monitor.dpi == 0 ? mv_core::screen::kDefaultDpi : monitor.dpi;
     std::string line = std::to_string(monitor.rect.w) + "\u00D7" + std::to_string(monitor.rect.h) +
                        " @" + std::to_string((dpi * 100 + 48) / 96) + "%";
     if (monitor.primary) line += " \u2605";
@@ -91,7 +91,7 @@ mv_core::Result<WrittenFile, std::string> write_bug_report(state::AppState& stat
         shot.window_title = std::move(item.title);
         if (text) {
             shot.codes = error_codes(*text);
-            if (!mv_core::trim_unicode_space(*text).empty()) shot.text = std::move(*text);
+            if (!mv_core::text::trim_unicode_space(*text).empty()) shot.text = std::move(*text);
         }
         shot.width = item.width;
         shot.height = item.height;
@@ -102,7 +102,7 @@ mv_core::Result<WrittenFile, std::string> write_bug_report(state::AppState& stat
     mv_core::export_::BugReportEnvironment environment;
     environment.app_version = std::string(kAppVersion);
     environment.os = system.os_version();
-    for (const mv_core::monitors::MonitorInfo& monitor : system.monitors()) {
+    for (const mv_core::screen::MonitorInfo& monitor : system.monitors()) {
         environment.displays.push_back(display_line(monitor));
     }
     environment.created_at = second_text(now);
@@ -112,9 +112,9 @@ mv_core::Result<WrittenFile, std::string> write_bug_report(state::AppState& stat
     if (!archive) return std::string("error.tooLarge");
     auto written = write_export(std::move(*target), *archive);
     if (!written) return written;
-    mv_core::logging::log_info("mirvane_lib::commands",
-                               mv_core::logging::format_text("bug report: {} screenshots -> {}",
-                                                             ids.size(), written->path));
+    mv_core::log::log_info(
+        "mirvane_lib::commands",
+        mv_core::log::format_text("bug report: {} screenshots -> {}", ids.size(), written->path));
     return written;
 }
 

@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxRecognisedScreenshots = 10;
 
 // "1920×1080 @100% ★": the size, the scale of the display's DPI to the
 // nearest percent, and the star for the primary display.
-std::string display_line(const mv_core::monitors::MonitorInfo& monitor);
+std::string display_line(const mv_core::screen::MonitorInfo& monitor);
 
 // Writes the report for `ids` to `path` (".zip" ensured) and answers the
 // written file, else an error key.

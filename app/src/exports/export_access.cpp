@@ -20,12 +20,12 @@ bool outside_library(std::string_view path, std::string_view library_dir) {
 }  // namespace
 
 bool is_within(std::string_view path, std::string_view folder) {
-    while (!folder.empty() && mv_core::windows_path::is_separator(folder.back())) {
+    while (!folder.empty() && mv_core::files::is_separator(folder.back())) {
         folder.remove_suffix(1);
     }
     if (folder.empty() || path.size() < folder.size()) return false;
-    if (!mv_core::equals_ignoring_case(path.substr(0, folder.size()), folder)) return false;
-    return path.size() == folder.size() || mv_core::windows_path::is_separator(path[folder.size()]);
+    if (!mv_core::text::equals_ignoring_case(path.substr(0, folder.size()), folder)) return false;
+    return path.size() == folder.size() || mv_core::files::is_separator(path[folder.size()]);
 }
 
 std::optional<std::string> claim_export_file(shell::PathGrants& grants,

@@ -20,7 +20,7 @@ mv_core::Result<WrittenFile, std::string> export_target(const ExportSystem& syst
 }
 
 std::optional<std::vector<std::uint8_t>> read_stored_file(const std::filesystem::path& file) {
-    auto bytes = mv_core::file_io::read_file(file);
+    auto bytes = mv_core::files::read_file(file);
     if (!bytes) return std::nullopt;
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }

@@ -30,7 +30,7 @@ std::string export_stem(const mv_history::store::HistoryItem& item) {
 }
 
 std::string document_title(std::string_view path) {
-    std::string_view name = mv_core::windows_path::final_component(path);
+    std::string_view name = mv_core::files::final_component(path);
     if (name.empty()) return std::string(kProductName);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);

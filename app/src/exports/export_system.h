@@ -37,8 +37,8 @@ struct ExportSystem {
     std::function<std::optional<std::string>(std::int64_t id)> recognise_text = [](std::int64_t) {
         return std::optional<std::string>{};
     };
-    std::function<std::vector<mv_core::monitors::MonitorInfo>()> monitors = [] {
-        return std::vector<mv_core::monitors::MonitorInfo>{};
+    std::function<std::vector<mv_core::screen::MonitorInfo>()> monitors = [] {
+        return std::vector<mv_core::screen::MonitorInfo>{};
     };
     std::function<std::string()> os_version = [] { return std::string("unknown"); };
     std::function<mv_core::LocalTime()> local_now = [] { return mv_core::LocalTime{}; };

@@ -31,7 +31,7 @@ mv_core::Result<std::uint64_t, std::string> export_folder(state::AppState& state
                                                           std::span<const std::int64_t> ids,
                                                           std::string_view dir,
                                                           const ExportSystem& system) {
-    if (!mv_core::windows_path::is_absolute(dir)) return std::string("error.save");
+    if (!mv_core::files::is_absolute(dir)) return std::string("error.save");
     const std::optional<std::string> folder = system.claim_folder(dir);
     if (!folder) return std::string("error.save");
     auto loaded = load_history_items(state, ids);

@@ -75,18 +75,18 @@ CommandAnswer history_save_as(const Context& context, const CommandCall& call) {
 CommandAnswer history_reveal(const Context& context, const CommandCall& call) {
     auto id = commands::i64_arg(call, "id");
     if (!id) return std::move(id).error();
-    auto target = state::with_history(
-        context.state, [&](HistoryStore& store) -> HistoryResult<commands::TextArg> {
-            auto item = store.get_item(*id);
-            if (!item) return std::move(item).error();
-            if (item->saved_path && !item->saved_path->empty() &&
-                mv_core::file_system::entry_exists(*item->saved_path)) {
-                return commands::TextArg{*item->saved_path};
-            }
-            auto own = store.item_file_path(*item);
-            if (!own) return HistoryError::not_found();
-            return commands::TextArg{mv_core::files::path_text(*own)};
-        });
+    auto target = state::with_history(context.state,
+                                      [&](HistoryStore& store) -> HistoryResult<commands::TextArg> {
+                                          auto item = store.get_item(*id);
+                                          if (!item) return std::move(item).error();
+                                          if (item->saved_path && !item->saved_path->empty() &&
+                                              mv_core::files::entry_exists(*item->saved_path)) {
+                                              return commands::TextArg{*item->saved_path};
+                                          }
+                                          auto own = store.item_file_path(*item);
+                                          if (!own) return HistoryError::not_found();
+                                          return commands::TextArg{mv_core::files::path_text(*own)};
+                                      });
     if (!target) return std::move(target).error();
     auto shown = context.reveal_in_explorer(target->value);
     if (!shown) return shown.error().display();

@@ -29,10 +29,10 @@ mv_core::Result<LoadedImage, std::string> load_history_image(state::AppState& st
     });
     if (!row) return std::move(row).error();
 
-    auto bytes = mv_core::file_io::read_file(row->file);
+    auto bytes = mv_core::files::read_file(row->file);
     if (!bytes) return std::string("error.history");
     std::vector<std::uint8_t> png(bytes->begin(), bytes->end());
-    auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);
+    auto image = mv_core::image::png::decode_png(png, mv_core::image::png::kDecodeLimitPixels);
     if (!image) return state::error_key(std::move(image).error());
     return LoadedImage{std::move(row->item), std::move(*image), std::move(png)};
 }

@@ -22,9 +22,9 @@ mv_core::Point pin_position(mv_core::Point cursor, const mv_core::Rect& area, st
     return {place(cursor.x, area.x, area.w, width), place(cursor.y, area.y, area.h, height)};
 }
 
-mv_core::Rect pin_area(std::span<const mv_core::monitors::MonitorInfo> monitors,
+mv_core::Rect pin_area(std::span<const mv_core::screen::MonitorInfo> monitors,
                        mv_core::Point cursor, const mv_core::Rect& virtual_screen) {
-    const auto* monitor = mv_core::monitors::monitor_at(monitors, cursor.x, cursor.y);
+    const auto* monitor = mv_core::screen::monitor_at(monitors, cursor.x, cursor.y);
     return monitor ? monitor->work : virtual_screen;
 }
 

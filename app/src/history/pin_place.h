@@ -17,7 +17,7 @@ mv_core::Point pin_position(mv_core::Point cursor, const mv_core::Rect& area, st
 
 // The work area of the monitor under (or nearest to) the cursor; the
 // virtual screen when no monitor is known.
-mv_core::Rect pin_area(std::span<const mv_core::monitors::MonitorInfo> monitors,
+mv_core::Rect pin_area(std::span<const mv_core::screen::MonitorInfo> monitors,
                        mv_core::Point cursor, const mv_core::Rect& virtual_screen);
 
 }  // namespace mirvane_lib::history

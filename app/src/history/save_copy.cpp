@@ -50,17 +50,17 @@ bool lies_within(const fs::path& path, const fs::path& folder) {
 }
 
 mv_core::Status<mv_core::IoError> copy_through_temporary(const fs::path& from, const fs::path& to) {
-    auto bytes = mv_core::file_io::read_file(from);
+    auto bytes = mv_core::files::read_file(from);
     if (!bytes) return std::move(bytes).error();
 
     // A name of our own beside the target, taken exclusively so that no
     // file of the user's is ever overwritten by the temporary one.
     fs::path temporary;
-    mv_core::OutputFile file;
+    mv_core::files::OutputFile file;
     for (int attempt = 0;; ++attempt) {
         temporary = to;
         temporary += ".mvtmp" + std::to_string(attempt);
-        auto created = mv_core::OutputFile::create_new(temporary);
+        auto created = mv_core::files::OutputFile::create_new(temporary);
         if (created) {
             file = std::move(created).value();
             break;
@@ -75,7 +75,7 @@ mv_core::Status<mv_core::IoError> copy_through_temporary(const fs::path& from, c
     mv_core::Status<mv_core::IoError> done = !written ? std::move(written)
                                              : !closed
                                                  ? std::move(closed)
-                                                 : mv_core::file_io::replace_file(temporary, to);
+                                                 : mv_core::files::replace_file(temporary, to);
     if (!done) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

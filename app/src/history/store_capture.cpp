@@ -11,9 +11,9 @@ mv_history::store::HistoryResult<mv_history::store::AddCaptureResult> store_and_
     auto added = store.add_capture(image, png, capture);
     if (!added) return added;
     if (auto trimmed = store.enforce_retention(keep); !trimmed) {
-        mv_core::logging::log_warn("mirvane_lib::state",
-                                   mv_core::logging::format_text("history: retention failed: {}",
-                                                                 trimmed.error().display()));
+        mv_core::log::log_warn(
+            "mirvane_lib::state",
+            mv_core::log::format_text("history: retention failed: {}", trimmed.error().display()));
     }
     return added;
 }

@@ -6,7 +6,7 @@ namespace mirvane_lib::hotkeys {
 
 namespace {
 
-using mv_core::HotkeyStatus;
+using mv_core::hotkey::HotkeyStatus;
 
 const char* state_name(HotkeyStatus::Kind kind) {
     switch (kind) {
@@ -30,16 +30,16 @@ bool has_detail(HotkeyStatus::Kind kind) {
 
 }  // namespace
 
-std::vector<HotkeyStatusEntry> hotkey_status_list(const mv_core::HotkeyTexts& texts,
+std::vector<HotkeyStatusEntry> hotkey_status_list(const mv_core::hotkey::HotkeyTexts& texts,
                                                   const HotkeyStatuses& statuses) {
     std::vector<HotkeyStatusEntry> entries;
-    entries.reserve(mv_core::kHotkeyActionCount);
-    for (mv_core::HotkeyAction action : mv_core::kHotkeyActions) {
-        const std::size_t i = mv_core::hotkey_action_index(action);
+    entries.reserve(mv_core::hotkey::kHotkeyActionCount);
+    for (mv_core::hotkey::HotkeyAction action : mv_core::hotkey::kHotkeyActions) {
+        const std::size_t i = mv_core::hotkey::hotkey_action_index(action);
         HotkeyStatusEntry entry{action, std::nullopt,
                                 statuses[i].value_or(HotkeyStatus::disabled())};
         if (texts[i]) {
-            const std::string_view trimmed = mv_core::trim_unicode_space(*texts[i]);
+            const std::string_view trimmed = mv_core::text::trim_unicode_space(*texts[i]);
             if (!trimmed.empty()) entry.binding = std::string(trimmed);
         }
         entries.push_back(std::move(entry));
@@ -59,7 +59,7 @@ void serialize_hotkey_statuses_field(mv_core::json::OrderedTree& object,
     mv_core::json::OrderedTree list = mv_core::json::OrderedTree::array();
     for (const HotkeyStatusEntry& entry : entries) {
         mv_core::json::OrderedTree item = mv_core::json::OrderedTree::object();
-        item["action"] = mv_core::hotkey_action_json_name(entry.action);
+        item["action"] = mv_core::hotkey::hotkey_action_json_name(entry.action);
         item["binding"] = entry.binding ? mv_core::json::OrderedTree(*entry.binding)
                                         : mv_core::json::OrderedTree(nullptr);
         item["status"] = hotkey_status_to_json(entry.status);
@@ -69,7 +69,7 @@ void serialize_hotkey_statuses_field(mv_core::json::OrderedTree& object,
 }
 
 void debug_hotkey_status(std::string& sink, const HotkeyStatus& status) {
-    sink += mv_core::debug_text(status);
+    sink += mv_core::hotkey::debug_text(status);
 }
 
 }  // namespace mirvane_lib::hotkeys

@@ -166,7 +166,7 @@ ImageAnswer serve_image_request(const commands::Services& services, std::string_
     // The row's stored path comes from the database: serve only what lies
     // inside the library.
     if (!file || !inside_folder(services.library_dir, *file)) return ImageAnswer{};
-    auto bytes = mv_core::file_io::read_file(*file);
+    auto bytes = mv_core::files::read_file(*file);
     if (!bytes) return ImageAnswer{};
     return png_response(std::move(*bytes), Cacheable::Yes);
 }

@@ -24,7 +24,8 @@ mv_core::Result<SharedOcrResult, std::string> capture_text(state::AppState& stat
     // No lock is held from here to the end of the recognition.
     std::optional<mv_core::image::Image> decoded;
     if (image == nullptr) {
-        auto read = mv_core::image::decode_png(record.png, mv_core::image::kDecodeLimitPixels);
+        auto read =
+            mv_core::image::png::decode_png(record.png, mv_core::image::png::kDecodeLimitPixels);
         if (!read) return state::error_key(std::move(read).error());
         decoded.emplace(std::move(read).value());
         image = &*decoded;

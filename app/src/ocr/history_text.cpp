@@ -49,11 +49,11 @@ mv_core::Result<OcrResult, std::string> history_text(state::AppState& state, std
     if (!file) return std::move(file).error();
     // A stored path that would leave the library is a file that cannot be read.
     if (!*file) return std::string("error.history");
-    auto bytes = mv_core::file_io::read_file(**file);
+    auto bytes = mv_core::files::read_file(**file);
     if (!bytes) return std::string("error.history");
     const std::span<const std::uint8_t> png(reinterpret_cast<const std::uint8_t*>(bytes->data()),
                                             bytes->size());
-    auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);
+    auto image = mv_core::image::png::decode_png(png, mv_core::image::png::kDecodeLimitPixels);
     if (!image) return state::error_key(std::move(image).error());
 
     auto recognised = recognize_image(state, *image);

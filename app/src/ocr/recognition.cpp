@@ -41,7 +41,7 @@ std::string preferred_language(const state::AppState& state) {
     }
     // The interface language matters only when no language is configured,
     // so the locale lock is taken only then.
-    if (!mv_core::trim_unicode_space(setting).empty()) {
+    if (!mv_core::text::trim_unicode_space(setting).empty()) {
         return mv_ocr::recognition::preferred_language(setting, "");
     }
     std::string interface_language;

@@ -58,7 +58,7 @@ std::optional<Address> parse_address(std::string_view raw) {
         if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
     }
     Address address;
-    address.scheme = mv_core::to_lower_ascii(std::string_view(text).substr(0, colon));
+    address.scheme = mv_core::text::to_lower_ascii(std::string_view(text).substr(0, colon));
     address.port = default_port(address.scheme);
     if (!address.port) return address;  // not a web address: the scheme decides
 
@@ -85,7 +85,7 @@ std::optional<Address> parse_address(std::string_view raw) {
         port = authority.substr(sep + 1);
     }
     if (!plain_host(host)) return std::nullopt;
-    address.host = mv_core::to_lower_ascii(host);
+    address.host = mv_core::text::to_lower_ascii(host);
     if (!port.empty()) {
         std::uint32_t value = 0;
         for (char c : port) {

@@ -31,7 +31,7 @@ void bring_forward(sh::Shell& shell, const std::string& label) {
 }
 
 void log_failed_creation(std::string_view what, const mv_core::Error& error) {
-    mv_core::logging::log_error(kLogTarget, std::string(what) + ": " + error.display());
+    mv_core::log::log_error(kLogTarget, std::string(what) + ": " + error.display());
 }
 
 // A main window closed to the tray, or prepared hidden, comes back with its
@@ -111,7 +111,7 @@ namespace {
 // bottom-right corner.
 void place_card(sh::Shell& shell, const PreviewSystem& system,
                 std::optional<std::uint64_t> monitor) {
-    std::vector<mv_core::monitors::MonitorInfo> monitors;
+    std::vector<mv_core::screen::MonitorInfo> monitors;
     if (system.monitors) monitors = system.monitors();
     const PreviewPlacement place = place_preview(monitors, monitor);
     // Moved while it still has no size, then sized: a card that crosses to

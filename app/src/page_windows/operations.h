@@ -40,7 +40,7 @@ struct Pages {
 // What the preview card needs of the system beside the shell.
 struct PreviewSystem {
     // The current monitors, in the numbering captures use.
-    std::function<std::vector<mv_core::monitors::MonitorInfo>()> monitors;
+    std::function<std::vector<mv_core::screen::MonitorInfo>()> monitors;
     // Shows the window without activating it and raises it to the top of
     // the topmost band.
     std::function<void(std::uintptr_t native_handle)> show_without_activation;

@@ -8,7 +8,7 @@ namespace mirvane_lib::page_windows {
 
 namespace {
 
-using mv_core::monitors::MonitorInfo;
+using mv_core::screen::MonitorInfo;
 
 constexpr double kWidth = 360;
 constexpr double kHeight = 268;
@@ -49,7 +49,7 @@ PreviewPlacement place_preview(std::span<const MonitorInfo> monitors,
                                std::optional<std::uint64_t> index) {
     std::int64_t right = kFallbackRight;
     std::int64_t bottom = kFallbackBottom;
-    std::uint32_t dpi = mv_core::monitors::kDefaultDpi;
+    std::uint32_t dpi = mv_core::screen::kDefaultDpi;
     if (const MonitorInfo* monitor = preview_monitor(monitors, index)) {
         // 64-bit sums: a far-off work area must not wrap around.
         right = std::int64_t{monitor->work.x} + monitor->work.w;

@@ -25,12 +25,12 @@ int round_to_int(double value);
 
 // The monitor the card belongs on: the one at `index` when it names one,
 // else the first primary monitor, else the first. Null for an empty list.
-const mv_core::monitors::MonitorInfo* preview_monitor(
-    std::span<const mv_core::monitors::MonitorInfo> monitors, std::optional<std::uint64_t> index);
+const mv_core::screen::MonitorInfo* preview_monitor(
+    std::span<const mv_core::screen::MonitorInfo> monitors, std::optional<std::uint64_t> index);
 
 // The card's physical size and outer position. Without any monitor it
 // assumes a 1920 x 1040 work area at the origin and 96 DPI.
-PreviewPlacement place_preview(std::span<const mv_core::monitors::MonitorInfo> monitors,
+PreviewPlacement place_preview(std::span<const mv_core::screen::MonitorInfo> monitors,
                                std::optional<std::uint64_t> index);
 
 }  // namespace mirvane_lib::page_windows

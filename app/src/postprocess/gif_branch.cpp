@@ -87,9 +87,9 @@ std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
 
     const std::string shown =
         saved ? "Some(\"" + capture::path_display_text(*saved) + "\")" : std::string("None");
-    mv_core::logging::log_info(kGifLogTarget, mv_core::logging::format_text(
-                                                  "gif saved: {} ({} bytes, {} frames)", shown,
-                                                  recording.gif.size(), recording.frames_written));
+    mv_core::log::log_info(
+        kGifLogTarget, mv_core::log::format_text("gif saved: {} ({} bytes, {} frames)", shown,
+                                                 recording.gif.size(), recording.frames_written));
 
     record->gif_bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(recording.gif));
     record->width = recording.width;

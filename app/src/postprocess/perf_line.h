@@ -11,7 +11,8 @@ namespace mirvane_lib::postprocess {
 // "perf mode=Region 400x300 grab=1.2 overlay=… to_overlay=… crop=… encode=…
 // clip=… total=…": the service's stage times beside the pipeline's own,
 // each with one decimal. The select time is the user's and is left out.
-std::string perf_line(const mv_core::CaptureMode& mode, std::uint32_t width, std::uint32_t height,
-                      const mv_core::service::CapturePerf& perf, float encode_ms, float clip_ms);
+std::string perf_line(const mv_core::service::CaptureMode& mode, std::uint32_t width,
+                      std::uint32_t height, const mv_core::service::CapturePerf& perf,
+                      float encode_ms, float clip_ms);
 
 }  // namespace mirvane_lib::postprocess

@@ -28,10 +28,10 @@ namespace {
 using capture::CaptureRecord;
 using mv_core::config::ClipboardMode;
 using mv_core::config::Config;
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 
 void log_save_failure(const mv_core::Error& error) {
-    mv_core::logging::log_warn(kLogTarget, format_text("auto save failed: {}", error.display()));
+    mv_core::log::log_warn(kLogTarget, format_text("auto save failed: {}", error.display()));
 }
 
 // Saves when the settings want a file, copies, and falls back to a file
@@ -50,8 +50,8 @@ void save_and_copy(state::AppState& state, const Config& settings, CaptureRecord
     auto copied =
         system.copy(record, settings.output.copy_path_after_save, settings.output.clipboard, image);
     if (!copied) {
-        mv_core::logging::log_warn(kLogTarget,
-                                   format_text("clipboard failed: {}", copied.error().display()));
+        mv_core::log::log_warn(kLogTarget,
+                               format_text("clipboard failed: {}", copied.error().display()));
         if (record.saved_path_copy()) {
             record.set_notice("preview.clipboardFallback");
         } else if (capture::save_capture(state, settings, record)) {
@@ -60,10 +60,10 @@ void save_and_copy(state::AppState& state, const Config& settings, CaptureRecord
             record.set_notice(state::error_key(std::move(copied).error()));
         }
     }
-    if (mv_core::logging::enabled(mv_core::logging::Level::Info)) {
+    if (mv_core::log::enabled(mv_core::log::Level::Info)) {
         const float clip_ms = mv_core::ms_between(clip_started, system.monotonic_now());
-        mv_core::logging::log_info(kLogTarget, perf_line(record.mode, record.width, record.height,
-                                                         record.perf, record.encode_ms, clip_ms));
+        mv_core::log::log_info(kLogTarget, perf_line(record.mode, record.width, record.height,
+                                                     record.perf, record.encode_ms, clip_ms));
     }
 }
 
@@ -77,7 +77,7 @@ void add_to_history(state::AppState& state, const Config& settings, CaptureRecor
                     const mv_core::image::Image& image, const PipelineSystem& system) {
     auto row = history_row(record, settings.privacy, system.unix_ms_now());
     if (!row) {
-        mv_core::logging::log_info(kLogTarget, "history: capture not kept (excluded app)");
+        mv_core::log::log_info(kLogTarget, "history: capture not kept (excluded app)");
         return;
     }
     using mv_history::store::AddCaptureResult;
@@ -89,8 +89,7 @@ void add_to_history(state::AppState& state, const Config& settings, CaptureRecor
             return history::store_and_trim(store, image.view(), record.png, *row, keep);
         });
     if (!added) {
-        mv_core::logging::log_warn(kLogTarget,
-                                   format_text("history add failed: {}", added.error()));
+        mv_core::log::log_warn(kLogTarget, format_text("history add failed: {}", added.error()));
         return;
     }
     record.set_history_id(added->item.id);
@@ -114,7 +113,7 @@ void recognise_text(state::AppState& state, CaptureRecord& record,
         return;
     }
     record.copied.store(true);
-    record.set_notice("ocr.copied:" + std::to_string(mv_core::count_chars(found)));
+    record.set_notice("ocr.copied:" + std::to_string(mv_core::text::count_chars(found)));
 }
 
 void show(const CaptureRecord& record, AfterCapture after,
@@ -139,7 +138,7 @@ void show(const CaptureRecord& record, AfterCapture after,
 PipelineSystem portable_system() {
     PipelineSystem system;
     system.encode_png = [](const mv_core::image::ImageView& view) {
-        return mv_core::image::encode_png(view);
+        return mv_core::image::png::encode_png(view);
     };
     system.unix_ms_now = [] { return postprocess::unix_ms_now(); };
     system.recognise = [](state::AppState& state, CaptureRecord& record,

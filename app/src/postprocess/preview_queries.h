@@ -29,10 +29,10 @@ std::string editor_query(std::uint64_t id);
 // "gif=3"
 std::string gif_query(std::uint64_t id);
 // "error=<key>&mode=<the mode's compact JSON>", both encoded.
-std::string error_query(std::string_view key, const mv_core::CaptureMode& mode);
+std::string error_query(std::string_view key, const mv_core::service::CaptureMode& mode);
 
 // {"mode", "key", "detail"} in that order.
-mv_core::json::OrderedTree failed_payload(const mv_core::CaptureMode& mode, std::string key,
-                                          std::string detail);
+mv_core::json::OrderedTree failed_payload(const mv_core::service::CaptureMode& mode,
+                                          std::string key, std::string detail);
 
 }  // namespace mirvane_lib::postprocess

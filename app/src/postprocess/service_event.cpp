@@ -16,7 +16,7 @@ namespace {
 
 using mv_core::service::ServiceEvent;
 
-void report_failure(const mv_core::CaptureMode& mode, const mv_core::Error& error,
+void report_failure(const mv_core::service::CaptureMode& mode, const mv_core::Error& error,
                     const EventSystem& system) {
     std::string key = state::error_key(error);
     std::string query = error_query(key, mode);
@@ -33,9 +33,9 @@ void handle_event(state::AppState& state, ServiceEvent event, const EventSystem&
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, ServiceEvent::Captured>) {
                 if (auto done = system.process_capture(std::move(*value.outcome)); !done) {
-                    mv_core::logging::log_error(
+                    mv_core::log::log_error(
                         kLogTarget,
-                        mv_core::logging::format_text("post-process: {}", done.error().display()));
+                        mv_core::log::format_text("post-process: {}", done.error().display()));
                 }
             } else if constexpr (std::is_same_v<T, ServiceEvent::GifRecorded>) {
                 (void)keep_recording(state, std::move(*value.outcome), system.gif);

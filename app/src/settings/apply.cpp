@@ -82,9 +82,8 @@ void refresh_tray(state::AppState& state, shell::Shell& shell, const ApplyHooks&
         if (menu) {
             (void)shell.set_tray_menu(id, std::move(menu).value());
         } else {
-            mv_core::logging::log_warn(
-                kTrayLogTarget,
-                mv_core::logging::format_text("tray menu: {}", menu.error().display()));
+            mv_core::log::log_warn(
+                kTrayLogTarget, mv_core::log::format_text("tray menu: {}", menu.error().display()));
         }
     }
     (void)shell.set_tray_tooltip(id, state.t("tray.tooltip"));

@@ -47,7 +47,7 @@ public:
 private:
     static bool well_formed(std::string_view text) {
         while (!text.empty()) {
-            const mv_core::Utf8Char c = mv_core::front_char(text);
+            const mv_core::text::Utf8Char c = mv_core::text::front_char(text);
             if (c.code == 0) return false;
             // front_char reads a broken sequence as one U+FFFD byte.
             if (c.code == 0xFFFD && text.substr(0, 3) != "\xEF\xBF\xBD") return false;

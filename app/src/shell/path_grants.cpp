@@ -14,7 +14,7 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // CON, PRN, AUX, NUL, COM0-9, LPT0-9 (also with superscript digits), and
 // the console names: Windows opens the device whatever follows the first dot.
 bool is_reserved_name(std::string_view component) {
-    std::string base = mv_core::to_lower_ascii(component.substr(0, component.find('.')));
+    std::string base = mv_core::text::to_lower_ascii(component.substr(0, component.find('.')));
     while (!base.empty() && base.back() == ' ') base.pop_back();
     static constexpr std::array<std::string_view, 6> kNames = {"con", "prn",    "aux",
                                                                "nul", "conin$", "conout$"};
@@ -83,7 +83,7 @@ mv_core::Result<CanonicalPath, PathRefusal> canonical_path(std::string_view path
         rest = path.substr(2);
     } else if (path.size() >= 3 && is_ascii_letter(path[0]) && path[1] == ':' &&
                is_separator(path[2])) {
-        out.path = {mv_core::to_upper_ascii(path[0]), ':', '\\'};
+        out.path = {mv_core::text::to_upper_ascii(path[0]), ':', '\\'};
         rest = path.substr(3);
     } else {
         return PathRefusal::NotAbsolute;
@@ -124,7 +124,7 @@ mv_core::Result<CanonicalPath, PathRefusal> canonical_path(std::string_view path
 mv_core::Status<PathRefusal> PathGrants::grant_file(std::string_view path) {
     auto canonical = canonical_path(path);
     if (!canonical) return canonical.error();
-    const std::string key = mv_core::to_lower_ascii(canonical->path);
+    const std::string key = mv_core::text::to_lower_ascii(canonical->path);
     if (key.back() == '\\') return PathRefusal::NotAbsolute;  // a root is no file
     std::lock_guard lock(mutex_);
     files_.push_back(key);
@@ -134,7 +134,7 @@ mv_core::Status<PathRefusal> PathGrants::grant_file(std::string_view path) {
 mv_core::Status<PathRefusal> PathGrants::grant_folder(std::string_view path) {
     auto canonical = canonical_path(path);
     if (!canonical) return canonical.error();
-    std::string key = mv_core::to_lower_ascii(canonical->path);
+    std::string key = mv_core::text::to_lower_ascii(canonical->path);
     if (key.back() != '\\') key += '\\';
     std::lock_guard lock(mutex_);
     if (std::find(folders_.begin(), folders_.end(), key) == folders_.end()) {
@@ -146,7 +146,7 @@ mv_core::Status<PathRefusal> PathGrants::grant_folder(std::string_view path) {
 mv_core::Result<std::string, PathRefusal> PathGrants::claim_write(std::string_view path) {
     auto canonical = canonical_path(path);
     if (!canonical) return canonical.error();
-    const std::string key = mv_core::to_lower_ascii(canonical->path);
+    const std::string key = mv_core::text::to_lower_ascii(canonical->path);
     {
         std::lock_guard lock(mutex_);
         if (const auto file = std::find(files_.begin(), files_.end(), key); file != files_.end()) {

@@ -10,32 +10,32 @@ mv_history::store::HistoryStore* open_history_locked(AppState& state) {
     if (state.history) return &*state.history;
     auto opened = mv_history::store::HistoryStore::open(state.library_dir);
     if (!opened) {
-        mv_core::logging::log_error(
+        mv_core::log::log_error(
             "mirvane_lib::state",
-            mv_core::logging::format_text("open library: {}", opened.error().display()));
+            mv_core::log::format_text("open library: {}", opened.error().display()));
         return nullptr;
     }
     state.history.emplace(std::move(opened).value());
     if (const auto& kept = state.history->damaged_file_kept()) {
         const std::string file = mv_core::files::path_text(*kept);
-        mv_core::logging::log_warn(
+        mv_core::log::log_warn(
             "mirvane_lib::state",
-            mv_core::logging::format_text("open library: the damaged library was kept as {}; a new "
-                                          "one was started",
-                                          file));
+            mv_core::log::format_text("open library: the damaged library was kept as {}; a new "
+                                      "one was started",
+                                      file));
         state.startup_notices.add({notices::kLibraryDamaged, file});
     }
     return &*state.history;
 }
 
 void log_history_failure(const mv_history::store::HistoryError& error) {
-    mv_core::logging::log_warn("mirvane_lib::state",
-                               mv_core::logging::format_text("history: {}", error.display()));
+    mv_core::log::log_warn("mirvane_lib::state",
+                           mv_core::log::format_text("history: {}", error.display()));
 }
 
 void log_history_fault(std::string_view what) {
-    mv_core::logging::log_or_drop(mv_core::logging::Level::Error, "mirvane_lib::state",
-                                  mv_core::logging::format_text("history: {}", what));
+    mv_core::log::log_or_drop(mv_core::log::Level::Error, "mirvane_lib::state",
+                              mv_core::log::format_text("history: {}", what));
 }
 
 }  // namespace detail

@@ -16,8 +16,8 @@ std::string without_controls(std::string_view text, std::size_t limit, bool keep
     std::string kept;
     std::size_t count = 0;
     while (!text.empty() && count < limit) {
-        const mv_core::Utf8Char c = mv_core::front_char(text);
-        if (!mv_core::is_control_char(c.code) || (keep_line_feeds && c.code == U'\n')) {
+        const mv_core::text::Utf8Char c = mv_core::text::front_char(text);
+        if (!mv_core::text::is_control_char(c.code) || (keep_line_feeds && c.code == U'\n')) {
             kept.append(text.substr(0, c.length));
             ++count;
         }
@@ -29,7 +29,7 @@ std::string without_controls(std::string_view text, std::size_t limit, bool keep
 }  // namespace
 
 std::string clean_title(std::string_view title) {
-    return std::string(mv_core::trim_unicode_space(without_controls(title, 120, false)));
+    return std::string(mv_core::text::trim_unicode_space(without_controls(title, 120, false)));
 }
 
 std::string clean_text(std::string_view text) { return without_controls(text, 500, true); }
@@ -57,7 +57,7 @@ void set_title(StepsSession& session, const std::string& cleaned) {
 void set_text(StepsSession& session, std::uint64_t uid, std::string_view cleaned) {
     StepRecord* step = session.find(uid);
     if (!step) return;
-    step->text = std::string(mv_core::trim_unicode_space(cleaned));
+    step->text = std::string(mv_core::text::trim_unicode_space(cleaned));
     step->edited = true;
 }
 

@@ -29,7 +29,7 @@ constexpr std::uint64_t kMaxDecodePixels = 268'435'456;
 
 // A step's screenshot decoded, with its click marked.
 mv_core::Result<Image> marked_picture(const StepRecord& step) {
-    auto picture = mv_core::image::decode_png(step.png, kMaxDecodePixels);
+    auto picture = mv_core::image::png::decode_png(step.png, kMaxDecodePixels);
     if (!picture) return std::move(picture).error();
     if (step.point) draw_step_marker(*picture, *step.point);
     return picture;
@@ -86,7 +86,7 @@ ExportBytes build_archive(const StepsSession& session, ExportFormat format,
     for (const StepRecord& step : session.steps) {
         auto picture = marked_picture(step);
         if (!picture) return state::error_key(std::move(picture).error());
-        auto png = mv_core::image::encode_png(picture->view());
+        auto png = mv_core::image::png::encode_png(picture->view());
         if (!png) return state::error_key(std::move(png).error());
         steps.push_back(ExportStep{std::move(*png), step.text, step.time, step.app, step.title,
                                    step.width, step.height});

@@ -18,7 +18,7 @@ namespace mirvane_lib::steps {
 namespace {
 
 using mv_core::json::OrderedTree;
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 using mv_core::steps::StepCapture;
 
 constexpr char kTarget[] = "mirvane_lib::steps";
@@ -64,7 +64,7 @@ void fit_step_image(StepCapture& capture) {
 
 void add_step(const StepsContext& context, std::uint64_t generation, StepCapture capture) {
     fit_step_image(capture);
-    auto png = mv_core::image::encode_png(capture.image.view());
+    auto png = mv_core::image::png::encode_png(capture.image.view());
     if (!png) return;  // the step is dropped without a word
 
     const bool keep_titles = context.state.config_snapshot().privacy.store_window_titles;
@@ -114,7 +114,7 @@ void mark_double_click(const StepsContext& context, std::uint64_t generation, st
 }
 
 void end_recording(const StepsContext& context, std::uint64_t generation, bool limit) {
-    mv_core::logging::log_info(kTarget, format_text("steps: recording stopped (limit={})", limit));
+    mv_core::log::log_info(kTarget, format_text("steps: recording stopped (limit={})", limit));
     {
         std::lock_guard lock(context.state.steps_lock);
         // Released on this, the worker, thread: that waits for the hook
@@ -157,7 +157,7 @@ mv_core::steps::StepPhrases step_phrases(const state::AppState& state) {
 
 RecorderOptions recorder_options(const state::AppState& state) {
     const std::optional<std::string> setting = state.config_snapshot().hotkeys.steps;
-    const std::string key = setting ? std::string(mv_core::trim_unicode_space(*setting)) : "";
+    const std::string key = setting ? std::string(mv_core::text::trim_unicode_space(*setting)) : "";
     RecorderOptions options;
     options.limit = kStepLimit;
     std::shared_lock lock(state.locale_lock);
@@ -206,7 +206,7 @@ mv_core::Status<std::string> start_recording(const StepsContext& context) {
         previous = std::exchange(state.steps, std::move(session));
     }
     previous.reset();  // its steps go outside the lock
-    mv_core::logging::log_info(kTarget, "steps: recording started");
+    mv_core::log::log_info(kTarget, "steps: recording started");
     emit_steps_changed(context);
     return {};
 }
@@ -227,7 +227,7 @@ void toggle_recording(const StepsContext& context) {
         return;
     }
     auto started = start_recording(context);
-    if (!started) mv_core::logging::log_warn(kTarget, format_text("steps: {}", started.error()));
+    if (!started) mv_core::log::log_warn(kTarget, format_text("steps: {}", started.error()));
 }
 
 void on_recorder_event(const StepsContext& context, std::uint64_t generation, RecorderEvent event) {
@@ -243,7 +243,7 @@ void on_recorder_event(const StepsContext& context, std::uint64_t generation, Re
 void read_step_label(const StepsContext& context, std::uint64_t generation, std::uint64_t uid) {
     const std::optional<LabelSource> source = label_source(context.state, generation, uid);
     if (!source) return;
-    auto picture = mv_core::image::decode_png(source->png, kMaxDecodePixels);
+    auto picture = mv_core::image::png::decode_png(source->png, kMaxDecodePixels);
     if (!picture) return;
     const auto area =
         mv_core::steps::label_area(picture->width(), picture->height(), source->point);
@@ -253,7 +253,7 @@ void read_step_label(const StepsContext& context, std::uint64_t generation, std:
 
     const RecognizedLines lines = context.ports.recognize(*crop);
     if (!lines) {
-        mv_core::logging::log_info(kTarget, format_text("steps: no label ({})", lines.error()));
+        mv_core::log::log_info(kTarget, format_text("steps: no label ({})", lines.error()));
         return;
     }
     const std::optional<std::string> label = mv_core::steps::label_at_point(

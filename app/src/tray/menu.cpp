@@ -6,14 +6,14 @@ namespace mirvane_lib::tray {
 
 namespace {
 
-using mv_core::HotkeyAction;
+using mv_core::hotkey::HotkeyAction;
 using shell::Enabled;
 using shell::MenuEntry;
-using Variant = mv_core::CaptureMode::Variant;
+using Variant = mv_core::service::CaptureMode::Variant;
 
 std::string label_with_hotkey(std::string text, const std::optional<std::string>& hotkey) {
     if (!hotkey) return text;
-    const std::string_view trimmed = mv_core::trim_unicode_space(*hotkey);
+    const std::string_view trimmed = mv_core::text::trim_unicode_space(*hotkey);
     if (trimmed.empty()) return text;
     text += '\t';
     text += trimmed;
@@ -27,18 +27,19 @@ std::string menu_label(const state::AppState& state, std::string_view key, Hotke
     std::optional<std::string> hotkey;
     {
         std::shared_lock lock(state.config_lock);
-        hotkey = state.config.hotkeys.texts()[mv_core::hotkey_action_index(action)];
+        hotkey = state.config.hotkeys.texts()[mv_core::hotkey::hotkey_action_index(action)];
     }
     return label_with_hotkey(std::move(text), hotkey);
 }
 
 std::vector<MenuEntry> menu_entries(const state::AppState& state, bool startup_on) {
     const mv_core::config::Config settings = state.config_snapshot();
-    const mv_core::HotkeyTexts hotkeys = settings.hotkeys.texts();
+    const mv_core::hotkey::HotkeyTexts hotkeys = settings.hotkeys.texts();
     std::shared_lock lock(state.locale_lock);
     const auto& locale = state.locale;
     const auto with = [&](std::string_view key, HotkeyAction action) {
-        return label_with_hotkey(locale.t(key), hotkeys[mv_core::hotkey_action_index(action)]);
+        return label_with_hotkey(locale.t(key),
+                                 hotkeys[mv_core::hotkey::hotkey_action_index(action)]);
     };
     const Enabled last = settings.state.last_region ? Enabled::Yes : Enabled::No;
     const std::string delay =
@@ -74,7 +75,7 @@ std::vector<MenuEntry> menu_entries(const state::AppState& state, bool startup_o
 std::optional<MenuAction> menu_action(std::string_view id) {
     using Kind = MenuAction::Kind;
     const auto capture = [](Variant variant) {
-        return MenuAction{Kind::Capture, mv_core::CaptureMode(variant), std::nullopt};
+        return MenuAction{Kind::Capture, mv_core::service::CaptureMode(variant), std::nullopt};
     };
     const auto plain = [](Kind kind) { return MenuAction{kind, {}, std::nullopt}; };
     const auto show = [](std::optional<std::string> route) {

@@ -21,7 +21,7 @@ inline constexpr std::string_view kTrayId = "mv-tray";
 // The text of `key` in the current language, then a tab and the action's
 // hot key as stored (trimmed) when one is set.
 std::string menu_label(const state::AppState& state, std::string_view key,
-                       mv_core::HotkeyAction action);
+                       mv_core::hotkey::HotkeyAction action);
 
 // The 23 entries in menu order. `startup_on`: whether launch at startup is
 // on in the registry (the check mark of "startup").
@@ -41,7 +41,7 @@ struct MenuAction {
         Exit,
     };
     Kind kind = Kind::Capture;
-    mv_core::CaptureMode mode;
+    mv_core::service::CaptureMode mode;
     std::optional<std::string> route;
 
     friend bool operator==(const MenuAction&, const MenuAction&) = default;

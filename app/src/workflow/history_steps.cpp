@@ -18,13 +18,13 @@ std::string with_tag(std::string_view tags, std::string_view tag) {
     std::vector<std::string_view> pieces;
     while (true) {
         const std::size_t comma = tags.find(',');
-        const std::string_view piece = mv_core::trim_unicode_space(tags.substr(0, comma));
+        const std::string_view piece = mv_core::text::trim_unicode_space(tags.substr(0, comma));
         if (!piece.empty()) pieces.push_back(piece);
         if (comma == std::string_view::npos) break;
         tags.remove_prefix(comma + 1);
     }
     const bool present = std::any_of(pieces.begin(), pieces.end(), [&](std::string_view piece) {
-        return mv_core::equals_ignoring_case(piece, tag);
+        return mv_core::text::equals_ignoring_case(piece, tag);
     });
     if (!present) pieces.push_back(tag);
     std::string joined;
@@ -69,7 +69,7 @@ StepResult run_collection(WorkflowContext& context, const mv_core::config::Step:
             if (!collections) return std::move(collections).error();
             std::optional<std::int64_t> id;
             for (const auto& collection : *collections) {
-                if (mv_core::equals_ignoring_case(collection.name, step.name)) {
+                if (mv_core::text::equals_ignoring_case(collection.name, step.name)) {
                     id = collection.id;
                     break;
                 }

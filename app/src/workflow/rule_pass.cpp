@@ -11,8 +11,8 @@ namespace {
 using mv_core::config::MatchContext;
 using mv_core::config::MatchOutcome;
 using mv_core::config::Workflow;
-using mv_core::logging::format_text;
-using mv_core::logging::Level;
+using mv_core::log::format_text;
+using mv_core::log::Level;
 
 // Whether the rule applies. The text is recognised only for a rule that
 // all its other conditions already admit; none when it could not be

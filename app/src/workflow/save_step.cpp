@@ -18,7 +18,7 @@ namespace {
 // pass for the capture.
 class NewFileGuard {
 public:
-    NewFileGuard(mv_core::OutputFile& file, std::filesystem::path path)
+    NewFileGuard(mv_core::files::OutputFile& file, std::filesystem::path path)
         : file_(file), path_(std::move(path)) {}
     NewFileGuard(const NewFileGuard&) = delete;
     NewFileGuard& operator=(const NewFileGuard&) = delete;
@@ -31,7 +31,7 @@ public:
     void keep() { kept_ = true; }
 
 private:
-    mv_core::OutputFile& file_;
+    mv_core::files::OutputFile& file_;
     std::filesystem::path path_;
     bool kept_ = false;
 };
@@ -40,7 +40,7 @@ private:
 
 StepResult run_save(WorkflowContext& context, const mv_core::config::Step::Save& step) {
     const mv_core::config::Config settings = context.state.config_snapshot();
-    const std::string_view wanted = mv_core::trim_unicode_space(step.folder);
+    const std::string_view wanted = mv_core::text::trim_unicode_space(step.folder);
     const std::filesystem::path folder =
         wanted.empty() ? context.state.output_folder() : mv_core::files::path_from_utf8(wanted);
     if (!folder.is_absolute()) return std::string("error.save");
@@ -68,8 +68,8 @@ StepResult run_save(WorkflowContext& context, const mv_core::config::Step::Save&
     if (!written) return std::string("error.save");
     guard.keep();
 
-    context.effects.log(mv_core::logging::Level::Info, kLogTarget,
-                        mv_core::logging::format_text("workflow saved {}", created->path));
+    context.effects.log(mv_core::log::Level::Info, kLogTarget,
+                        mv_core::log::format_text("workflow saved {}", created->path));
     context.saved_path = path;
     return {};
 }

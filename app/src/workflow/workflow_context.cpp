@@ -37,7 +37,7 @@ StepEffects portable_effects() {
     effects.recognize = ocr::capture_text;
     effects.sensitive_boxes = find_sensitive_boxes;
     effects.encode_png = [](const mv_core::image::ImageView& view) {
-        return mv_core::image::encode_png(view);
+        return mv_core::image::png::encode_png(view);
     };
     effects.file_steps = capture::system_file_steps();
     effects.now_ms = [] {
@@ -45,8 +45,9 @@ StepEffects portable_effects() {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
         return ms < 0 ? std::int64_t{0} : static_cast<std::int64_t>(ms);
     };
-    effects.log = [](mv_core::logging::Level level, std::string_view target,
-                     std::string_view message) { mv_core::logging::log(level, target, message); };
+    effects.log = [](mv_core::log::Level level, std::string_view target, std::string_view message) {
+        mv_core::log::log(level, target, message);
+    };
     return effects;
 }
 

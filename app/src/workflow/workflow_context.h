@@ -69,8 +69,7 @@ struct StepEffects {
     capture::SaveFileSteps file_steps;
     // Unix milliseconds.
     std::function<std::int64_t()> now_ms;
-    std::function<void(mv_core::logging::Level, std::string_view target, std::string_view message)>
-        log;
+    std::function<void(mv_core::log::Level, std::string_view target, std::string_view message)> log;
 };
 
 // The effects that need no Windows: text recognition through the record's

@@ -10,8 +10,8 @@
 namespace mirvane_lib::bootstrap {
 namespace {
 
-using mv_core::HotkeyAction;
-using mv_core::HotkeyStatus;
+using mv_core::hotkey::HotkeyAction;
+using mv_core::hotkey::HotkeyStatus;
 using mv_core::json::OrderedTree;
 using mv_core::service::HotkeyReport;
 
@@ -22,7 +22,7 @@ commands::Services fixture_services() {
     services.locale_code = [] { return std::string("zh-CN"); };
     services.os_version = [] { return std::string("10.0.22631"); };
     services.monitors = [] {
-        mv_core::monitors::MonitorInfo monitor;
+        mv_core::screen::MonitorInfo monitor;
         monitor.device = "\\\\.\\DISPLAY1";
         monitor.rect = {0, 0, 1920, 1080};
         monitor.work = {0, 0, 1920, 1040};

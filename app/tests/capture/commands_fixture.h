@@ -39,7 +39,7 @@ inline std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t heigh
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
     auto image = mv_core::image::Image::from_raw(width, height, std::move(pixels));
-    return std::move(mv_core::image::encode_png(image->view())).value();
+    return std::move(mv_core::image::png::encode_png(image->view())).value();
 }
 
 // What the commands asked of the system, and how it answers.
@@ -54,7 +54,7 @@ struct FakeSystem {
     int preview_closes = 0;
     std::vector<std::string> editor_queries;
     mv_core::Point cursor;
-    std::vector<mv_core::monitors::MonitorInfo> monitors;
+    std::vector<mv_core::screen::MonitorInfo> monitors;
     mv_core::Rect virtual_screen{0, 0, 1920, 1080};
 
     bool clipboard_fails = false;
@@ -94,9 +94,9 @@ struct FakeSystem {
             return {};
         };
         s.pins = [this](PinsAction action) { pin_actions.push_back(action); };
-        s.start_delayed_capture = [this](mv_core::CaptureMode mode,
+        s.start_delayed_capture = [this](mv_core::service::CaptureMode mode,
                                          std::optional<std::uint32_t> seconds) {
-            delayed.push_back(mv_core::debug_text(mode) + " " +
+            delayed.push_back(mv_core::service::debug_text(mode) + " " +
                               (seconds ? std::to_string(*seconds) : "none"));
         };
         s.close_preview = [this] { ++preview_closes; };
@@ -107,7 +107,7 @@ struct FakeSystem {
         s.local_now = [] { return mv_core::LocalTime{2025, 3, 7, 9, 5, 1, 42}; };
         s.unix_ms = [] { return std::int64_t{1741338301042}; };
         s.save_steps.write =
-            [this](mv_core::OutputFile& file,
+            [this](mv_core::files::OutputFile& file,
                    std::span<const std::uint8_t> bytes) -> mv_core::Status<mv_core::IoError> {
             if (!save_fails_after_half) return file.write(bytes);
             (void)file.write(bytes.first(bytes.size() / 2));
@@ -189,7 +189,7 @@ protected:
 
     // A library row for the record, as the pipeline would have stored it.
     std::int64_t add_history_row(CaptureRecord& record) {
-        auto image = mv_core::image::decode_png(record.png, 1 << 20);
+        auto image = mv_core::image::png::decode_png(record.png, 1 << 20);
         mv_history::store::NewCapture row;
         row.local_time = "2025-03-07 09:05:01";
         row.source = "region";

@@ -108,7 +108,7 @@ TEST_F(SaveCaptureTest, AWriteOrFlushThatFailsLeavesNoFileAndTheRecordAsItWas) {
     using mv_core::IoError;
     using mv_core::IoErrorKind;
     const auto half_then_full =
-        [](mv_core::OutputFile& file,
+        [](mv_core::files::OutputFile& file,
            std::span<const std::uint8_t> bytes) -> mv_core::Status<IoError> {
         if (auto written = file.write(bytes.first(bytes.size() / 2)); !written) return written;
         return IoError::custom(IoErrorKind::StorageFull, "There is not enough space on the disk.");

@@ -5,11 +5,11 @@
 namespace mirvane_lib::diagnostics {
 namespace {
 
-using mv_core::HotkeyAction;
-using mv_core::HotkeyStatus;
+using mv_core::hotkey::HotkeyAction;
+using mv_core::hotkey::HotkeyStatus;
 
-mv_core::monitors::MonitorInfo monitor(mv_core::Rect rect, std::uint32_t dpi, bool primary) {
-    mv_core::monitors::MonitorInfo info;
+mv_core::screen::MonitorInfo monitor(mv_core::Rect rect, std::uint32_t dpi, bool primary) {
+    mv_core::screen::MonitorInfo info;
     info.device = "\\\\.\\DISPLAY1";
     info.rect = rect;
     info.work = rect;

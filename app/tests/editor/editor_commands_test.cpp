@@ -169,9 +169,9 @@ TEST_F(EditorCommands, SaveAsWritesOnlyADecodedPathTheDialogGranted) {
 
 TEST_F(EditorCommands, PinCentresOnTheCursorInsideTheWorkArea) {
     fake_.monitors = {
-        mv_core::monitors::MonitorInfo{
+        mv_core::screen::MonitorInfo{
             "\\\\.\\DISPLAY1", 0, {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true},
-        mv_core::monitors::MonitorInfo{
+        mv_core::screen::MonitorInfo{
             "\\\\.\\DISPLAY2", 1, {1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, 96, false}};
     const struct {
         mv_core::Point cursor;

@@ -107,12 +107,12 @@ TEST_F(ExportedArchives, BugReportArchiveHoldsTheScreenshotsOldestFirst) {
     system_.os_version = [] { return std::string("10.0.22631"); };
     system_.local_now = [] { return mv_core::LocalTime{2024, 3, 5, 14, 7, 9, 0}; };
     system_.monitors = [] {
-        mv_core::monitors::MonitorInfo primary, side;
+        mv_core::screen::MonitorInfo primary, side;
         primary.rect = {0, 0, 1920, 1080};
         primary.primary = true;
         side.rect = {1920, 0, 2560, 1440};
         side.dpi = 144;
-        return std::vector<mv_core::monitors::MonitorInfo>{primary, side};
+        return std::vector<mv_core::screen::MonitorInfo>{primary, side};
     };
     std::ofstream(local("REPORT.ZIP")) << "an older report";
     auto written = write_bug_report(state_, std::vector<std::int64_t>{newer, older},

@@ -71,7 +71,7 @@ protected:
         const std::vector<std::uint8_t> rgba(std::size_t{facts.width} * facts.height * 4, shade);
         const mv_core::image::ImageView view(rgba, std::uint64_t{facts.width} * 4, facts.width,
                                              facts.height);
-        auto png = mv_core::image::encode_png(view);
+        auto png = mv_core::image::png::encode_png(view);
         EXPECT_TRUE(png);
         auto added = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
             mv_history::store::NewCapture capture;

@@ -67,7 +67,7 @@ TEST(DisplayLine, SizeScaleAndPrimaryStar) {
                  {800, 600, 100, false, "800\u00D7600 @104%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        mv_core::monitors::MonitorInfo monitor;
+        mv_core::screen::MonitorInfo monitor;
         monitor.rect = {0, 0, c.w, c.h};
         monitor.dpi = c.dpi;
         monitor.primary = c.primary;

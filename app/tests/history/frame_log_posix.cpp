@@ -16,14 +16,14 @@
 namespace mirvane_lib::history::test {
 namespace {
 
-namespace logging = mv_core::logging;
+namespace log = mv_core::log;
 
-class Lines : public logging::Sink {
+class Lines : public log::Sink {
 public:
-    bool enabled(logging::Level, std::string_view) const override { return true; }
-    void log(const logging::Record& record) override {
+    bool enabled(log::Level, std::string_view) const override { return true; }
+    void log(const log::Record& record) override {
         std::lock_guard lock(mutex_);
-        lines_.push_back(std::string(logging::level_name(record.level)) + " " +
+        lines_.push_back(std::string(log::level_name(record.level)) + " " +
                          std::string(record.target) + " " + std::string(record.message));
     }
     void flush() override {}
@@ -42,8 +42,8 @@ private:
 [[noreturn]] void run_and_compare() {
     auto sink = std::make_unique<Lines>();
     Lines* lines = sink.get();
-    if (!logging::set_logger(std::move(sink))) std::exit(2);
-    logging::set_max_level(logging::LevelFilter::Trace);
+    if (!log::set_logger(std::move(sink))) std::exit(2);
+    log::set_max_level(log::LevelFilter::Trace);
 
     Library library;
     std::ofstream(library.state.library_dir) << "not a folder";

@@ -139,19 +139,19 @@ TEST(SaveCopy, ReplacesTheTargetThroughATemporaryFileAndLeavesNothingBehindOnFai
     mv_core::test::TempDir dir;
     const fs::path from = dir / "from.png";
     const fs::path to = dir / "to.png";
-    ASSERT_TRUE(mv_core::file_io::write_file(from, "new bytes"));
-    ASSERT_TRUE(mv_core::file_io::write_file(to, "old"));
+    ASSERT_TRUE(mv_core::files::write_file(from, "new bytes"));
+    ASSERT_TRUE(mv_core::files::write_file(to, "old"));
     // A file of the user's with the first temporary name stays untouched.
-    ASSERT_TRUE(mv_core::file_io::write_file(dir / "to.png.mvtmp0", "mine"));
+    ASSERT_TRUE(mv_core::files::write_file(dir / "to.png.mvtmp0", "mine"));
 
     ASSERT_TRUE(copy_through_temporary(from, to));
-    EXPECT_EQ(*mv_core::file_io::read_file(to), "new bytes");
-    EXPECT_EQ(*mv_core::file_io::read_file(dir / "to.png.mvtmp0"), "mine");
+    EXPECT_EQ(*mv_core::files::read_file(to), "new bytes");
+    EXPECT_EQ(*mv_core::files::read_file(dir / "to.png.mvtmp0"), "mine");
     EXPECT_FALSE(fs::exists(dir / "to.png.mvtmp1"));
 
     // A missing source leaves the old target as it was.
     EXPECT_FALSE(copy_through_temporary(dir / "gone.png", to));
-    EXPECT_EQ(*mv_core::file_io::read_file(to), "new bytes");
+    EXPECT_EQ(*mv_core::files::read_file(to), "new bytes");
     // A target whose folder is missing fails and leaves no temporary file.
     EXPECT_FALSE(copy_through_temporary(from, dir / "none" / "x.png"));
     EXPECT_FALSE(fs::exists(dir / "none"));

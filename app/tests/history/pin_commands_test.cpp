@@ -40,13 +40,13 @@ TEST(PinPlace, CentresOnTheCursorAndKeepsThePinInsideTheArea) {
 }
 
 TEST(PinPlace, TheAreaIsTheWorkAreaOfTheMonitorUnderTheCursor) {
-    mv_core::monitors::MonitorInfo main;
+    mv_core::screen::MonitorInfo main;
     main.rect = {0, 0, 1920, 1080};
     main.work = {0, 0, 1920, 1040};
-    mv_core::monitors::MonitorInfo left;
+    mv_core::screen::MonitorInfo left;
     left.rect = {-1920, 0, 1920, 1080};
     left.work = {-1920, 0, 1920, 1050};
-    const std::vector<mv_core::monitors::MonitorInfo> both = {left, main};
+    const std::vector<mv_core::screen::MonitorInfo> both = {left, main};
     const Rect screen{-1920, 0, 3840, 1080};
     EXPECT_EQ(pin_area(both, {-5, 10}, screen), left.work);
     EXPECT_EQ(pin_area(both, {5000, 10}, screen), main.work);  // the nearest
@@ -62,7 +62,7 @@ TEST(HistoryPin, ShowsTheStoredImageNearTheCursorCountsItAndMarksTheFirstPin) {
     shot.width = 400;
     shot.height = 300;
     library.add(shot);
-    mv_core::monitors::MonitorInfo monitor;
+    mv_core::screen::MonitorInfo monitor;
     monitor.work = {0, 0, 1920, 1040};
     library.monitors = {monitor};
     library.cursor = Point{1910, 1030};
@@ -116,10 +116,10 @@ TEST(HistoryCopy, PutsTheBitmapAndTheStoredPngBytesAndCountsTheCopy) {
     shot.height = 2;
     library.add(shot);
     EXPECT_EQ(library.call("history_copy", R"({"id": 1})"), "null");
-    const std::string stored = *mv_core::file_io::read_file(library.file_of(1));
+    const std::string stored = *mv_core::files::read_file(library.file_of(1));
     EXPECT_EQ(std::string(library.clipboard_png.begin(), library.clipboard_png.end()), stored);
     const std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
-    auto image = mv_core::image::decode_png(bytes, 100);
+    auto image = mv_core::image::png::decode_png(bytes, 100);
     ASSERT_TRUE(image);
     EXPECT_EQ(library.clipboard_dib, mv_core::image::to_dib(image->view()));
     EXPECT_EQ(copied_of(library, 1), 1);
@@ -135,7 +135,7 @@ TEST(HistoryCopy, AFailedLoadOrClipboardCopiesAndCountsNothing) {
         {"no such row", [](Library&) {}, "error: error.unknown"},
         {"file removed", [](Library& l) { fs::remove(l.file_of(1)); }, "error: error.history"},
         {"not a png",
-         [](Library& l) { ASSERT_TRUE(mv_core::file_io::write_file(l.file_of(1), "not a png")); },
+         [](Library& l) { ASSERT_TRUE(mv_core::files::write_file(l.file_of(1), "not a png")); },
          "error: error.invalidImage"},
         {"clipboard held", [](Library& l) { l.clipboard_fails = true; }, "error: error.clipboard"},
     };

@@ -91,7 +91,7 @@ public:
         for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
         const mv_core::image::ImageView view(pixels, std::uint64_t{shot.width} * 4, shot.width,
                                              shot.height);
-        auto png = mv_core::image::encode_png(view);
+        auto png = mv_core::image::png::encode_png(view);
         EXPECT_TRUE(png);
         mv_history::store::NewCapture capture;
         capture.created_ms = shot.created_ms;
@@ -144,7 +144,7 @@ public:
     std::set<std::string> granted;
     mv_core::LocalTime local_now{2026, 12, 16, 10, 30, 0, 0};
     std::int64_t clock_ms = 1'797'415'800'000;  // 2026-12-16 10:10 UTC
-    std::vector<mv_core::monitors::MonitorInfo> monitors;
+    std::vector<mv_core::screen::MonitorInfo> monitors;
     mv_core::Rect virtual_screen{0, 0, 1920, 1080};
     std::optional<mv_core::Point> cursor = mv_core::Point{960, 540};
     bool explorer_fails = false;

@@ -122,7 +122,7 @@ TEST(HistoryList, ListsWithRecordingOffAndMarksTheFirstLookOnce) {
     EXPECT_EQ(first["enabled"], false);
     EXPECT_TRUE(library.state.config.state.onboarding.opened_history);
     ASSERT_TRUE(fs::exists(config));
-    const std::string written = *mv_core::file_io::read_file(config);
+    const std::string written = *mv_core::files::read_file(config);
     EXPECT_NE(written.find("\"openedHistory\": true"), std::string::npos) << written;
 
     // The flag is set: the second look writes nothing.

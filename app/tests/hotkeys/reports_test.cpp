@@ -5,13 +5,13 @@
 namespace mirvane_lib::hotkeys {
 namespace {
 
-using mv_core::HotkeyAction;
-using mv_core::HotkeyStatus;
+using mv_core::hotkey::HotkeyAction;
+using mv_core::hotkey::HotkeyStatus;
 using mv_core::service::HotkeyReport;
 
 std::vector<HotkeyReport> all(HotkeyStatus status) {
     std::vector<HotkeyReport> reports;
-    for (HotkeyAction action : mv_core::kHotkeyActions) reports.push_back({action, status});
+    for (HotkeyAction action : mv_core::hotkey::kHotkeyActions) reports.push_back({action, status});
     return reports;
 }
 

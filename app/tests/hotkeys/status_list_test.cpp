@@ -7,8 +7,8 @@
 namespace mirvane_lib::hotkeys {
 namespace {
 
-using mv_core::HotkeyAction;
-using mv_core::HotkeyStatus;
+using mv_core::hotkey::HotkeyAction;
+using mv_core::hotkey::HotkeyStatus;
 
 std::string written(const std::vector<HotkeyStatusEntry>& entries) {
     mv_core::json::OrderedTree payload = mv_core::json::OrderedTree::object();
@@ -23,7 +23,7 @@ struct Report {
 };
 
 TEST(HotkeyStatusList, NineEntriesWithTrimmedBindingsAndReportedStatuses) {
-    mv_core::HotkeyTexts texts;
+    mv_core::hotkey::HotkeyTexts texts;
     texts[0] = " PrintScreen\t";
     texts[1] = "   ";
     texts[6] = "Shift+Win+T";
@@ -51,12 +51,12 @@ TEST(HotkeyStatusList, NineEntriesWithTrimmedBindingsAndReportedStatuses) {
 }
 
 TEST(HotkeyStatusList, NoRegistrationAnswerReadsAllDisabled) {
-    mv_core::HotkeyTexts texts;
+    mv_core::hotkey::HotkeyTexts texts;
     texts.fill(std::string("Ctrl+PrintScreen"));
     const auto entries = hotkey_status_list(texts, std::vector<Report>());
-    ASSERT_EQ(entries.size(), mv_core::kHotkeyActionCount);
+    ASSERT_EQ(entries.size(), mv_core::hotkey::kHotkeyActionCount);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].action, mv_core::kHotkeyActions[i]);
+        EXPECT_EQ(entries[i].action, mv_core::hotkey::kHotkeyActions[i]);
         EXPECT_EQ(entries[i].binding, "Ctrl+PrintScreen");
         EXPECT_EQ(entries[i].status, HotkeyStatus::disabled());
     }

@@ -34,7 +34,7 @@ inline mv_core::image::Image blank_image(std::uint32_t width = 60, std::uint32_t
 }
 
 inline std::vector<std::uint8_t> png_of(const mv_core::image::Image& image) {
-    return *mv_core::image::encode_png(image.view());
+    return *mv_core::image::png::encode_png(image.view());
 }
 
 // One line of one word per text, boxes in the doubled bitmap's pixels.

@@ -74,7 +74,7 @@ Pages recording_pages(TestShell& shell) {
             }};
 }
 
-PreviewSystem recording_system(TestShell& shell, std::vector<mv_core::monitors::MonitorInfo> list) {
+PreviewSystem recording_system(TestShell& shell, std::vector<mv_core::screen::MonitorInfo> list) {
     return {[list] { return list; },
             [&shell](std::uintptr_t handle) {
                 shell.calls.push_back("show-no-activate " + std::to_string(handle));
@@ -322,7 +322,7 @@ TEST(OpenEditor, ClosesTheCardFirstThenUpdatesOrCreatesTheEditor) {
 }
 
 TEST(ShowPreview, MakesSizesPlacesAndShowsANewCardWithoutActivation) {
-    mv_core::monitors::MonitorInfo left, primary;
+    mv_core::screen::MonitorInfo left, primary;
     left.work = {-1920, 0, 1920, 1040};
     left.dpi = 96;
     primary.work = {0, 0, 2560, 1400};
@@ -374,7 +374,7 @@ TEST(ShowPreview, MakesSizesPlacesAndShowsANewCardWithoutActivation) {
 TEST(ShowPreview, AnOpenCardTakesTheQueryAndStaysWhereItIs) {
     TestShell shell;
     shell.handle = 9;
-    mv_core::monitors::MonitorInfo other;
+    mv_core::screen::MonitorInfo other;
     other.work = {5000, 0, 1920, 1040};
     const PreviewSystem system = recording_system(shell, {other});
     show_preview(shell, recording_pages(shell), system, "id=1", std::nullopt);
@@ -418,7 +418,7 @@ TEST(ClosePreview, KeepsTheCardHiddenWhereTheShellCanElseDestroysIt) {
 }
 
 TEST(ShowPreview, AKeptCardComesBackForTheNewQueryPlacedAsANewOne) {
-    mv_core::monitors::MonitorInfo first, second;
+    mv_core::screen::MonitorInfo first, second;
     first.work = {0, 0, 1920, 1040};
     first.dpi = 96;
     first.primary = true;

@@ -10,7 +10,7 @@ namespace mirvane_lib::page_windows {
 namespace {
 
 using mv_core::Rect;
-using mv_core::monitors::MonitorInfo;
+using mv_core::screen::MonitorInfo;
 
 MonitorInfo monitor(Rect rect, Rect work, std::uint32_t dpi, bool primary = false) {
     MonitorInfo info;

@@ -118,7 +118,7 @@ protected:
         }
         return CaptureOutcome{
             0,
-            mv_core::CaptureMode(mv_core::CaptureMode::Variant::Region),
+            mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Region),
             std::move(mv_core::image::Image::from_raw(4, 3, std::move(pixels))).value(),
             std::nullopt,
             std::move(source),

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Calls = std::vector<std::string>;
-using mv_core::CaptureMode;
+using mv_core::service::CaptureMode;
 using mv_core::service::GifOutcome;
 using mv_core::service::ServiceEvent;
 
@@ -283,7 +283,7 @@ TEST_F(ServiceEventTest, AGifWriteThatFailsHalfWayLeavesNoPartialFile) {
         TearDown();
         SetUp();
         system_.gif.file_steps.write =
-            [&](mv_core::OutputFile& file,
+            [&](mv_core::files::OutputFile& file,
                 std::span<const std::uint8_t> bytes) -> mv_core::Status<mv_core::IoError> {
             const auto half = bytes.first(bytes.size() / 2);
             if (auto written = file.write(half); !written) return written;

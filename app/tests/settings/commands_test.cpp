@@ -124,7 +124,7 @@ TEST_F(SettingsCommands, ResetHotkeysRegistersOnlyWhenTheKeysWereNotTheDefaults)
     {
         std::lock_guard lock(program.state.hotkey_status_lock);
         program.state.hotkey_status = {
-            {mv_core::HotkeyAction::Region, mv_core::HotkeyStatus::registered()}};
+            {mv_core::hotkey::HotkeyAction::Region, mv_core::hotkey::HotkeyStatus::registered()}};
     }
     const auto again = call("reset_hotkeys");
     ASSERT_TRUE(again);

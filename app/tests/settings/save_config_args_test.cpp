@@ -151,11 +151,13 @@ TEST(ConfigPayload, HotkeyBindingsFollowTheSection) {
     hotkeys.text.reset();
     hotkeys.gif = "Ctrl+Foo";
     const auto bindings = hotkeys.bindings();
-    ASSERT_EQ(bindings.size(), mv_core::kHotkeyActionCount);
-    EXPECT_EQ(bindings, mv_core::hotkey_bindings(hotkeys.texts()));
-    EXPECT_TRUE(std::holds_alternative<mv_core::HotkeyBinding::Disabled>(bindings[6].binding));
-    EXPECT_TRUE(std::holds_alternative<mv_core::HotkeyBinding::Invalid>(bindings[8].binding));
-    EXPECT_EQ(bindings[8].action, mv_core::HotkeyAction::Gif);
+    ASSERT_EQ(bindings.size(), mv_core::hotkey::kHotkeyActionCount);
+    EXPECT_EQ(bindings, mv_core::hotkey::hotkey_bindings(hotkeys.texts()));
+    EXPECT_TRUE(
+        std::holds_alternative<mv_core::hotkey::HotkeyBinding::Disabled>(bindings[6].binding));
+    EXPECT_TRUE(
+        std::holds_alternative<mv_core::hotkey::HotkeyBinding::Invalid>(bindings[8].binding));
+    EXPECT_EQ(bindings[8].action, mv_core::hotkey::HotkeyAction::Gif);
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ TEST(StepsExport, ReplacesAnExistingFileWholeAndKeepsItWhenWritingFails) {
     ExportFixture f;
     f.record_guide();
     const fs::path target = f.folder / "guide.zip";
-    ASSERT_TRUE(mv_core::file_io::write_file(target, std::string(100000, 'o')));
+    ASSERT_TRUE(mv_core::files::write_file(target, std::string(100000, 'o')));
     ASSERT_TRUE(f.export_as("md", target));
-    auto replaced = mv_core::file_io::read_file(target);
+    auto replaced = mv_core::files::read_file(target);
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->substr(0, 2), "PK");
     EXPECT_LT(replaced->size(), 100000u);

@@ -104,7 +104,7 @@ TEST(StepsEvents, LargeScreenshotIsStoredAt2560WithItsClickScaled) {
     EXPECT_EQ(step.width, 2560u);
     EXPECT_EQ(step.height, 1440u);
     EXPECT_EQ(step.point, (mv_core::Point{2000, 1000}));
-    auto stored = mv_core::image::decode_png(step.png, 1u << 28);
+    auto stored = mv_core::image::png::decode_png(step.png, 1u << 28);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->width(), 2560u);
     EXPECT_EQ(stored->height(), 1440u);

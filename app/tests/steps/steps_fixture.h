@@ -134,8 +134,8 @@ struct Fixture {
     // A step event as the recorder's worker delivers it.
     static RecorderEvent step_event(mv_core::image::Image image, StepAction action,
                                     std::optional<mv_core::Point> point,
-                                    mv_core::WindowInfo window = {"Untitled - Notepad",
-                                                                  "notepad.exe", "Notepad"}) {
+                                    mv_core::window::WindowInfo window = {
+                                        "Untitled - Notepad", "notepad.exe", "Notepad"}) {
         mv_core::steps::StepCapture capture{
             std::move(image), std::move(window), std::move(action), {}, point, 0, 96};
         return RecorderEvent{RecorderEvent::Step{std::move(capture)}};

@@ -8,7 +8,7 @@ namespace {
 using shell::Checked;
 using shell::Enabled;
 using shell::MenuEntryKind;
-using Variant = mv_core::CaptureMode::Variant;
+using Variant = mv_core::service::CaptureMode::Variant;
 
 const char* const kIds[] = {
     "region",       "window", "fullscreen", "all",      "last",    "delay", "fixed",   "scroll",
@@ -106,7 +106,7 @@ TEST(MenuLabel, TrimsTheHotKeyAndDropsABlankOne) {
         state::AppState state;
         state.locale = mv_core::locale::Locale::load("en");
         state.config.hotkeys.region = c.hotkey;
-        EXPECT_EQ(menu_label(state, "tray.region", mv_core::HotkeyAction::Region), c.label);
+        EXPECT_EQ(menu_label(state, "tray.region", mv_core::hotkey::HotkeyAction::Region), c.label);
         EXPECT_EQ(menu_entries(state, false)[0].text, c.label);
     }
 }
@@ -114,7 +114,7 @@ TEST(MenuLabel, TrimsTheHotKeyAndDropsABlankOne) {
 TEST(MenuAction, MapsEveryIdExactly) {
     using Kind = MenuAction::Kind;
     const auto capture = [](Variant v) {
-        return MenuAction{Kind::Capture, mv_core::CaptureMode(v), {}};
+        return MenuAction{Kind::Capture, mv_core::service::CaptureMode(v), {}};
     };
     const struct {
         const char* id;

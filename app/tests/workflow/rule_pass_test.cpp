@@ -47,7 +47,7 @@ protected:
         return run_rules(state_, record_, *image_, after, effects_, events);
     }
     void from_window(std::string process, std::string title) {
-        mv_core::WindowInfo window;
+        mv_core::window::WindowInfo window;
         window.process = std::move(process);
         window.title = std::move(title);
         record_->source = capture::CaptureSource::of_window(std::move(window));

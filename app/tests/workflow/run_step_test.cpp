@@ -142,7 +142,7 @@ TEST_F(RunStep, FailedWriteOrFlushLeavesNoPartialFile) {
                 return mv_core::IoError::last_os_error();
             };
         } else {
-            effects_.file_steps.write = [](mv_core::OutputFile& file,
+            effects_.file_steps.write = [](mv_core::files::OutputFile& file,
                                            std::span<const std::uint8_t> bytes) {
                 auto half = file.write(bytes.first(bytes.size() / 2));
                 EXPECT_TRUE(half);
@@ -177,7 +177,8 @@ TEST_F(RunStep, WorkingImageIsEncodedOncePerChange) {
     ASSERT_TRUE(run_step(run, {Step::CopyImage{}}));
     EXPECT_EQ(recorded_.encodes, 2);
     const Image shown =
-        std::move(mv_core::image::decode_png(recorded_.images.back().second, 1u << 28)).value();
+        std::move(mv_core::image::png::decode_png(recorded_.images.back().second, 1u << 28))
+            .value();
     EXPECT_EQ(shown.width(), 64u);
     EXPECT_EQ(recorded_.images.back().first, mv_core::image::to_dib(run.current_image().view()));
 

@@ -77,7 +77,7 @@ protected:
 
     void use_image(Image image) {
         image_ = std::make_unique<Image>(std::move(image));
-        record_->png = std::move(mv_core::image::encode_png(image_->view())).value();
+        record_->png = std::move(mv_core::image::png::encode_png(image_->view())).value();
         record_->width = image_->width();
         record_->height = image_->height();
     }
@@ -108,7 +108,7 @@ protected:
         };
         effects.encode_png = [this](const mv_core::image::ImageView& view) {
             ++recorded_.encodes;
-            return mv_core::image::encode_png(view);
+            return mv_core::image::png::encode_png(view);
         };
         effects.put_image = [this](std::span<const std::uint8_t> dib,
                                    std::span<const std::uint8_t> png) -> mv_core::Status<> {
@@ -128,9 +128,9 @@ protected:
             return {};
         };
         effects.now_ms = [] { return std::int64_t{1741338301045}; };
-        effects.log = [this](mv_core::logging::Level level, std::string_view target,
+        effects.log = [this](mv_core::log::Level level, std::string_view target,
                              std::string_view message) {
-            recorded_.log.push_back(std::string(mv_core::logging::level_name(level)) + " " +
+            recorded_.log.push_back(std::string(mv_core::log::level_name(level)) + " " +
                                     std::string(target) + " " + std::string(message));
         };
         return effects;
@@ -172,7 +172,7 @@ protected:
     static Image decoded(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-        return std::move(mv_core::image::decode_png(bytes, 1u << 28)).value();
+        return std::move(mv_core::image::png::decode_png(bytes, 1u << 28)).value();
     }
 
     fs::path root_;

@@ -1,6 +1,6 @@
 #include "mv-core/src/clipboard/blocks.h"
 
-namespace mv_core::clipboard_blocks {
+namespace mv_core::clipboard {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::vector<std::uint8_t> unicode_text_block(std::u16string_view text) {
     return out;
 }
 
-}  // namespace mv_core::clipboard_blocks
+}  // namespace mv_core::clipboard

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mv_core::clipboard_blocks {
+namespace mv_core::clipboard {
 
 // The DROPFILES header: offset of the first path, drop point, non-client
 // flag, wide-character flag.
@@ -22,4 +22,4 @@ std::vector<std::uint8_t> drop_files_block(std::span<const std::u16string> paths
 // The text's UTF-16 units followed by one zero unit.
 std::vector<std::uint8_t> unicode_text_block(std::u16string_view text);
 
-}  // namespace mv_core::clipboard_blocks
+}  // namespace mv_core::clipboard

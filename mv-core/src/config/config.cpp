@@ -253,7 +253,7 @@ json::Read<Hotkeys> Hotkeys::deserialize(json::Source& source) {
 }
 json::OrderedTree Hotkeys::serialize() const { return hotkeys_section().write(*this); }
 
-HotkeyTexts Hotkeys::texts() const {
+hotkey::HotkeyTexts Hotkeys::texts() const {
     return {region,    active_window, fullscreen, all_monitors, last_region,
             scrolling, text,          steps,      gif};
 }

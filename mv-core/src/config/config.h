@@ -74,9 +74,9 @@ struct Hotkeys {
 
     static Hotkeys defaults() { return {}; }
     // The nine texts in action order.
-    HotkeyTexts texts() const;
+    hotkey::HotkeyTexts texts() const;
     // Exactly nine bindings in action order (see hotkey_bindings).
-    std::vector<HotkeyBinding> bindings() const { return hotkey_bindings(texts()); }
+    std::vector<hotkey::HotkeyBinding> bindings() const { return hotkey::hotkey_bindings(texts()); }
     static json::Read<Hotkeys> deserialize(json::Source& source);
     json::OrderedTree serialize() const;
     friend bool operator==(const Hotkeys&, const Hotkeys&) = default;

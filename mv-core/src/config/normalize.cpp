@@ -95,7 +95,7 @@ std::vector<FixedSize> parse_fixed_sizes(const std::vector<std::string>& texts) 
 }
 
 bool is_absolute_dir(std::string_view text) {
-    text = trim_unicode_space(text);
+    text = text::trim_unicode_space(text);
     const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const bool drive = text.size() >= 3 && is_letter(text[0]) && text[1] == ':' &&
                        (text[2] == '\\' || text[2] == '/');
@@ -104,8 +104,8 @@ bool is_absolute_dir(std::string_view text) {
                        text[2] != '.' && text[2] != '?';
     if (!drive && !share) return false;
     for (std::string_view rest = text.substr(2); !rest.empty();) {
-        const Utf8Char c = front_char(rest);
-        if (is_control_char(c.code)) return false;
+        const text::Utf8Char c = text::front_char(rest);
+        if (text::is_control_char(c.code)) return false;
         if (c.code < 0x80 && std::string_view("\"*:<>?|").find(static_cast<char>(c.code)) !=
                                  std::string_view::npos) {
             return false;
@@ -119,12 +119,12 @@ std::vector<std::string> clean_app_names(const std::vector<std::string>& names) 
     std::vector<std::string> cleaned;
     for (const auto& name : names) {
         if (cleaned.size() == kMaxExcludedApps) break;
-        std::string_view rest = trim_unicode_space(name);
+        std::string_view rest = text::trim_unicode_space(name);
         std::string kept;
         std::size_t chars = 0;
         while (!rest.empty() && chars < kMaxAppNameChars) {
-            const Utf8Char c = front_char(rest);
-            if (!is_control_char(c.code)) {
+            const text::Utf8Char c = text::front_char(rest);
+            if (!text::is_control_char(c.code)) {
                 kept.append(rest.substr(0, c.length));
                 ++chars;
             }
@@ -132,7 +132,7 @@ std::vector<std::string> clean_app_names(const std::vector<std::string>& names) 
         }
         // Trimmed again: removing a control character or the cut can leave
         // blanks at either end, which a second normalisation would take.
-        kept = std::string(trim_unicode_space(kept));
+        kept = std::string(text::trim_unicode_space(kept));
         if (!kept.empty()) cleaned.push_back(std::move(kept));
     }
     return cleaned;
@@ -162,7 +162,7 @@ Config Config::normalize(Config config) {
     }
     make_ids_unique(config.workflows);
 
-    if (trim_unicode_space(config.output.file_pattern).empty()) {
+    if (text::trim_unicode_space(config.output.file_pattern).empty()) {
         config.output.file_pattern = Output{}.file_pattern;
     }
     if (config.output.save_dir && !is_absolute_dir(*config.output.save_dir))

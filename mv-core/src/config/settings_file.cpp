@@ -44,11 +44,11 @@ Status<Error> keep_unread_file(const std::filesystem::path& path) {
         if (g_unread.count(key_of(path)) == 0) return {};
     }
     const std::filesystem::path backup = backup_path(path);
-    auto copied = file_io::copy_file(path, backup);
+    auto copied = files::copy_file(path, backup);
     if (!copied && copied.error().kind() != IoErrorKind::NotFound) return Error::io(copied.error());
     if (copied) {
-        logging::log_warn(kTarget, logging::format_text("kept the unread settings file as {}",
-                                                        utf8_of(backup.filename())));
+        log::log_warn(kTarget, log::format_text("kept the unread settings file as {}",
+                                                utf8_of(backup.filename())));
     }
     std::lock_guard lock(g_unread_mutex);
     g_unread.erase(key_of(path));
@@ -74,7 +74,7 @@ std::filesystem::path backup_path(const std::filesystem::path& settings) {
 }
 
 SaveSteps SaveSteps::system() {
-    return {file_io::write_file, file_io::flush_file, file_io::replace_file};
+    return {files::write_file, files::flush_file, files::replace_file};
 }
 
 Config Config::load(const std::filesystem::path& path) {
@@ -84,22 +84,22 @@ Config Config::load(const std::filesystem::path& path) {
 
 Config load_reporting(const std::filesystem::path& path,
                       std::optional<std::filesystem::path>& damaged_kept) {
-    auto bytes = file_io::read_file(path);
+    auto bytes = files::read_file(path);
     if (!bytes) {
         if (bytes.error().kind() == IoErrorKind::NotFound) return Config::defaults();
-        logging::log_warn(kTarget, logging::format_text("config read error ({}); using defaults",
-                                                        bytes.error().display()));
+        log::log_warn(kTarget, log::format_text("config read error ({}); using defaults",
+                                                bytes.error().display()));
         remember_unread(path);
         return Config::defaults();
     }
     auto read = Config::deserialize(std::string_view(*bytes));
     if (read) return Config::normalize(std::move(*read));
-    logging::log_warn(kTarget,
-                      logging::format_text("config parse error ({}); backing up and using defaults",
-                                           read.error().display()));
+    log::log_warn(kTarget,
+                  log::format_text("config parse error ({}); backing up and using defaults",
+                                   read.error().display()));
     // Moved, else it is found damaged next time.
     const std::filesystem::path kept = backup_path(path);
-    if (file_io::move_replacing(path, kept)) damaged_kept = kept;
+    if (files::move_replacing(path, kept)) damaged_kept = kept;
     return Config::defaults();
 }
 
@@ -111,7 +111,7 @@ Status<Error> save_with(const std::filesystem::path& path, const Config& config,
                         const SaveSteps& steps) {
     std::lock_guard lock(g_save_mutex);
     if (path.has_parent_path()) {
-        auto created = file_system::create_folders(utf8_of(path.parent_path()));
+        auto created = files::create_folders(utf8_of(path.parent_path()));
         if (!created) return Error::io(created.error());
     }
     std::string text;

@@ -11,18 +11,18 @@ std::string clean_text(std::string_view text, std::size_t max_chars) {
     std::string out;
     std::size_t kept = 0;
     while (!text.empty() && kept < max_chars) {
-        const Utf8Char c = front_char(text);
-        if (!is_control_char(c.code)) {
+        const text::Utf8Char c = text::front_char(text);
+        if (!text::is_control_char(c.code)) {
             out.append(text.substr(0, c.length));
             ++kept;
         }
         text.remove_prefix(c.length);
     }
-    return std::string(trim_unicode_space(out));
+    return std::string(text::trim_unicode_space(out));
 }
 
 std::string normalize_app(std::string_view app) {
-    std::string form = to_lower_ascii(trim_unicode_space(app));
+    std::string form = text::to_lower_ascii(text::trim_unicode_space(app));
     constexpr std::string_view kExe = ".exe";
     if (form.size() >= kExe.size() &&
         form.compare(form.size() - kExe.size(), kExe.size(), kExe) == 0) {
@@ -32,11 +32,12 @@ std::string normalize_app(std::string_view app) {
 }
 
 bool contains_any(std::string_view haystack, std::string_view terms) {
-    const std::string lowered = to_lower_case(haystack);
+    const std::string lowered = text::to_lower_case(haystack);
     while (true) {
         const std::size_t comma = terms.find(',');
-        const std::string_view piece = trim_unicode_space(terms.substr(0, comma));
-        if (!piece.empty() && lowered.find(to_lower_case(piece)) != std::string::npos) return true;
+        const std::string_view piece = text::trim_unicode_space(terms.substr(0, comma));
+        if (!piece.empty() && lowered.find(text::to_lower_case(piece)) != std::string::npos)
+            return true;
         if (comma == std::string_view::npos) return false;
         terms.remove_prefix(comma + 1);
     }

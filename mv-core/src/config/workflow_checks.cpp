@@ -40,7 +40,7 @@ std::optional<Step> repair_step(Step step) {
     return step;
 }
 
-bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
+bool is_blank(std::string_view text) { return text::trim_unicode_space(text).empty(); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mv_core::countdown_layout {
+namespace mv_core::countdown {
 
 namespace {
 constexpr std::int32_t kSide = 96;
@@ -33,4 +33,4 @@ std::uint32_t seconds_left(std::chrono::steady_clock::time_point now,
     return static_cast<std::uint32_t>((left + 999) / 1000);
 }
 
-}  // namespace mv_core::countdown_layout
+}  // namespace mv_core::countdown

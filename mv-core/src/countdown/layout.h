@@ -7,7 +7,7 @@
 
 // Where the countdown and the status bubble stand, and what number the
 // countdown shows: the window-free half of those windows.
-namespace mv_core::countdown_layout {
+namespace mv_core::countdown {
 
 // A length designed for 96 DPI, in pixels at `dpi`: (dpi × L + 48) ÷ 96.
 std::int32_t scaled(std::uint32_t dpi, std::int32_t length);
@@ -26,4 +26,4 @@ std::int32_t corner_ellipse(std::uint32_t dpi);
 std::uint32_t seconds_left(std::chrono::steady_clock::time_point now,
                            std::chrono::steady_clock::time_point deadline);
 
-}  // namespace mv_core::countdown_layout
+}  // namespace mv_core::countdown

@@ -72,7 +72,7 @@ std::string truncate_title(std::string_view text) {
     std::size_t cut = 0;  // the byte length of the first kTitleChars - 1 characters
     while (bytes < text.size()) {
         if (chars == kTitleChars - 1) cut = bytes;
-        bytes += front_char(text.substr(bytes)).length;
+        bytes += text::front_char(text.substr(bytes)).length;
         if (++chars > kTitleChars) return std::string(text.substr(0, cut)) + "\u2026";
     }
     return std::string(text);

@@ -51,7 +51,7 @@ std::string fence_safe(std::string_view text) {
     return locale::replace_all(text, "```", "\u02CB\u02CB\u02CB");
 }
 
-std::string_view trimmed(std::string_view text) noexcept { return trim_unicode_space(text); }
+std::string_view trimmed(std::string_view text) noexcept { return text::trim_unicode_space(text); }
 
 bool is_blank(std::string_view text) noexcept { return trimmed(text).empty(); }
 

@@ -90,7 +90,7 @@ Status<ZipError> ZipWriter::add_entry(std::string_view name, std::string_view te
 
 Status<ZipError> ZipWriter::add_entry(std::string_view name, std::span<const std::uint8_t> data) {
     if (!is_safe_name(name)) return ZipError::invalid_name(std::string(name));
-    std::string folded = to_lower_ascii(name);
+    std::string folded = text::to_lower_ascii(name);
     if (names_.contains(folded)) return ZipError::invalid_name(std::string(name));
 
     const std::uint64_t offset = archive_.size();

@@ -10,7 +10,7 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/files/file_handle.h"
 
-namespace mv_core::file_io {
+namespace mv_core::files {
 
 // A file opened for appending that other processes may read, write,
 // rename and delete while it stays open. Move-only.
@@ -28,8 +28,8 @@ public:
     bool is_deleted() const;
 
 private:
-    explicit AppendFile(files::FileHandle handle) : handle_(std::move(handle)) {}
-    files::FileHandle handle_;
+    explicit AppendFile(FileHandle handle) : handle_(std::move(handle)) {}
+    FileHandle handle_;
 };
 
 // Moves `from` to `to`, replacing a file of that name.
@@ -53,4 +53,4 @@ Status<IoError> replace_file(const std::filesystem::path& from, const std::files
 // Copies the file, replacing `to` if it exists.
 Status<IoError> copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
-}  // namespace mv_core::file_io
+}  // namespace mv_core::files

@@ -7,18 +7,18 @@
 
 #include "mv-core/src/files/file_io.h"
 
-namespace mv_core::file_io {
+namespace mv_core::files {
 
 namespace {
 
-int fd_of(const files::FileHandle& handle) { return static_cast<int>(handle.get()); }
+int fd_of(const FileHandle& handle) { return static_cast<int>(handle.get()); }
 
 }  // namespace
 
 Result<AppendFile, IoError> AppendFile::open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return IoError::last_os_error();
-    return AppendFile(files::FileHandle(fd));
+    return AppendFile(FileHandle(fd));
 }
 
 bool AppendFile::is_deleted() const {
@@ -32,7 +32,7 @@ Status<IoError> move_replacing(const std::filesystem::path& from, const std::fil
 }
 
 Result<std::string, IoError> read_file(const std::filesystem::path& path) {
-    files::FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.is_open()) return IoError::last_os_error();
     std::string bytes;
     char buffer[65536];
@@ -50,14 +50,14 @@ Result<std::string, IoError> read_file(const std::filesystem::path& path) {
 Status<IoError> write_file(const std::filesystem::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return IoError::last_os_error();
-    files::FileHandle file(fd);
+    FileHandle file(fd);
     auto written = file.write_all(bytes);
     if (!written) return written;
     return file.close();
 }
 
 Status<IoError> flush_file(const std::filesystem::path& path) {
-    files::FileHandle fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    FileHandle fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd.is_open()) return IoError::last_os_error();
     if (::fsync(fd_of(fd)) != 0) return IoError::last_os_error();
     return {};
@@ -68,7 +68,7 @@ Status<IoError> replace_file(const std::filesystem::path& from, const std::files
     // The rename lives in the folder; flush that too so that it survives.
     std::filesystem::path folder = to.parent_path();
     if (folder.empty()) folder = ".";
-    files::FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.is_open()) ::fsync(fd_of(dir));
     return {};
 }
@@ -79,4 +79,4 @@ Status<IoError> copy_file(const std::filesystem::path& from, const std::filesyst
     return write_file(to, *bytes);
 }
 
-}  // namespace mv_core::file_io
+}  // namespace mv_core::files

@@ -6,7 +6,7 @@
 #include "mv-core/src/base/result.h"
 
 // The few file-system calls that naming needs, on UTF-8 paths.
-namespace mv_core::file_system {
+namespace mv_core::files {
 
 // The separator this system puts between a folder and a name.
 char path_separator();
@@ -17,4 +17,4 @@ Status<IoError> create_folders(std::string_view path);
 // Whether the entry's metadata can be read; any failure counts as absent.
 bool entry_exists(std::string_view path);
 
-}  // namespace mv_core::file_system
+}  // namespace mv_core::files

@@ -5,7 +5,7 @@
 
 #include "mv-core/src/files/file_system.h"
 
-namespace mv_core::file_system {
+namespace mv_core::files {
 namespace {
 
 bool is_folder(const std::string& path) {
@@ -48,4 +48,4 @@ bool entry_exists(std::string_view path) {
     return ::stat(std::string(path).c_str(), &info) == 0;
 }
 
-}  // namespace mv_core::file_system
+}  // namespace mv_core::files

@@ -9,7 +9,7 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/files/file_handle.h"
 
-namespace mv_core {
+namespace mv_core::files {
 
 // A file open for writing, closed when the object dies. Move-only.
 class OutputFile {
@@ -27,8 +27,8 @@ public:
     Status<IoError> close() { return handle_.close(); }
 
 private:
-    explicit OutputFile(files::FileHandle handle) noexcept : handle_(std::move(handle)) {}
-    files::FileHandle handle_;
+    explicit OutputFile(FileHandle handle) noexcept : handle_(std::move(handle)) {}
+    FileHandle handle_;
 };
 
-}  // namespace mv_core
+}  // namespace mv_core::files

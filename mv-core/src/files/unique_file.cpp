@@ -40,8 +40,8 @@ bool is_plain_extension(std::string_view extension) {
 
 std::string join(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    if (!path.empty() && !windows_path::is_separator(path.back())) {
-        path += file_system::path_separator();
+    if (!path.empty() && !is_separator(path.back())) {
+        path += path_separator();
     }
     path.append(name);
     return path;
@@ -70,7 +70,7 @@ Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view
     const auto folder_failure = [&](const IoError& error) {
         return Error::save(std::string(folder) + ": " + error.display());
     };
-    if (auto made = file_system::create_folders(folder); !made) return folder_failure(made.error());
+    if (auto made = create_folders(folder); !made) return folder_failure(made.error());
 
     const std::string safe_stem = naming::sanitize_file_name(stem);
     auto created = create_new(folder, extension, safe_stem);

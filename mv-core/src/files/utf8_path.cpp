@@ -31,12 +31,12 @@ namespace {
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
             const char32_t low = static_cast<std::uint16_t>(units[i + 1]);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                append_utf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+                text::append_utf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
                 ++i;
                 continue;
             }
         }
-        append_utf8(unit >= 0xD800 && unit <= 0xDFFF ? char32_t{0xFFFD} : unit, out);
+        text::append_utf8(unit >= 0xD800 && unit <= 0xDFFF ? char32_t{0xFFFD} : unit, out);
     }
     return out;
 }
@@ -45,9 +45,9 @@ namespace {
     std::string out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
-        const Utf8Char c = front_char(bytes);
+        const text::Utf8Char c = text::front_char(bytes);
         if (c.code == 0xFFFD && c.length == 1) {
-            append_utf8(0xFFFD, out);
+            text::append_utf8(0xFFFD, out);
         } else {
             out.append(bytes.substr(0, c.length));
         }

@@ -1,6 +1,6 @@
 #include "mv-core/src/files/windows_path.h"
 
-namespace mv_core::windows_path {
+namespace mv_core::files {
 namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -83,4 +83,4 @@ std::optional<std::string_view> parent_folder(std::string_view path) {
     return path.substr(0, end);
 }
 
-}  // namespace mv_core::windows_path
+}  // namespace mv_core::files

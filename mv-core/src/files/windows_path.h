@@ -6,7 +6,7 @@
 
 // Windows path rules as plain text functions, so that every host applies the
 // same rules to drive letters, shares and separators.
-namespace mv_core::windows_path {
+namespace mv_core::files {
 
 // Backslash and slash both separate components.
 bool is_separator(char c);
@@ -28,4 +28,4 @@ std::string_view final_component(std::string_view path);
 // for a root or a relative path of one component.
 std::optional<std::string_view> parent_folder(std::string_view path);
 
-}  // namespace mv_core::windows_path
+}  // namespace mv_core::files

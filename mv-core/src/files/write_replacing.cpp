@@ -16,12 +16,12 @@ constexpr int kPartialNames = 100;
 
 ReplaceSteps system_replace_steps() {
     return {
-        [](mv_core::OutputFile& file, std::span<const std::uint8_t> bytes) {
+        [](mv_core::files::OutputFile& file, std::span<const std::uint8_t> bytes) {
             return file.write(bytes);
         },
-        [](const std::filesystem::path& path) { return mv_core::file_io::flush_file(path); },
+        [](const std::filesystem::path& path) { return mv_core::files::flush_file(path); },
         [](const std::filesystem::path& from, const std::filesystem::path& to) {
-            return mv_core::file_io::replace_file(from, to);
+            return mv_core::files::replace_file(from, to);
         },
     };
 }
@@ -30,12 +30,12 @@ mv_core::Status<mv_core::IoError> write_replacing(const std::filesystem::path& t
                                                   std::span<const std::uint8_t> bytes,
                                                   const ReplaceSteps& steps) {
     std::filesystem::path partial;
-    mv_core::Result<mv_core::OutputFile, mv_core::IoError> file =
+    mv_core::Result<mv_core::files::OutputFile, mv_core::IoError> file =
         mv_core::IoError::custom(mv_core::IoErrorKind::AlreadyExists, "no free partial name");
     for (int n = 1; n <= kPartialNames; ++n) {
         partial = target;
         partial += ".partial-" + std::to_string(n);
-        file = mv_core::OutputFile::create_new(partial);
+        file = mv_core::files::OutputFile::create_new(partial);
         if (file || file.error().kind() != mv_core::IoErrorKind::AlreadyExists) break;
     }
     if (!file) return std::move(file).error();

@@ -17,7 +17,7 @@ namespace mv_core::files {
 
 // The steps after the new file exists; tests replace them to fail half-way.
 struct ReplaceSteps {
-    std::function<mv_core::Status<mv_core::IoError>(mv_core::OutputFile&,
+    std::function<mv_core::Status<mv_core::IoError>(mv_core::files::OutputFile&,
                                                     std::span<const std::uint8_t>)>
         write;
     std::function<mv_core::Status<mv_core::IoError>(const std::filesystem::path&)> flush;

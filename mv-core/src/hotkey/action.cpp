@@ -1,6 +1,6 @@
 #include "mv-core/src/hotkey/action.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::string_view debug_text(HotkeyAction action) {
     return kNames[hotkey_action_index(action)].debug;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 // The nine hot-key actions in the order of the settings' hot-key members.
 // The capture service registers the action at position i under the hot-key
@@ -39,4 +39,4 @@ std::string_view hotkey_action_json_name(HotkeyAction action);
 // The variant name: Region, ActiveWindow ...
 std::string_view debug_text(HotkeyAction action);
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

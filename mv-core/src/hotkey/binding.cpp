@@ -2,14 +2,15 @@
 
 #include "mv-core/src/text/white_space.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 std::vector<HotkeyBinding> hotkey_bindings(const HotkeyTexts& texts) {
     std::vector<HotkeyBinding> bindings;
     bindings.reserve(kHotkeyActionCount);
     for (HotkeyAction action : kHotkeyActions) {
         const std::optional<std::string>& text = texts[hotkey_action_index(action)];
-        const std::string_view trimmed = text ? trim_unicode_space(*text) : std::string_view();
+        const std::string_view trimmed =
+            text ? text::trim_unicode_space(*text) : std::string_view();
         HotkeyBinding binding{action, HotkeyBinding::Disabled{}};
         if (!trimmed.empty()) {
             auto parsed = Hotkey::parse(trimmed);
@@ -24,4 +25,4 @@ std::vector<HotkeyBinding> hotkey_bindings(const HotkeyTexts& texts) {
     return bindings;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

@@ -9,7 +9,7 @@
 #include "mv-core/src/hotkey/action.h"
 #include "mv-core/src/hotkey/key.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 // What the capture service is asked to register for one action.
 struct HotkeyBinding {
@@ -39,4 +39,4 @@ using HotkeyTexts = std::array<std::optional<std::string>, kHotkeyActionCount>;
 // actions are left to the registration.
 std::vector<HotkeyBinding> hotkey_bindings(const HotkeyTexts& texts);
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

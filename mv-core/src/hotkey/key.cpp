@@ -8,7 +8,7 @@
 #include "mv-core/src/text/ascii.h"
 #include "mv-core/src/text/white_space.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 namespace {
 
@@ -30,10 +30,10 @@ Result<Hotkey> Hotkey::parse(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t plus = text.find('+', start);
-        const std::string_view part = trim_unicode_space(
+        const std::string_view part = text::trim_unicode_space(
             text.substr(start, plus == std::string_view::npos ? plus : plus - start));
         if (part.empty()) return Error::invalid_hotkey(std::string(text));
-        const std::string lowered = to_lower_ascii(part);
+        const std::string lowered = text::to_lower_ascii(part);
         if (const auto bit = modifier_of_word(lowered)) {
             hotkey.modifiers |= *bit;
         } else {
@@ -75,4 +75,4 @@ std::string Hotkey::to_text() const {
     return out + key_name_of_code(vk);
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

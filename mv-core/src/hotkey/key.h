@@ -7,7 +7,7 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 // Modifier bits as the system's hot-key registration takes them.
 inline constexpr std::uint32_t kModAlt = 1;
@@ -35,4 +35,4 @@ struct Hotkey {
     friend bool operator==(const Hotkey&, const Hotkey&) = default;
 };
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

@@ -6,7 +6,7 @@
 #include "mv-core/src/hotkey/virtual_keys.h"
 #include "mv-core/src/text/ascii.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 namespace {
 
@@ -84,7 +84,7 @@ std::optional<std::uint32_t> code_of_character(std::string_view text) {
     if (text.size() != 1) return std::nullopt;
     const char c = text[0];
     if (is_digit(c)) return kVkDigit0 + static_cast<std::uint32_t>(c - '0');
-    if (is_letter(c)) return kVkA + static_cast<std::uint32_t>(to_lower_ascii(c) - 'a');
+    if (is_letter(c)) return kVkA + static_cast<std::uint32_t>(text::to_lower_ascii(c) - 'a');
     return std::nullopt;
 }
 
@@ -128,21 +128,21 @@ std::optional<std::uint32_t> code_of_numpad_digit(std::string_view name) {
 
 std::optional<std::uint32_t> modifier_of_word(std::string_view word) {
     for (const ModifierWord& m : kModifierWords) {
-        if (equals_ignoring_case(word, m.word)) return m.bit;
+        if (text::equals_ignoring_case(word, m.word)) return m.bit;
     }
     return std::nullopt;
 }
 
 std::optional<std::string_view> name_of_alias(std::string_view alias) {
     for (const Alias& a : kAliases) {
-        if (equals_ignoring_case(alias, a.alias)) return a.name;
+        if (text::equals_ignoring_case(alias, a.alias)) return a.name;
     }
     return std::nullopt;
 }
 
 std::optional<std::uint32_t> code_of_key_name(std::string_view name) {
     for (const NamedKey& key : kNamedKeys) {
-        if (equals_ignoring_case(name, key.name)) return key.code;
+        if (text::equals_ignoring_case(name, key.name)) return key.code;
     }
     if (auto code = code_of_character(name)) return code;
     if (auto code = code_of_prefixed_character(name)) return code;
@@ -165,4 +165,4 @@ std::string key_name_of_code(std::uint32_t code) {
     return buffer;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 // The texts of hot keys: key names, aliases and modifier words.
 
@@ -23,4 +23,4 @@ std::optional<std::uint32_t> code_of_key_name(std::string_view name);
 // code without a name ("VK0xA2").
 std::string key_name_of_code(std::uint32_t code);
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

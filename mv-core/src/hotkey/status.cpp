@@ -2,7 +2,7 @@
 
 #include "mv-core/src/base/debug_text.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 std::string debug_text(const HotkeyStatus& status) {
     switch (status.kind()) {
@@ -20,4 +20,4 @@ std::string debug_text(const HotkeyStatus& status) {
     return {};
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

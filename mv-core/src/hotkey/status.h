@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 // The outcome of registering one action's hot key.
 class HotkeyStatus {
@@ -42,4 +42,4 @@ private:
 // Registered, InUse, Invalid("duplicate"), Failed("error 5").
 std::string debug_text(const HotkeyStatus& status);
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace mv_core {
+namespace mv_core::hotkey {
 
 // Windows virtual-key codes, spelled out so that portable code needs no
 // <windows.h>; each equals the VK_ constant of the same key.
@@ -49,4 +49,4 @@ inline constexpr std::uint32_t kVkBackslash = 0xDC;     // VK_OEM_5
 inline constexpr std::uint32_t kVkBracketRight = 0xDD;  // VK_OEM_6
 inline constexpr std::uint32_t kVkQuote = 0xDE;         // VK_OEM_7
 
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

@@ -178,7 +178,7 @@ ReadStatus TextReader::parse_escape(std::string& out) {
     const unsigned n1 = *first;
     if (n1 >= 0xDC00 && n1 <= 0xDFFF) return error("lone leading surrogate in hex escape");
     if (n1 < 0xD800 || n1 > 0xDBFF) {
-        append_utf8(static_cast<char32_t>(n1), out);
+        text::append_utf8(static_cast<char32_t>(n1), out);
         return {};
     }
     // A leading surrogate must be followed by an escaped trailing one.
@@ -190,7 +190,8 @@ ReadStatus TextReader::parse_escape(std::string& out) {
     if (!second) return std::move(second).error();
     const unsigned n2 = *second;
     if (n2 < 0xDC00 || n2 > 0xDFFF) return error("lone leading surrogate in hex escape");
-    append_utf8(static_cast<char32_t>((((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000), out);
+    text::append_utf8(static_cast<char32_t>((((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000),
+                      out);
     return {};
 }
 

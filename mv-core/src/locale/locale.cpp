@@ -9,7 +9,7 @@ namespace mv_core::locale {
 
 std::optional<BuiltinTable> find_table(std::string_view code) {
     for (const BuiltinTable& table : builtin_tables()) {
-        if (equals_ignoring_case(table.code, code)) return table;
+        if (text::equals_ignoring_case(table.code, code)) return table;
     }
     return std::nullopt;
 }
@@ -40,8 +40,8 @@ namespace {
 TextTable read_builtin(const BuiltinTable& table) {
     auto parsed = parse_table(table.json);
     if (parsed) return std::move(*parsed);
-    logging::log_error("mv_core::locale",
-                       logging::format_text("locale table {}: {}", table.code, parsed.error()));
+    log::log_error("mv_core::locale",
+                   log::format_text("locale table {}: {}", table.code, parsed.error()));
     return {};
 }
 

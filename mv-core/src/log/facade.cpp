@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace mv_core::logging {
+namespace mv_core::log {
 
 namespace {
 
@@ -87,4 +87,4 @@ void format_next(std::string& out, std::string_view& pattern) {
 
 }  // namespace detail
 
-}  // namespace mv_core::logging
+}  // namespace mv_core::log

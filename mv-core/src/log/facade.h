@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv_core::logging {
+namespace mv_core::log {
 
 // How important a record is; a smaller value is more important.
 enum class Level : std::uint8_t { Error = 1, Warn, Info, Debug, Trace };
@@ -94,4 +94,4 @@ std::string format_text(std::string_view pattern, const Args&... args) {
     return out;
 }
 
-}  // namespace mv_core::logging
+}  // namespace mv_core::log

@@ -3,10 +3,11 @@
 #include <chrono>
 #include <system_error>
 
-namespace mv_core::logger {
+namespace mv_core::log {
 
 namespace {
 
+// The target the file logger has always logged under: log readers filter on it.
 constexpr std::string_view kTarget = "mv_core::logger";
 
 // Tries for a moment only: a panicking thread must not hang on a writer.
@@ -14,11 +15,11 @@ constexpr int kLockAttempts = 50;
 
 }  // namespace
 
-std::string format_line(std::uint64_t unix_millis, logging::Level level, std::string_view target,
+std::string format_line(std::uint64_t unix_millis, Level level, std::string_view target,
                         std::string_view message) {
     std::string line = std::to_string(unix_millis);
     line += ' ';
-    std::string_view name = logging::level_name(level);
+    std::string_view name = level_name(level);
     line += name;
     line.append(name.size() < 5 ? 5 - name.size() : 0, ' ');
     line += " [";
@@ -35,28 +36,26 @@ std::uint64_t now_unix_millis() {
     return millis < 0 ? 0 : static_cast<std::uint64_t>(millis);
 }
 
-std::optional<file_io::AppendFile> open_log_file(const std::filesystem::path& path) {
+std::optional<files::AppendFile> open_log_file(const std::filesystem::path& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > kRotateAbove) {
         std::filesystem::path old = path;
         old.replace_extension(".log.1");
-        (void)file_io::move_replacing(path, old);  // a failed move only means a longer log
+        (void)files::move_replacing(path, old);  // a failed move only means a longer log
     }
-    auto file = file_io::AppendFile::open(path);
+    auto file = files::AppendFile::open(path);
     if (!file) return std::nullopt;
-    return std::optional<file_io::AppendFile>(std::move(*file));
+    return std::optional<files::AppendFile>(std::move(*file));
 }
 
-Logger::Logger(logging::LevelFilter max_level, std::filesystem::path path,
-               std::optional<file_io::AppendFile> file)
+Logger::Logger(LevelFilter max_level, std::filesystem::path path,
+               std::optional<files::AppendFile> file)
     : max_level_(max_level), path_(std::move(path)), file_(std::move(file)) {}
 
-bool Logger::enabled(logging::Level level, std::string_view) const {
-    return logging::passes(level, max_level_);
-}
+bool Logger::enabled(Level level, std::string_view) const { return passes(level, max_level_); }
 
-void Logger::log(const logging::Record& record) {
+void Logger::log(const Record& record) {
     if (!enabled(record.level, record.target)) return;
     const std::string line =
         format_line(now_unix_millis(), record.level, record.target, record.message);
@@ -66,7 +65,7 @@ void Logger::log(const logging::Record& record) {
     writer_.store(std::thread::id());
 }
 
-void Logger::log_without_waiting(const logging::Record& record) {
+void Logger::log_without_waiting(const Record& record) {
     if (!enabled(record.level, record.target)) return;
     // This thread may have died while writing; the lock is then its own.
     if (writer_.load() == std::this_thread::get_id()) return;
@@ -94,13 +93,13 @@ void Logger::write_locked(const std::string& line) {
     if (!file_->write_all(line)) file_.reset();  // the next record opens it again
 }
 
-void init(const std::filesystem::path& folder, logging::LevelFilter max_level) {
+void init(const std::filesystem::path& folder, LevelFilter max_level) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::filesystem::path path = folder / std::filesystem::path(kFileName);
     auto file = open_log_file(path);
-    if (logging::set_logger(std::make_unique<Logger>(max_level, path, std::move(file)))) {
-        logging::set_max_level(max_level);
+    if (set_logger(std::make_unique<Logger>(max_level, path, std::move(file)))) {
+        set_max_level(max_level);
     }
     panic::set_hook([previous = panic::take_hook()](const panic::PanicInfo& info) {
         log_panic(info, previous);
@@ -109,13 +108,13 @@ void init(const std::filesystem::path& folder, logging::LevelFilter max_level) {
 }
 
 void log_panic(const panic::PanicInfo& info, const panic::Hook& previous) {
-    if (logging::max_level() != logging::LevelFilter::Off) {
-        if (logging::Sink* sink = logging::logger()) {
+    if (max_level() != LevelFilter::Off) {
+        if (Sink* sink = logger()) {
             const std::string message = "panic: " + info.description();
-            sink->log_without_waiting({logging::Level::Error, kTarget, message});
+            sink->log_without_waiting({Level::Error, kTarget, message});
         }
     }
     if (previous) previous(info);
 }
 
-}  // namespace mv_core::logger
+}  // namespace mv_core::log

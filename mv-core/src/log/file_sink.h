@@ -13,7 +13,7 @@
 #include "mv-core/src/files/file_io.h"
 #include "mv-core/src/log/facade.h"
 
-namespace mv_core::logger {
+namespace mv_core::log {
 
 inline constexpr std::string_view kFileName = "mirvane.log";
 // A log larger than this is moved aside to "mirvane.log.1" when opened.
@@ -23,28 +23,28 @@ inline constexpr std::uintmax_t kRotateAbove = 0x200000;
 // mirvane.log, written straight to the file (no buffering, no thread), so
 // a line is on disk as soon as log() returns. Any thread may log; the file
 // lock is held only to (re)open the file and write one line.
-class Logger final : public logging::Sink {
+class Logger final : public Sink {
 public:
-    Logger(logging::LevelFilter max_level, std::filesystem::path path,
-           std::optional<file_io::AppendFile> file);
+    Logger(LevelFilter max_level, std::filesystem::path path,
+           std::optional<files::AppendFile> file);
 
-    bool enabled(logging::Level level, std::string_view target) const override;
-    void log(const logging::Record& record) override;
+    bool enabled(Level level, std::string_view target) const override;
+    void log(const Record& record) override;
     void flush() override;
-    void log_without_waiting(const logging::Record& record) override;
+    void log_without_waiting(const Record& record) override;
 
 private:
     void write_locked(const std::string& line);
 
-    logging::LevelFilter max_level_;
+    LevelFilter max_level_;
     std::filesystem::path path_;
     std::mutex mutex_;
-    std::atomic<std::thread::id> writer_{};    // the thread holding mutex_, if any
-    std::optional<file_io::AppendFile> file_;  // empty after a failed open or write
+    std::atomic<std::thread::id> writer_{};  // the thread holding mutex_, if any
+    std::optional<files::AppendFile> file_;  // empty after a failed open or write
 };
 
 // "1700000000123 INFO  [mirvane_lib::app] started\n"
-std::string format_line(std::uint64_t unix_millis, logging::Level level, std::string_view target,
+std::string format_line(std::uint64_t unix_millis, Level level, std::string_view target,
                         std::string_view message);
 
 // The current time in whole milliseconds since 1970; 0 before it.
@@ -52,15 +52,15 @@ std::uint64_t now_unix_millis();
 
 // Moves a log larger than kRotateAbove aside to "log.1", then opens the
 // path for appending. Failures are silent: none comes back.
-std::optional<file_io::AppendFile> open_log_file(const std::filesystem::path& path);
+std::optional<files::AppendFile> open_log_file(const std::filesystem::path& path);
 
 // Starts logging to mirvane.log in `folder` (created when missing) and puts
 // the panic hook in place. A second call keeps the first logger.
-void init(const std::filesystem::path& folder, logging::LevelFilter max_level);
+void init(const std::filesystem::path& folder, LevelFilter max_level);
 
 // The panic hook: logs "panic: {}" unless logging is off, then hands the
 // panic on to `previous`, the hook that was in place before init. Never
 // waits on the file lock.
 void log_panic(const panic::PanicInfo& info, const panic::Hook& previous);
 
-}  // namespace mv_core::logger
+}  // namespace mv_core::log

@@ -55,7 +55,7 @@ bool is_forbidden(char c) {
 // CON, NUL, COM1, LPT¹ … open devices instead of files, with any extension,
 // and Windows drops spaces before the extension: "CON .txt" is CON too.
 bool is_device_name(std::string_view name) {
-    std::string upper = to_upper_ascii(name.substr(0, name.find('.')));
+    std::string upper = text::to_upper_ascii(name.substr(0, name.find('.')));
     while (!upper.empty() && upper.back() == ' ') upper.pop_back();
     static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
                                                                  "NUL", "CONIN$", "CONOUT$"};
@@ -90,7 +90,7 @@ std::string app_name(const std::optional<std::string>& app) {
     if (first.code == 0xFFFD && first.length == 1) {
         out += name[0];
     } else {
-        append_upper_case(first.code, out);
+        text::append_upper_case(first.code, out);
     }
     out.append(name.substr(first.length));
     return out;
@@ -166,7 +166,7 @@ std::string sanitize_file_name(std::string_view name) {
     std::size_t start = 0;
     while (start < out.size()) {
         const CodePoint point = decode_utf8(out, start);
-        if (!is_unicode_space(point.code)) break;
+        if (!text::is_unicode_space(point.code)) break;
         start += point.length;
     }
     out.erase(0, start);
@@ -187,18 +187,18 @@ std::string sanitize_file_name(std::string_view name) {
 
 std::optional<std::string> ensure_extension(std::string_view path, std::string_view extension) {
     return ensure_extension(path, extension, [](const std::string& candidate) {
-        return file_system::entry_exists(candidate);
+        return files::entry_exists(candidate);
     });
 }
 
 std::optional<std::string> ensure_extension(std::string_view path, std::string_view extension,
                                             const ExistsFn& exists) {
-    if (!windows_path::is_absolute(path)) return std::nullopt;
-    const std::string_view name = windows_path::final_component(path);
+    if (!files::is_absolute(path)) return std::nullopt;
+    const std::string_view name = files::final_component(path);
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0 &&
-        equals_ignoring_case(name.substr(dot + 1), extension)) {
+        text::equals_ignoring_case(name.substr(dot + 1), extension)) {
         return std::string(path);
     }
 

@@ -11,7 +11,7 @@ Rect grow(const Rect& r, std::int32_t by) {
 
 }  // namespace
 
-std::vector<Rect> damage_rects(const geometry::OverlayLayout& layout, std::int32_t margin) {
+std::vector<Rect> damage_rects(const OverlayLayout& layout, std::int32_t margin) {
     std::vector<Rect> rects;
     rects.reserve(6);
     if (layout.selection) rects.push_back(grow(*layout.selection, margin + 1));

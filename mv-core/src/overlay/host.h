@@ -18,8 +18,7 @@ public:
     virtual ~OverlayHost() = default;
 
     // The extent of `text` in the overlay font of that DPI and weight.
-    virtual geometry::BoxSize measure(const std::string& text, std::uint32_t dpi,
-                                      FontWeight weight) = 0;
+    virtual BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight weight) = 0;
     // Requests a repaint of an area in virtual-screen coordinates.
     virtual void invalidate(const Rect& area) = 0;
     // Moves the mouse pointer; the move comes back as on_move.

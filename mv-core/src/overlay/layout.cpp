@@ -4,7 +4,7 @@
 
 #include "mv-core/src/geometry/dpi_scale.h"
 
-namespace mv_core::geometry {
+namespace mv_core::overlay {
 namespace {
 
 // Not std::clamp: on a monitor smaller than the box the upper end lies below
@@ -22,7 +22,7 @@ Rect fit_box(std::int32_t x, std::int32_t y, BoxSize size, const Rect& monitor) 
 }
 
 Rect place_label(const Rect& selection, BoxSize label, const Rect& monitor, std::uint32_t dpi) {
-    const std::int32_t gap = scale_px(dpi, 6);
+    const std::int32_t gap = geometry::scale_px(dpi, 6);
     const std::int32_t h = std::min(label.h, monitor.h);
     if (selection.y - h - gap >= monitor.y) {
         return fit_box(selection.x, selection.y - h - gap, label, monitor);
@@ -31,13 +31,14 @@ Rect place_label(const Rect& selection, BoxSize label, const Rect& monitor, std:
 }
 
 Crosshair place_crosshair(Point cursor, const Rect& monitor, std::uint32_t dpi) {
-    const std::int32_t line = std::max(1, scale_px(dpi, 1));
+    const std::int32_t line = std::max(1, geometry::scale_px(dpi, 1));
     return {{monitor.x, cursor.y, monitor.w, line}, {cursor.x, monitor.y, line, monitor.h}};
 }
 
 Rect place_hint(BoxSize hint, const Rect& monitor, std::uint32_t dpi) {
     const std::int32_t w = std::min(hint.w, monitor.w);
-    return fit_box(monitor.x + (monitor.w - w) / 2, monitor.y + scale_px(dpi, 24), hint, monitor);
+    return fit_box(monitor.x + (monitor.w - w) / 2, monitor.y + geometry::scale_px(dpi, 24), hint,
+                   monitor);
 }
 
 }  // namespace
@@ -49,9 +50,9 @@ MagnifierLayout place_magnifier(Point cursor, const Rect& monitor, std::uint32_t
     std::int32_t cells = 120 / std::max(zoom, 1);
     cells = cells < 6 ? 5 : (cells | 1);
     const std::int32_t size = cell * cells;
-    const std::int32_t info = scale_px(dpi, 40);
+    const std::int32_t info = geometry::scale_px(dpi, 40);
     const std::int32_t total = size + info;
-    const std::int32_t gap = scale_px(dpi, 24);
+    const std::int32_t gap = geometry::scale_px(dpi, 24);
 
     std::int32_t x = cursor.x + gap;
     if (cursor.x + size + gap > monitor.x + monitor.w) x = cursor.x - size - gap;
@@ -72,4 +73,4 @@ OverlayLayout place_overlay_boxes(const OverlayLayoutInput& in) {
     return layout;
 }
 
-}  // namespace mv_core::geometry
+}  // namespace mv_core::overlay

@@ -8,7 +8,7 @@
 
 #include "mv-core/src/geometry/geometry.h"
 
-namespace mv_core::geometry {
+namespace mv_core::overlay {
 
 struct BoxSize {
     std::int32_t w = 0;
@@ -62,4 +62,4 @@ OverlayLayout place_overlay_boxes(const OverlayLayoutInput& input);
 MagnifierLayout place_magnifier(Point cursor, const Rect& monitor, std::uint32_t dpi,
                                 std::int32_t zoom);
 
-}  // namespace mv_core::geometry
+}  // namespace mv_core::overlay

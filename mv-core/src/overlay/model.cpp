@@ -11,7 +11,6 @@
 namespace mv_core::overlay {
 namespace {
 
-using geometry::BoxSize;
 using geometry::scale_px;
 
 constexpr std::uint32_t kMessageMs = 1500;
@@ -67,7 +66,7 @@ void OverlayModel::on_move(Point at) {
     if (!running()) return;
     cursor_ = at;
     if (pressed_ && !fixed_ && !dragging_) {
-        const monitors::MonitorInfo* monitor = monitors::monitor_at(input_.monitors, at.x, at.y);
+        const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, at.x, at.y);
         const std::int32_t threshold = scale_px(monitor ? monitor->dpi : 96, 3);
         if (std::abs(at.x - press_.x) >= threshold || std::abs(at.y - press_.y) >= threshold) {
             dragging_ = true;
@@ -143,12 +142,12 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
     if (!running()) return;
     const std::int32_t step = modifiers.ctrl ? 10 : 1;
     switch (vk) {
-        case kVkEscape:
+        case hotkey::kVkEscape:
             if (!pending_) return cancel();
             pending_.reset();
             return relayout();
-        case kVkEnter:
-        case kVkSpace:
+        case hotkey::kVkEnter:
+        case hotkey::kVkSpace:
             return confirm();
         case 'P':
             action_ = AfterCapture::Pin;
@@ -182,13 +181,13 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
             return relayout();
         case 'C':
             return copy_colour();
-        case kVkLeft:
+        case hotkey::kVkLeft:
             return arrow(-step, 0, modifiers.shift);
-        case kVkRight:
+        case hotkey::kVkRight:
             return arrow(step, 0, modifiers.shift);
-        case kVkUp:
+        case hotkey::kVkUp:
             return arrow(0, -step, modifiers.shift);
-        case kVkDown:
+        case hotkey::kVkDown:
             return arrow(0, step, modifiers.shift);
         default:
             return;  // F4 of Alt+F4 included: the overlay stays open
@@ -258,7 +257,7 @@ Rect OverlayModel::stepped(Rect r, std::int32_t dx, std::int32_t dy, bool resize
 bool OverlayModel::on_a_monitor(const Rect& r) const {
     return std::any_of(
         input_.monitors.begin(), input_.monitors.end(),
-        [&](const monitors::MonitorInfo& m) { return r.intersect(m.rect).has_value(); });
+        [&](const screen::MonitorInfo& m) { return r.intersect(m.rect).has_value(); });
 }
 
 std::optional<Rect> OverlayModel::fixed_rect() const {
@@ -268,8 +267,7 @@ std::optional<Rect> OverlayModel::fixed_rect() const {
     const std::int64_t wanted_h = std::max<std::uint32_t>(size.height, 1);
     // Inside the monitor under the pointer when the size fits there; the
     // virtual screen's bounding box may hold areas that no monitor shows.
-    const monitors::MonitorInfo* monitor =
-        monitors::monitor_at(input_.monitors, cursor_.x, cursor_.y);
+    const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, cursor_.x, cursor_.y);
     const bool fits = monitor && wanted_w <= monitor->rect.w && wanted_h <= monitor->rect.h;
     const Rect& area = fits ? monitor->rect : input_.virtual_rect;
     const auto w = static_cast<std::int32_t>(std::min<std::int64_t>(wanted_w, area.w));
@@ -284,7 +282,7 @@ std::optional<std::uint32_t> OverlayModel::colour_at(Point at) const {
 }
 
 std::uint64_t OverlayModel::monitor_index_at(Point at) const {
-    const monitors::MonitorInfo* monitor = monitors::monitor_at(input_.monitors, at.x, at.y);
+    const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, at.x, at.y);
     return monitor ? monitor->index : 0;
 }
 
@@ -316,8 +314,7 @@ void OverlayModel::relayout() {
     const bool detect = input_.settings.detect_windows && !dragging_ && !pending_ && !fixed_;
     hovered_ = detect ? candidate_at(cursor_) : std::nullopt;
 
-    const monitors::MonitorInfo* monitor =
-        monitors::monitor_at(input_.monitors, cursor_.x, cursor_.y);
+    const screen::MonitorInfo* monitor = screen::monitor_at(input_.monitors, cursor_.x, cursor_.y);
     const std::uint32_t previous_dpi = dpi_;
     dpi_ = monitor ? monitor->dpi : 96;
     const auto padded = [&](const std::string& text, FontWeight weight) {
@@ -325,7 +322,7 @@ void OverlayModel::relayout() {
         return BoxSize{extent.w + scale_px(dpi_, 16), extent.h + scale_px(dpi_, 8)};
     };
 
-    geometry::OverlayLayoutInput in;
+    OverlayLayoutInput in;
     in.monitor = monitor ? monitor->rect : input_.virtual_rect;
     in.dpi = dpi_;
     in.cursor = cursor_;
@@ -339,7 +336,7 @@ void OverlayModel::relayout() {
     in.magnifier = input_.settings.show_magnifier && !pending_;
     in.crosshair = input_.settings.show_crosshair && !dragging_ && !pending_;
     in.zoom = zoom_;
-    geometry::OverlayLayout next = geometry::place_overlay_boxes(in);
+    OverlayLayout next = place_overlay_boxes(in);
 
     // The old frame was drawn at the old monitor's thickness: a move onto a
     // monitor of lower DPI must still clear all of it.

@@ -18,8 +18,8 @@
 namespace mv_core::overlay {
 
 struct OverlayInput {
-    std::vector<monitors::MonitorInfo> monitors;  // sorted and numbered
-    std::vector<Rect> candidates;                 // snapping windows, front-most first
+    std::vector<screen::MonitorInfo> monitors;  // sorted and numbered
+    std::vector<Rect> candidates;               // snapping windows, front-most first
     OverlaySettings settings;
     FrozenScreen frozen;  // the undimmed grab of `virtual_rect`
     Rect virtual_rect;
@@ -58,7 +58,7 @@ public:
     bool running() const { return !outcome_.has_value(); }
     const std::optional<OverlayChoice>& outcome() const { return outcome_; }
     AfterCapture action() const { return action_; }
-    const geometry::OverlayLayout& layout() const { return layout_; }
+    const OverlayLayout& layout() const { return layout_; }
     const std::string& size_text() const { return size_text_; }
     const std::string& hint_text() const { return hint_text_; }
     Point cursor() const { return cursor_; }
@@ -103,7 +103,7 @@ private:
     std::optional<Rect> pending_;
     std::int32_t zoom_ = 8;
     std::uint32_t dpi_ = 96;
-    geometry::OverlayLayout layout_;
+    OverlayLayout layout_;
 };
 
 // "#RRGGBB" of 0xRRGGBB, upper-case.

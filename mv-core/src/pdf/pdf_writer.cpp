@@ -100,7 +100,7 @@ std::string title_hex(std::string_view title) {
         for (int shift = 12; shift >= 0; shift -= 4) hex += kDigits[(value >> shift) & 0xF];
     };
     while (!title.empty()) {
-        const Utf8Char c = front_char(title);
+        const text::Utf8Char c = text::front_char(title);
         title.remove_prefix(c.length);
         if (c.code >= 0x10000) {
             const std::uint32_t v = c.code - 0x10000;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace mv_core::monitors {
+namespace mv_core::screen {
 
 Rect rect_from_edges(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     // In 64 bits: edges far apart must not wrap into a negative extent.
@@ -69,4 +69,4 @@ json::OrderedTree monitor_to_json(const MonitorInfo& monitor) {
     return out;
 }
 
-}  // namespace mv_core::monitors
+}  // namespace mv_core::screen

@@ -11,7 +11,7 @@
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/json/tree.h"
 
-namespace mv_core::monitors {
+namespace mv_core::screen {
 
 inline constexpr std::uint32_t kDefaultDpi = 96;
 
@@ -44,4 +44,4 @@ const MonitorInfo* monitor_at(std::span<const MonitorInfo> monitors, std::int32_
 // {"index", "device", "rect", "work", "dpi", "primary"} as the pages read it.
 json::OrderedTree monitor_to_json(const MonitorInfo& monitor);
 
-}  // namespace mv_core::monitors
+}  // namespace mv_core::screen

@@ -5,8 +5,7 @@
 
 namespace mv_core::scroll {
 
-std::uint32_t next_notches(std::uint32_t span, const stitch::StitchMatch& match,
-                           std::uint32_t notches) {
+std::uint32_t next_notches(std::uint32_t span, const StitchMatch& match, std::uint32_t notches) {
     std::int64_t body = std::int64_t{span} - match.header - match.footer;
     if (body < 2) body = 1;
     const double per_notch =
@@ -20,7 +19,7 @@ std::uint32_t next_notches(std::uint32_t span, const stitch::StitchMatch& match,
 StepPlan::StepPlan(std::uint32_t span, std::uint32_t cross, std::uint64_t max_frames)
     : span_(span), cross_(cross), max_frames_(max_frames), total_(span) {}
 
-StepOutcome StepPlan::judge(const stitch::StitchMatch& match) {
+StepOutcome StepPlan::judge(const StitchMatch& match) {
     if (match.identical || match.offset == 0) {
         // One still step may be a slow page; two in a row are its end.
         if (still_once_) return StepOutcome::DropAndEnd;

@@ -20,8 +20,7 @@ inline constexpr std::uint64_t kMaxContentPixels = std::uint64_t{1} << 27;
 
 // The notches of the next step after `notches` moved the content by
 // `match.offset` rows over a view `span` rows long.
-std::uint32_t next_notches(std::uint32_t span, const stitch::StitchMatch& match,
-                           std::uint32_t notches);
+std::uint32_t next_notches(std::uint32_t span, const StitchMatch& match, std::uint32_t notches);
 
 // What to do with a frame just grabbed.
 enum class StepOutcome : std::uint8_t {
@@ -43,7 +42,7 @@ public:
     std::uint64_t kept() const noexcept { return kept_; }
 
     // Judges the comparison of the last kept frame with the new one.
-    StepOutcome judge(const stitch::StitchMatch& match);
+    StepOutcome judge(const StitchMatch& match);
 
 private:
     std::uint32_t span_;

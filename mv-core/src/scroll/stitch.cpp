@@ -6,7 +6,7 @@
 
 #include "mv-core/src/scroll/stitch_rows.h"
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 
 namespace {
 
@@ -351,4 +351,4 @@ StitchMatch compare_frames(const ImageView& previous, const ImageView& next, Dir
     return find_offset(analyse_lines(previous, direction), analyse_lines(next, direction).hashes);
 }
 
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

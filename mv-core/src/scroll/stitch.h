@@ -13,7 +13,7 @@
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/scroll/stitch_prefill.h"
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 
 // The rightmost columns (a scroll bar, usually) take no part in row hashes.
 inline constexpr std::uint32_t kMarginColumns = 24;
@@ -157,4 +157,4 @@ StitchResult stitch_vertical(const std::vector<image::Image>& frames);
 // Column x of row y moves to column y of row x.
 image::Image transpose(const image::Image& image);
 
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 
 namespace {
 
@@ -104,4 +104,4 @@ void Prefill::serve(const std::stop_token& stop) noexcept {
     }
 }
 
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 
 struct GrowingBuffer {
     std::vector<std::uint8_t> bytes;  // the content, then zeros
@@ -65,4 +65,4 @@ private:
     std::jthread worker_;  // last: stopped and joined first
 };
 
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

@@ -9,7 +9,7 @@
 #define MV_STITCH_X86 1
 #endif
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 
 namespace {
 
@@ -330,4 +330,4 @@ std::size_t count_matches(const std::uint64_t* a, const std::uint64_t* masks,
     return matches_portable(a, masks, b, count);
 }
 
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

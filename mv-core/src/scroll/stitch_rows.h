@@ -10,7 +10,7 @@
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/scroll/stitch.h"
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 
 enum class Kernel : std::uint8_t { Portable, Avx2 };
 
@@ -29,4 +29,4 @@ RowHashes hash_columns(const image::ImageView& view, Kernel kernel);
 std::size_t count_matches(const std::uint64_t* a, const std::uint64_t* masks,
                           const std::uint64_t* b, std::size_t count, Kernel kernel);
 
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace mv_core {
+namespace mv_core::service {
 
 namespace {
 
@@ -219,4 +219,4 @@ std::string debug_text(const CaptureMode& mode) {
     return out;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::service

@@ -7,7 +7,7 @@
 #include "mv-core/src/json/source.h"
 #include "mv-core/src/json/tree.h"
 
-namespace mv_core {
+namespace mv_core::service {
 
 // What one capture takes. A plain value: the variant, and for Monitor the
 // index of an entry of the monitor list (always 0 for the other variants).
@@ -65,4 +65,4 @@ json::Read<CaptureMode::Variant> capture_mode_variant(std::string_view name);
 // Region, Monitor(2) ...
 std::string debug_text(const CaptureMode& mode);
 
-}  // namespace mv_core
+}  // namespace mv_core::service

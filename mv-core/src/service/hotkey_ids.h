@@ -16,14 +16,15 @@ namespace mv_core::service {
 
 inline constexpr std::uint32_t kGifHotkeyId = 9;
 
-std::uint32_t hotkey_id(HotkeyAction action);
+std::uint32_t hotkey_id(hotkey::HotkeyAction action);
 // The action of identifier 1 to 9; none for any other.
-std::optional<HotkeyAction> action_of_hotkey_id(std::uint64_t id);
+std::optional<hotkey::HotkeyAction> action_of_hotkey_id(std::uint64_t id);
 // The capture an action's hot key starts; none for Steps, which starts none.
-std::optional<CaptureMode> capture_mode_of(HotkeyAction action);
+std::optional<CaptureMode> capture_mode_of(hotkey::HotkeyAction action);
 
 // The actions whose key combination repeats that of an earlier Key binding
 // (modifiers and key compared in full), in binding order.
-std::vector<HotkeyAction> find_duplicate_hotkeys(std::span<const HotkeyBinding> bindings);
+std::vector<hotkey::HotkeyAction> find_duplicate_hotkeys(
+    std::span<const hotkey::HotkeyBinding> bindings);
 
 }  // namespace mv_core::service

@@ -23,11 +23,13 @@ struct CaptureSource {
     enum class Kind : std::uint8_t { Region, Window, Monitor, AllMonitors };
 
     Kind kind = Kind::Region;
-    WindowInfo window;          // Window only
+    window::WindowInfo window;  // Window only
     std::uint64_t monitor = 0;  // Monitor only
 
     static CaptureSource region() { return {}; }
-    static CaptureSource of_window(WindowInfo info) { return {Kind::Window, std::move(info), 0}; }
+    static CaptureSource of_window(window::WindowInfo info) {
+        return {Kind::Window, std::move(info), 0};
+    }
     static CaptureSource of_monitor(std::uint64_t index) { return {Kind::Monitor, {}, index}; }
     static CaptureSource all_monitors() { return {Kind::AllMonitors, {}, 0}; }
 

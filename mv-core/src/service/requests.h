@@ -19,8 +19,8 @@ namespace mv_core::service {
 using Clock = std::chrono::steady_clock;
 
 struct HotkeyReport {
-    HotkeyAction action = HotkeyAction::Region;
-    HotkeyStatus status = HotkeyStatus::disabled();
+    hotkey::HotkeyAction action = hotkey::HotkeyAction::Region;
+    hotkey::HotkeyStatus status = hotkey::HotkeyStatus::disabled();
 
     friend bool operator==(const HotkeyReport&, const HotkeyReport&) = default;
 };
@@ -33,7 +33,7 @@ struct ServiceRequest {
         CaptureMode mode;
     };
     struct RegisterHotkeys {
-        std::vector<HotkeyBinding> bindings;
+        std::vector<hotkey::HotkeyBinding> bindings;
         std::promise<Result<std::vector<HotkeyReport>>> reply;  // answered once
     };
     struct Shutdown {};

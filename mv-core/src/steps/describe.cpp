@@ -45,7 +45,7 @@ std::string app_stem(std::string_view app) {
 }
 
 std::string window_name(std::string_view title, std::string_view app) {
-    const std::string_view trimmed = trim_unicode_space(title);
+    const std::string_view trimmed = text::trim_unicode_space(title);
     if (!trimmed.empty()) return std::string(trimmed);
     return app_stem(app);
 }

@@ -37,31 +37,32 @@ float distance(const LabelWord& word, float x, float y) {
 bool is_label_end(char32_t c) { return c == ' ' || c == '.' || c == '/' || is_alphanumeric(c); }
 
 // The code point that ends `text` and its length in bytes.
-Utf8Char back_char(std::string_view text) {
+text::Utf8Char back_char(std::string_view text) {
     std::size_t start = text.size() - 1;
     // Step back over at most three continuation bytes to a lead byte.
     for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80;
          ++i) {
         --start;
     }
-    const Utf8Char c = front_char(text.substr(start));
+    const text::Utf8Char c = text::front_char(text.substr(start));
     if (start + c.length == text.size()) return c;
     return {0xFFFD, 1};  // a stray byte at the end
 }
 
 std::string_view cut_marks(std::string_view text) {
-    text = trim_unicode_space(text);
-    while (!text.empty() && !is_label_end(front_char(text).code))
-        text.remove_prefix(front_char(text).length);
+    text = text::trim_unicode_space(text);
+    while (!text.empty() && !is_label_end(text::front_char(text).code))
+        text.remove_prefix(text::front_char(text).length);
     while (!text.empty() && !is_label_end(back_char(text).code))
         text.remove_suffix(back_char(text).length);
-    return trim_unicode_space(text);
+    return text::trim_unicode_space(text);
 }
 
 std::string shorten(std::string_view text) {
-    if (count_chars(text) <= kMaxLabelChars) return std::string(text);
+    if (text::count_chars(text) <= kMaxLabelChars) return std::string(text);
     std::size_t at = 0;
-    for (std::size_t n = 0; n + 1 < kMaxLabelChars; ++n) at += front_char(text.substr(at)).length;
+    for (std::size_t n = 0; n + 1 < kMaxLabelChars; ++n)
+        at += text::front_char(text.substr(at)).length;
     std::string out(text.substr(0, at));
     out += "\u2026";
     return out;

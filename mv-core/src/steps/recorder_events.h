@@ -23,8 +23,8 @@ struct RecorderOptions {
 
 // One grabbed step.
 struct StepCapture {
-    image::Image image;  // the whole monitor, without the cursor
-    WindowInfo window;   // empty when there is no window or it is gone
+    image::Image image;         // the whole monitor, without the cursor
+    window::WindowInfo window;  // empty when there is no window or it is gone
     StepAction action;
     Rect monitor;                // the grabbed monitor, virtual-screen pixels
     std::optional<Point> point;  // a click, in image pixels

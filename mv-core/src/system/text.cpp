@@ -2,7 +2,7 @@
 
 #include "mv-core/src/text/ascii.h"
 
-namespace mv_core::system_text {
+namespace mv_core::system {
 namespace {
 
 // C0 controls, DEL, and the C1 controls U+0080 to U+009F (UTF-8 C2 80 to C2 9F).
@@ -28,7 +28,7 @@ std::string autostart_command(std::string_view executable) {
 }
 
 bool autostart_names(std::string_view value, std::string_view executable) {
-    return to_lower_ascii(value).find(to_lower_ascii(executable)) != std::string::npos;
+    return text::to_lower_ascii(value).find(text::to_lower_ascii(executable)) != std::string::npos;
 }
 
 Result<std::string, IoError> reveal_command_line(std::string_view explorer, std::string_view path) {
@@ -44,4 +44,4 @@ Result<std::string, IoError> reveal_command_line(std::string_view explorer, std:
     return command;
 }
 
-}  // namespace mv_core::system_text
+}  // namespace mv_core::system

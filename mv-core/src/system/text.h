@@ -8,7 +8,7 @@
 
 // The texts that the Windows utilities write to the registry and put on
 // command lines, kept apart from the calls so every host can check them.
-namespace mv_core::system_text {
+namespace mv_core::system {
 
 // The launch-at-sign-in command: the executable in double quotes, then
 // " --tray" (the program then starts in the notification area).
@@ -23,4 +23,4 @@ bool autostart_names(std::string_view value, std::string_view executable);
 // character is refused, since it could end the quoted argument early.
 Result<std::string, IoError> reveal_command_line(std::string_view explorer, std::string_view path);
 
-}  // namespace mv_core::system_text
+}  // namespace mv_core::system

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mv_core {
+namespace mv_core::text {
 
 std::string to_lower_ascii(std::string_view text) {
     std::string out(text);
@@ -27,4 +27,4 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) n
            equals_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::text

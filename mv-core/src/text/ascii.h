@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv_core {
+namespace mv_core::text {
 
 // Case folding of the ASCII letters alone: every other byte, UTF-8 ones
 // included, stays as it is. For names fixed by protocols and by Windows
@@ -21,4 +21,4 @@ std::string to_upper_ascii(std::string_view text);
 bool equals_ignoring_case(std::string_view a, std::string_view b) noexcept;
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) noexcept;
 
-}  // namespace mv_core
+}  // namespace mv_core::text

@@ -7,7 +7,7 @@
 #include "mv-core/src/text/upper_case.h"
 #include "mv-core/src/text/utf8.h"
 
-namespace mv_core {
+namespace mv_core::text {
 namespace {
 
 struct LowerCase {
@@ -41,4 +41,4 @@ std::string to_lower_case(std::string_view text) {
     return out;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::text

@@ -6,7 +6,7 @@
 
 #include "mv-core/src/text/utf8.h"
 
-namespace mv_core {
+namespace mv_core::text {
 namespace {
 
 struct UpperCase {
@@ -33,4 +33,4 @@ void append_upper_case(char32_t code, std::string& out) {
     }
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::text

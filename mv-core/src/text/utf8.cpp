@@ -1,6 +1,6 @@
 #include "mv-core/src/text/utf8.h"
 
-namespace mv_core {
+namespace mv_core::text {
 
 Utf8Char front_char(std::string_view text) noexcept {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -55,4 +55,4 @@ void append_utf8(char32_t code, std::string& out) {
     }
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::text

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv_core {
+namespace mv_core::text {
 
 // One character at the front of a UTF-8 text: its code point and how many
 // bytes it takes. A byte that starts no well-formed character counts as
@@ -28,4 +28,4 @@ constexpr bool is_control_char(char32_t c) noexcept {
     return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::text

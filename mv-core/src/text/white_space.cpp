@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace mv_core {
+namespace mv_core::text {
 
 bool is_unicode_space(char32_t c) noexcept {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -57,4 +57,4 @@ std::string_view trim_unicode_space(std::string_view text) noexcept {
     return text;
 }
 
-}  // namespace mv_core
+}  // namespace mv_core::text

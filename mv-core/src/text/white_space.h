@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace mv_core {
+namespace mv_core::text {
 
 // Characters with the Unicode White_Space property (tab to carriage
 // return, space, NEL, no-break space, the wide and narrow spaces, the line
@@ -13,4 +13,4 @@ bool is_unicode_space(char32_t c) noexcept;
 // valid UTF-8 count as text, never as space.
 std::string_view trim_unicode_space(std::string_view text) noexcept;
 
-}  // namespace mv_core
+}  // namespace mv_core::text

@@ -62,7 +62,7 @@ std::vector<std::uint8_t> drop_files_block(std::span<const std::string> paths) {
     std::vector<std::u16string> units;
     units.reserve(paths.size());
     for (const std::string& path : paths) units.push_back(units_of(path));
-    return clipboard_blocks::drop_files_block(units);
+    return mv_core::clipboard::drop_files_block(units);
 }
 
 Status<> put(std::optional<std::span<const std::uint8_t>> dib,
@@ -80,8 +80,7 @@ Status<> put(std::optional<std::span<const std::uint8_t>> dib,
         if (const UINT format = RegisterClipboardFormatW(L"PNG"); format != 0) {
             if (auto set = set_data(format, *png); !set) {
                 // A failure no caller sees: the DIB is there.
-                logging::log_warn(kLogTarget,
-                                  logging::format_text("clipboard PNG: {}", set.error()));
+                log::log_warn(kLogTarget, log::format_text("clipboard PNG: {}", set.error()));
             }
         }
     }
@@ -92,7 +91,7 @@ Status<> put(std::optional<std::span<const std::uint8_t>> dib,
 }
 
 Status<> put_text(std::string_view text) {
-    const std::vector<std::uint8_t> block = clipboard_blocks::unicode_text_block(units_of(text));
+    const std::vector<std::uint8_t> block = mv_core::clipboard::unicode_text_block(units_of(text));
     auto scope = open();
     if (!scope) return std::move(scope).error();
     EmptyClipboard();  // a failure here still lets the text through

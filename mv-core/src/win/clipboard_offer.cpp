@@ -83,8 +83,8 @@ public:
                     png_owed_ = true;
                 } else {
                     // A failure no caller sees: the DIB is there.
-                    logging::log_warn(kLogTarget, logging::format_text("clipboard PNG: error {}",
-                                                                       GetLastError()));
+                    log::log_warn(kLogTarget,
+                                  log::format_text("clipboard PNG: error {}", GetLastError()));
                 }
             }
             image_ = std::move(request.image);
@@ -113,8 +113,8 @@ private:
                     break;
             }
         } catch (const std::exception& e) {
-            logging::log_or_drop(logging::Level::Warn, kLogTarget,
-                                 std::string("clipboard owner: ") + e.what());
+            log::log_or_drop(log::Level::Warn, kLogTarget,
+                             std::string("clipboard owner: ") + e.what());
             return 0;
         } catch (...) {
             return 0;
@@ -146,16 +146,16 @@ private:
             png_owed_ = false;
             set = set_data(png_format_, image_.png);
         }
-        if (!set) logging::log_warn(kLogTarget, logging::format_text("render: {}", set.error()));
+        if (!set) log::log_warn(kLogTarget, log::format_text("render: {}", set.error()));
         if (!dib_owed_ && !png_owed_) forget();
     }
 
     void render_all() {
         if (!dib_owed_ && !png_owed_) return;
         if (!open()) {
-            logging::log_warn(kLogTarget, logging::format_text("render all: OpenClipboard failed "
-                                                               "({})",
-                                                               GetLastError()));
+            log::log_warn(kLogTarget, log::format_text("render all: OpenClipboard failed "
+                                                       "({})",
+                                                       GetLastError()));
             forget();
             return;
         }
@@ -183,8 +183,8 @@ private:
 void run_owner(OwnerThread& thread) {
     Owner owner;
     if (!owner.create()) {
-        logging::log_warn(
-            kLogTarget, logging::format_text("clipboard owner window failed ({})", GetLastError()));
+        log::log_warn(kLogTarget,
+                      log::format_text("clipboard owner window failed ({})", GetLastError()));
         return;  // the queued offers are answered "thread stopped"
     }
     MSG msg;
@@ -218,8 +218,8 @@ public:
             [](OwnerThread& thread) { run_owner(thread); },
             [](OfferRequest& request, const Error& error) { answer(request.reply, {error}); });
         if (!started) {
-            logging::log_warn(
-                kLogTarget, logging::format_text("clipboard owner: {}", started.error().display()));
+            log::log_warn(kLogTarget,
+                          log::format_text("clipboard owner: {}", started.error().display()));
             return nullptr;
         }
         thread_ = std::move(started).value();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kLogTarget[] = "mv_core::win::countdown";
 
-namespace layout = mv_core::countdown_layout;
+namespace layout = mv_core::countdown;
 using Clock = std::chrono::steady_clock;
 
 constexpr wchar_t kClassName[] = L"MirvaneCountdown";
@@ -153,9 +153,9 @@ LRESULT CALLBACK countdown_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
                 return DefWindowProcW(hwnd, msg, wparam, lparam);
         }
     } catch (const std::exception& e) {
-        logging::log_warn(kLogTarget, logging::format_text("countdown: {}", e.what()));
+        log::log_warn(kLogTarget, log::format_text("countdown: {}", e.what()));
     } catch (...) {
-        logging::log_warn(kLogTarget, "countdown: unknown failure");
+        log::log_warn(kLogTarget, "countdown: unknown failure");
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);
 }

@@ -41,7 +41,7 @@ bool post_quit(std::uint32_t thread, std::uint32_t& error) noexcept {
 
 void log_warning(std::string_view target, const std::string& message) noexcept {
     try {
-        logging::log_warn(target, message);
+        log::log_warn(target, message);
     } catch (...) {
     }
 }

@@ -143,13 +143,13 @@ BOOL CALLBACK monitor_enum_proc(HMONITOR handle, HDC, LPRECT, LPARAM data) noexc
         MonitorInfo monitor;
         const std::wstring_view device(info.szDevice, wcsnlen(info.szDevice, CCHDEVICENAME));
         monitor.device = to_utf8(device);
-        monitor.rect = monitors::rect_from_edges(info.rcMonitor.left, info.rcMonitor.top,
-                                                 info.rcMonitor.right, info.rcMonitor.bottom);
-        monitor.work = monitors::rect_from_edges(info.rcWork.left, info.rcWork.top,
-                                                 info.rcWork.right, info.rcWork.bottom);
+        monitor.rect = mv_core::screen::rect_from_edges(
+            info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom);
+        monitor.work = mv_core::screen::rect_from_edges(info.rcWork.left, info.rcWork.top,
+                                                        info.rcWork.right, info.rcWork.bottom);
         monitor.dpi = SUCCEEDED(GetDpiForMonitor(handle, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))
                           ? dpi_x
-                          : monitors::kDefaultDpi;
+                          : mv_core::screen::kDefaultDpi;
         monitor.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
         list.push_back(std::move(monitor));
     } catch (...) {
@@ -161,7 +161,7 @@ BOOL CALLBACK monitor_enum_proc(HMONITOR handle, HDC, LPRECT, LPARAM data) noexc
 std::vector<MonitorInfo> list_monitors() {
     std::vector<MonitorInfo> list;
     EnumDisplayMonitors(nullptr, nullptr, monitor_enum_proc, reinterpret_cast<LPARAM>(&list));
-    monitors::sort_and_number(list);
+    mv_core::screen::sort_and_number(list);
     return list;
 }
 

@@ -19,7 +19,7 @@
 
 namespace mv_core::win::screen {
 
-using monitors::MonitorInfo;
+using mv_core::screen::MonitorInfo;
 
 // An owned 32-bit top-down bitmap section: width × height × 4 bytes of
 // blue, green, red, fourth byte, rows without padding (the Image layout).
@@ -86,6 +86,6 @@ Rect virtual_screen();
 // sorted left to right, then top to bottom, and numbered from 0.
 std::vector<MonitorInfo> list_monitors();
 
-using monitors::monitor_at;
+using mv_core::screen::monitor_at;
 
 }  // namespace mv_core::win::screen

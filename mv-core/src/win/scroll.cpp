@@ -82,7 +82,7 @@ Result<image::Image> grab_when_settled(const Rect& area, HWND bubble) {
 Result<std::vector<image::Image>> run_scroll_capture(const Rect& area, const Rect& bubble_monitor,
                                                      std::uint32_t bubble_dpi,
                                                      const ScrollOptions& options,
-                                                     stitch::Stitcher* stitcher) {
+                                                     mv_core::scroll::Stitcher* stitcher) {
     const CursorRestore cursor;
     // Wheel input goes to the content under the cursor.
     move_cursor(POINT{area.x + area.w / 2, area.y + area.h / 2}, kParkPauseMs);
@@ -95,10 +95,11 @@ Result<std::vector<image::Image>> run_scroll_capture(const Rect& area, const Rec
     const std::int32_t cross = options.horizontal ? area.h : area.w;
     StepPlan plan(static_cast<std::uint32_t>(std::max(span, 0)),
                   static_cast<std::uint32_t>(std::max(cross, 0)), options.max_frames);
-    const stitch::Direction direction =
-        options.horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical;
+    const mv_core::scroll::Direction direction = options.horizontal
+                                                     ? mv_core::scroll::Direction::Horizontal
+                                                     : mv_core::scroll::Direction::Vertical;
 
-    std::optional<stitch::Stitcher> comparing;  // when the caller stitches later
+    std::optional<mv_core::scroll::Stitcher> comparing;  // when the caller stitches later
     if (!stitcher) stitcher = &comparing.emplace(direction);
 
     std::vector<image::Image> frames;

@@ -16,7 +16,7 @@
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/image/image.h"
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 class Stitcher;
 }
 
@@ -36,7 +36,7 @@ struct ScrollOptions {
 Result<std::vector<image::Image>> run_scroll_capture(const Rect& area, const Rect& bubble_monitor,
                                                      std::uint32_t bubble_dpi,
                                                      const ScrollOptions& options,
-                                                     stitch::Stitcher* stitcher = nullptr);
+                                                     mv_core::scroll::Stitcher* stitcher = nullptr);
 
 // A grab of `area` once two grabs 70 ms apart agree, or after about 0.9 s.
 // `bubble` (may be null) is repainted while waiting.

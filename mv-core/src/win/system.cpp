@@ -80,7 +80,7 @@ Status<> set_autostart(bool enable, std::string_view executable) {
         if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return {};
         return Error::other("RegDeleteKeyValueW failed (" + std::to_string(status) + ")");
     }
-    const std::wstring command = to_utf16(system_text::autostart_command(executable));
+    const std::wstring command = to_utf16(mv_core::system::autostart_command(executable));
     const DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
     const LSTATUS status = RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, kAutostartValue, REG_SZ,
                                            command.c_str(), bytes);
@@ -104,7 +104,7 @@ bool autostart_enabled(std::string_view executable) {
                            std::min<std::size_t>(bytes / sizeof(wchar_t), buffer.size()));
     text = text.substr(0, text.find(L'\0'));
     if (!is_valid_utf16(text)) return false;
-    return system_text::autostart_names(to_utf8(text), executable);
+    return mv_core::system::autostart_names(to_utf8(text), executable);
 }
 
 Status<> reveal_in_explorer(std::string_view path) {
@@ -117,7 +117,7 @@ Status<> reveal_in_explorer(std::string_view path) {
     if (explorer.back() != L'\\') explorer += L'\\';
     explorer += L"explorer.exe";
 
-    auto command = system_text::reveal_command_line(to_utf8(explorer), path);
+    auto command = mv_core::system::reveal_command_line(to_utf8(explorer), path);
     if (!command) return Error(std::move(command).error());
     std::wstring command_line = to_utf16(*command);
 

@@ -44,11 +44,11 @@ std::string process_of(HWND hwnd) {
     std::array<wchar_t, kPathUnits> buffer{};
     DWORD length = kPathUnits;
     if (!QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &length)) return {};
-    return window_rules::process_name_from_path(text_of(buffer.data(), length));
+    return mv_core::window::process_name_from_path(text_of(buffer.data(), length));
 }
 
 // The facts of one window, asked of the system only when the filter needs them.
-class SystemWindow final : public window_rules::WindowProbe {
+class SystemWindow final : public mv_core::window::WindowProbe {
 public:
     explicit SystemWindow(HWND hwnd) : hwnd_(hwnd) {}
 
@@ -66,15 +66,15 @@ public:
         }
         return value != 0;
     }
-    window_rules::ExStyle ex_style() override {
+    mv_core::window::ExStyle ex_style() override {
         const auto style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
         return {(style & WS_EX_TRANSPARENT) != 0, (style & WS_EX_LAYERED) != 0};
     }
-    std::optional<window_rules::LayeredAlpha> layered_alpha() override {
+    std::optional<mv_core::window::LayeredAlpha> layered_alpha() override {
         BYTE alpha = 255;
         DWORD flags = 0;
         if (!GetLayeredWindowAttributes(hwnd_, nullptr, &alpha, &flags)) return std::nullopt;
-        return window_rules::LayeredAlpha{alpha, (flags & LWA_ALPHA) != 0};
+        return mv_core::window::LayeredAlpha{alpha, (flags & LWA_ALPHA) != 0};
     }
     std::string class_name() override { return class_of(hwnd_); }
     std::optional<Rect> frame() override { return frame_rect(hwnd_); }
@@ -91,7 +91,7 @@ std::optional<Rect> frame_rect(HWND hwnd) {
         !GetWindowRect(hwnd, &edges)) {
         return std::nullopt;
     }
-    return window_rules::frame_from_edges(edges.left, edges.top, edges.right, edges.bottom);
+    return mv_core::window::frame_from_edges(edges.left, edges.top, edges.right, edges.bottom);
 }
 
 std::optional<std::pair<HWND, Rect>> foreground_window() {
@@ -99,7 +99,7 @@ std::optional<std::pair<HWND, Rect>> foreground_window() {
     if (!foreground) return std::nullopt;
     HWND root = GetAncestor(foreground, GA_ROOT);
     if (!root) root = foreground;
-    if (window_rules::is_desktop_class(class_of(root))) return std::nullopt;
+    if (mv_core::window::is_desktop_class(class_of(root))) return std::nullopt;
     const std::optional<Rect> frame = frame_rect(root);
     if (!frame) return std::nullopt;
     return std::pair{root, *frame};
@@ -117,7 +117,7 @@ BOOL CALLBACK window_filter(HWND hwnd, LPARAM context) noexcept {
     try {
         auto& filter = *reinterpret_cast<WindowFilterContext*>(context);
         SystemWindow window(hwnd);
-        if (auto rect = window_rules::candidate_rect(window, filter.bounds, filter.own_pid)) {
+        if (auto rect = mv_core::window::candidate_rect(window, filter.bounds, filter.own_pid)) {
             filter.candidates.push_back({*rect, hwnd});
         }
     } catch (...) {

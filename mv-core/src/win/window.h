@@ -19,7 +19,7 @@
 
 namespace mv_core::win::window {
 
-using mv_core::WindowInfo;
+using mv_core::window::WindowInfo;
 
 // A window offered for snapping: its visible frame clipped to the bounds
 // of the enumeration.

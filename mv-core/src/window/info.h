@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace mv_core {
+namespace mv_core::window {
 
 // What a capture records about the window it shows.
 struct WindowInfo {
@@ -13,4 +13,4 @@ struct WindowInfo {
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 };
 
-}  // namespace mv_core
+}  // namespace mv_core::window

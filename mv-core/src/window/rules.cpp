@@ -1,6 +1,6 @@
 #include "mv-core/src/window/rules.h"
 
-namespace mv_core::window_rules {
+namespace mv_core::window {
 
 bool is_desktop_class(std::string_view class_name) {
     return class_name == "Progman" || class_name == "WorkerW";
@@ -40,4 +40,4 @@ std::optional<Rect> candidate_rect(WindowProbe& window, const Rect& bounds, std:
     return clipped;
 }
 
-}  // namespace mv_core::window_rules
+}  // namespace mv_core::window

@@ -10,7 +10,7 @@
 
 #include "mv-core/src/geometry/geometry.h"
 
-namespace mv_core::window_rules {
+namespace mv_core::window {
 
 // The desktop background ("Progman", "WorkerW"; case-sensitive) is no
 // window for capture or snapping.
@@ -60,4 +60,4 @@ inline constexpr std::int32_t kMinCandidateSide = 4;
 // 4 × 4 pixels of the bounds. None otherwise.
 std::optional<Rect> candidate_rect(WindowProbe& window, const Rect& bounds, std::uint32_t own_pid);
 
-}  // namespace mv_core::window_rules
+}  // namespace mv_core::window

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace mv_core::clipboard_blocks {
+namespace mv_core::clipboard {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -57,4 +57,4 @@ TEST(UnicodeTextBlock, EndsWithOneZeroUnit) {
 }
 
 }  // namespace
-}  // namespace mv_core::clipboard_blocks
+}  // namespace mv_core::clipboard

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mv_core::countdown_layout {
+namespace mv_core::countdown {
 namespace {
 
 TEST(CountdownLayout, WindowSitsInsideTheTopRightCornerAtEveryDpi) {
@@ -65,4 +65,4 @@ TEST(CountdownLayout, SecondsLeftRoundUpAndStopAtZero) {
 }
 
 }  // namespace
-}  // namespace mv_core::countdown_layout
+}  // namespace mv_core::countdown

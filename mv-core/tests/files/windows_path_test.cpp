@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mv_core::windows_path {
+namespace mv_core::files {
 namespace {
 
 TEST(WindowsPath, RootsOfEveryForm) {
@@ -67,4 +67,4 @@ TEST(WindowsPath, FinalComponentAndParent) {
 }
 
 }  // namespace
-}  // namespace mv_core::windows_path
+}  // namespace mv_core::files

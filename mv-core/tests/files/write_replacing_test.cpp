@@ -39,7 +39,8 @@ TEST(WriteReplacing, AFailureAtAnyStepKeepsTheOldFileWhole) {
         ReplaceSteps steps;
     } cases[] = {
         {"write half",
-         {[&](mv_core::OutputFile& file, std::span<const std::uint8_t> bytes) -> Status<IoError> {
+         {[&](mv_core::files::OutputFile& file,
+              std::span<const std::uint8_t> bytes) -> Status<IoError> {
               (void)file.write(bytes.first(bytes.size() / 2));
               return full;
           },

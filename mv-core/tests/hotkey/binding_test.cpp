@@ -4,7 +4,7 @@
 
 #include "mv-core/src/hotkey/status.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 namespace {
 
 std::string describe(const HotkeyBinding& binding) {
@@ -64,4 +64,4 @@ TEST(HotkeyStatus, DebugTextsQuoteTheirTexts) {
 }
 
 }  // namespace
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

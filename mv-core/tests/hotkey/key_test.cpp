@@ -7,7 +7,7 @@
 
 #include "mv-core/src/hotkey/names.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 namespace {
 
 // "mods vk" in hex, or the error's display text.
@@ -185,4 +185,4 @@ TEST(HotkeyNames, NamesAndAliasesResolve) {
 }
 
 }  // namespace
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

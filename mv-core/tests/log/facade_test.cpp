@@ -4,7 +4,7 @@
 
 #include "mv-core/src/base/error.h"
 
-namespace mv_core::logging {
+namespace mv_core::log {
 namespace {
 
 TEST(FormatText, FillsPlaceholdersInOrder) {
@@ -25,4 +25,4 @@ TEST(LevelFilter, OrdersFromOffToTrace) {
 }
 
 }  // namespace
-}  // namespace mv_core::logging
+}  // namespace mv_core::log

@@ -8,11 +8,9 @@
 
 #include "mv-core/tests/temp_dir.h"
 
-namespace mv_core::logger {
+namespace mv_core::log {
 namespace {
 
-using logging::Level;
-using logging::LevelFilter;
 using test::read_bytes;
 using test::TempDir;
 using test::write_bytes;
@@ -67,7 +65,7 @@ TEST(Logger, DropsRecordsMoreDetailedThanItsLevel) {
     const auto path = dir / "mirvane.log";
     Logger logger(LevelFilter::Info, path, open_log_file(path));
     const Level levels[] = {Level::Error, Level::Warn, Level::Info, Level::Debug, Level::Trace};
-    for (Level level : levels) logger.log({level, "mv_core::config", logging::level_name(level)});
+    for (Level level : levels) logger.log({level, "mv_core::config", level_name(level)});
     logger.flush();
     const auto lines = lines_of(read_bytes(path));
     ASSERT_EQ(lines.size(), 3u);
@@ -162,20 +160,20 @@ TEST(LoggerInit, InstallsOnceLogsPanicsAndChainsToThePreviousHook) {
     init(dir / "logs" / "deep", LevelFilter::Info);
     const auto path = dir / "logs" / "deep" / "mirvane.log";
     ASSERT_TRUE(std::filesystem::exists(path));
-    logging::log_info("mirvane_lib::app", logging::format_text("start {} {}", 1, "x"));
-    logging::log_debug("mirvane_lib::app", "dropped");
+    log_info("mirvane_lib::app", format_text("start {} {}", 1, "x"));
+    log_debug("mirvane_lib::app", "dropped");
 
     // A second init keeps the first logger and level.
     init(dir / "other", LevelFilter::Trace);
-    EXPECT_EQ(logging::max_level(), LevelFilter::Info);
-    logging::log_warn("mv_core::config", "still here");
+    EXPECT_EQ(max_level(), LevelFilter::Info);
+    log_warn("mv_core::config", "still here");
 
     panic::run_guarded([] { throw std::runtime_error("boom"); });
     const int panic_line = __LINE__ - 1;
 
-    logging::set_max_level(LevelFilter::Off);
+    set_max_level(LevelFilter::Off);
     panic::run_guarded([] { throw std::runtime_error("silent"); });
-    logging::set_max_level(LevelFilter::Info);
+    set_max_level(LevelFilter::Info);
 
     const auto lines = lines_of(read_bytes(path));
     ASSERT_EQ(lines.size(), 6u);
@@ -195,4 +193,4 @@ TEST(LoggerInit, InstallsOnceLogsPanicsAndChainsToThePreviousHook) {
 }
 
 }  // namespace
-}  // namespace mv_core::logger
+}  // namespace mv_core::log

@@ -4,7 +4,7 @@
 
 #include "mv-core/src/geometry/dpi_scale.h"
 
-namespace mv_core::geometry {
+namespace mv_core::overlay {
 namespace {
 
 const Rect kMonitor{0, 0, 1920, 1080};
@@ -19,7 +19,7 @@ TEST(DpiScale, RoundsHalfUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dpi) + " dpi, " + std::to_string(c.length));
-        EXPECT_EQ(scale_px(c.dpi, c.length), c.expected);
+        EXPECT_EQ(geometry::scale_px(c.dpi, c.length), c.expected);
     }
 }
 
@@ -153,4 +153,4 @@ TEST(PlaceOverlayBoxes, NeedsASelectionForTheLabel) {
 }
 
 }  // namespace
-}  // namespace mv_core::geometry
+}  // namespace mv_core::overlay

@@ -19,7 +19,7 @@ constexpr const char* kHintFixed = "{size}   Click: capture   S: next size";
 // Records what the model asks of its window.
 class FakeHost : public OverlayHost {
 public:
-    geometry::BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
+    BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
         return {static_cast<std::int32_t>(text.size()) * 7, geometry::scale_px(dpi, 13)};
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
@@ -38,7 +38,7 @@ public:
     bool clipboard_works = true;
 };
 
-monitors::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
+screen::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
     return {"\\\\.\\DISPLAY" + std::to_string(index + 1), index, rect, rect, dpi, index == 0};
 }
 
@@ -169,15 +169,18 @@ TEST_F(OverlayModelTest, ConfirmModeKeepsTheDraggedRegionUntilConfirmed) {
         Step step;
         std::optional<Choice> expected;
     } cases[] = {
-        {"Enter", [](OverlayModel& m) { m.handle_key(kVkEnter, {}); }, Choice::of_region(region)},
-        {"Space", [](OverlayModel& m) { m.handle_key(kVkSpace, {}); }, Choice::of_region(region)},
+        {"Enter", [](OverlayModel& m) { m.handle_key(hotkey::kVkEnter, {}); },
+         Choice::of_region(region)},
+        {"Space", [](OverlayModel& m) { m.handle_key(hotkey::kVkSpace, {}); },
+         Choice::of_region(region)},
         {"plain click",
          [](OverlayModel& m) {
              m.on_press({900, 900});
              m.on_click({900, 900});
          },
          Choice::of_region(region)},
-        {"Esc drops it", [](OverlayModel& m) { m.handle_key(kVkEscape, {}); }, std::nullopt},
+        {"Esc drops it", [](OverlayModel& m) { m.handle_key(hotkey::kVkEscape, {}); },
+         std::nullopt},
         {"right button drops it", [](OverlayModel& m) { m.on_right_press(); }, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -208,7 +211,7 @@ TEST_F(OverlayModelTest, ANewDragReplacesThePendingRegion) {
     EXPECT_FALSE(model_->pending());
     model_->on_click({600, 550});
     EXPECT_EQ(model_->pending(), (Rect{500, 500, 101, 51}));
-    model_->handle_key(kVkEnter, {});
+    model_->handle_key(hotkey::kVkEnter, {});
     EXPECT_EQ(model_->outcome(), Choice::of_region({500, 500, 101, 51}));
 }
 
@@ -223,19 +226,31 @@ TEST_F(OverlayModelTest, ArrowsMoveOrResizeThePendingRegion) {
         KeyModifiers modifiers;
         Rect expected;
     } cases[] = {
-        {"left", {100, 100, 50, 40}, kVkLeft, none, {99, 100, 50, 40}},
-        {"ctrl+right", {100, 100, 50, 40}, kVkRight, ctrl, {110, 100, 50, 40}},
-        {"ctrl+up", {100, 100, 50, 40}, kVkUp, ctrl, {100, 90, 50, 40}},
-        {"down", {100, 100, 50, 40}, kVkDown, none, {100, 101, 50, 40}},
-        {"shift+left narrows", {100, 100, 50, 40}, kVkLeft, shift, {100, 100, 49, 40}},
-        {"ctrl+shift+down grows", {100, 100, 50, 40}, kVkDown, both, {100, 100, 50, 50}},
-        {"never below 1 pixel", {100, 100, 1, 5}, kVkLeft, both, {100, 100, 1, 5}},
-        {"never past the right edge", {1900, 100, 15, 5}, kVkRight, both, {1900, 100, 20, 5}},
-        {"never past the bottom edge", {100, 1070, 5, 8}, kVkDown, both, {100, 1070, 5, 10}},
-        {"moving stops at the left edge", {5, 100, 10, 10}, kVkLeft, ctrl, {0, 100, 10, 10}},
+        {"left", {100, 100, 50, 40}, hotkey::kVkLeft, none, {99, 100, 50, 40}},
+        {"ctrl+right", {100, 100, 50, 40}, hotkey::kVkRight, ctrl, {110, 100, 50, 40}},
+        {"ctrl+up", {100, 100, 50, 40}, hotkey::kVkUp, ctrl, {100, 90, 50, 40}},
+        {"down", {100, 100, 50, 40}, hotkey::kVkDown, none, {100, 101, 50, 40}},
+        {"shift+left narrows", {100, 100, 50, 40}, hotkey::kVkLeft, shift, {100, 100, 49, 40}},
+        {"ctrl+shift+down grows", {100, 100, 50, 40}, hotkey::kVkDown, both, {100, 100, 50, 50}},
+        {"never below 1 pixel", {100, 100, 1, 5}, hotkey::kVkLeft, both, {100, 100, 1, 5}},
+        {"never past the right edge",
+         {1900, 100, 15, 5},
+         hotkey::kVkRight,
+         both,
+         {1900, 100, 20, 5}},
+        {"never past the bottom edge",
+         {100, 1070, 5, 8},
+         hotkey::kVkDown,
+         both,
+         {100, 1070, 5, 10}},
+        {"moving stops at the left edge",
+         {5, 100, 10, 10},
+         hotkey::kVkLeft,
+         ctrl,
+         {0, 100, 10, 10}},
         {"moving stops at the right edge",
          {1905, 100, 10, 10},
-         kVkRight,
+         hotkey::kVkRight,
          ctrl,
          {1910, 100, 10, 10}},
     };
@@ -254,9 +269,9 @@ TEST_F(OverlayModelTest, ArrowsMoveOrResizeThePendingRegion) {
 
 TEST_F(OverlayModelTest, ArrowsWithoutARegionMoveThePointer) {
     open().on_move({400, 300});
-    model_->handle_key(kVkLeft, {});
-    model_->handle_key(kVkDown, {true, false});
-    model_->handle_key(kVkRight, {false, true});
+    model_->handle_key(hotkey::kVkLeft, {});
+    model_->handle_key(hotkey::kVkDown, {true, false});
+    model_->handle_key(hotkey::kVkRight, {false, true});
     EXPECT_EQ(host_.cursor_moves, (std::vector<Point>{{399, 300}, {400, 310}, {401, 300}}));
     EXPECT_TRUE(model_->running());
 }
@@ -334,7 +349,7 @@ TEST_F(OverlayModelTest, ChoosingKeysAndAfterCaptureActions) {
     input_.candidates = {{100, 100, 400, 300}};
     const struct {
         const char* name;
-        std::vector<monitors::MonitorInfo> monitors;
+        std::vector<screen::MonitorInfo> monitors;
         Point cursor;
         std::uint32_t key;
         std::optional<Choice> expected;
@@ -376,10 +391,15 @@ TEST_F(OverlayModelTest, ChoosingKeysAndAfterCaptureActions) {
         {"Enter over a window",
          input_.monitors,
          {200, 200},
-         kVkEnter,
+         hotkey::kVkEnter,
          Choice::of_window(0),
          AfterCapture::None},
-        {"Esc", input_.monitors, {200, 200}, kVkEscape, Choice::cancelled(), AfterCapture::None},
+        {"Esc",
+         input_.monitors,
+         {200, 200},
+         hotkey::kVkEscape,
+         Choice::cancelled(),
+         AfterCapture::None},
         {"F4 of Alt+F4", input_.monitors, {200, 200}, 0x73, std::nullopt, AfterCapture::None},
     };
     for (const auto& c : cases) {
@@ -464,7 +484,7 @@ TEST_F(OverlayModelTest, WhileDraggingOnlyTheSelectionLabelAndMagnifierShow) {
     open();
     model_->on_press({100, 100});
     model_->on_move({300, 250});
-    const geometry::OverlayLayout& layout = model_->layout();
+    const OverlayLayout& layout = model_->layout();
     EXPECT_EQ(layout.selection, (Rect{100, 100, 201, 151}));
     EXPECT_EQ(model_->size_text(), "201 \u00D7 151");
     EXPECT_TRUE(layout.label && layout.magnifier);
@@ -495,7 +515,7 @@ TEST_F(OverlayModelTest, AReleaseWithoutAPressChoosesNothing) {
 TEST_F(OverlayModelTest, TheFirstChoiceStays) {
     open().handle_key('A', {});
     model_->cancel();
-    model_->handle_key(kVkEscape, {});
+    model_->handle_key(hotkey::kVkEscape, {});
     model_->on_press({10, 10});
     model_->on_click({10, 10});
     EXPECT_EQ(model_->outcome(), Choice::all_monitors());
@@ -504,7 +524,7 @@ TEST_F(OverlayModelTest, TheFirstChoiceStays) {
 TEST_F(OverlayModelTest, AMoveRepaintsOnlyTheOldAndTheNewParts) {
     input_.settings.show_crosshair = false;
     open().on_move({500, 500});
-    const geometry::OverlayLayout before = model_->layout();
+    const OverlayLayout before = model_->layout();
     host_.invalidated.clear();
     model_->on_move({600, 520});
     std::vector<Rect> expected = damage_rects(before, 4);
@@ -518,7 +538,7 @@ TEST_F(OverlayModelTest, AMoveRepaintsOnlyTheOldAndTheNewParts) {
 TEST_F(OverlayModelTest, LayoutUsesTheDpiAndMonitorUnderTheCursor) {
     open().on_move({2500, 300});
     EXPECT_EQ(model_->dpi(), 144u);
-    const geometry::OverlayLayout& layout = model_->layout();
+    const OverlayLayout& layout = model_->layout();
     ASSERT_TRUE(layout.magnifier && layout.hint && layout.crosshair);
     EXPECT_EQ(layout.magnifier->cell, 12);
     const std::int32_t hint_w = static_cast<std::int32_t>(std::string(kHint).size()) * 7 + 24;

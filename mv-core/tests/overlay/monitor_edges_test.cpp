@@ -16,7 +16,7 @@ namespace {
 
 class RecordingHost : public OverlayHost {
 public:
-    geometry::BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
+    BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
         return {static_cast<std::int32_t>(text.size()) * 7, geometry::scale_px(dpi, 13)};
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
@@ -29,14 +29,14 @@ public:
 
 struct Layout {
     const char* name;
-    std::vector<monitors::MonitorInfo> monitors;
+    std::vector<screen::MonitorInfo> monitors;
 };
 
-monitors::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
+screen::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
     return {"\\\\.\\DISPLAY" + std::to_string(index + 1), index, rect, rect, dpi, index == 0};
 }
 
-Rect bounding_box(const std::vector<monitors::MonitorInfo>& monitors) {
+Rect bounding_box(const std::vector<screen::MonitorInfo>& monitors) {
     std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
     for (const auto& m : monitors) {
         left = std::min(left, m.rect.x);
@@ -67,7 +67,7 @@ bool inside(const Rect& inner, const Rect& outer) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
-bool on_some_monitor(const Rect& r, const std::vector<monitors::MonitorInfo>& monitors) {
+bool on_some_monitor(const Rect& r, const std::vector<screen::MonitorInfo>& monitors) {
     return std::any_of(monitors.begin(), monitors.end(),
                        [&](const auto& m) { return r.intersect(m.rect).has_value(); });
 }
@@ -141,8 +141,10 @@ struct Direction {
     const char* name;
     std::uint32_t key;
 };
-constexpr Direction kDirections[] = {
-    {"left", kVkLeft}, {"right", kVkRight}, {"up", kVkUp}, {"down", kVkDown}};
+constexpr Direction kDirections[] = {{"left", hotkey::kVkLeft},
+                                     {"right", hotkey::kVkRight},
+                                     {"up", hotkey::kVkUp},
+                                     {"down", hotkey::kVkDown}};
 
 TEST(OverlayMonitorEdges, ArrowRunsNeverPushTheRegionOffEveryMonitor) {
     const KeyModifiers ctrl{true, false}, ctrl_shift{true, true};
@@ -187,10 +189,10 @@ TEST(OverlayMonitorEdges, ARegionStopsWhereItWouldLeaveTheLastMonitorItTouches) 
     model.on_move({120, 120});
     model.on_click({149, 139});
     ASSERT_EQ(model.pending(), (Rect{100, 100, 50, 40}));
-    for (int i = 0; i < 300; ++i) model.handle_key(kVkRight, {true, false});
+    for (int i = 0; i < 300; ++i) model.handle_key(hotkey::kVkRight, {true, false});
     EXPECT_EQ(model.pending(), (Rect{1919, 100, 50, 40}));
     // Down it may go on, onto the wide monitor below.
-    for (int i = 0; i < 400; ++i) model.handle_key(kVkDown, {true, false});
+    for (int i = 0; i < 400; ++i) model.handle_key(hotkey::kVkDown, {true, false});
     EXPECT_EQ(model.pending(), (Rect{1919, 3200, 50, 40}));
 }
 

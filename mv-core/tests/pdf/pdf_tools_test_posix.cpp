@@ -103,7 +103,7 @@ TEST_F(PdfTools, PagesRenderAt96DpiToTheirPixels) {
 
         const std::string png =
             mv_core::test::read_bytes(dir_ / ("cairo-" + std::to_string(i + 1) + ".png"));
-        auto rendered = image::decode_png(
+        auto rendered = image::png::decode_png(
             {reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, 1u << 28);
         ASSERT_TRUE(rendered);
         ASSERT_EQ(rendered->width(), image.width());

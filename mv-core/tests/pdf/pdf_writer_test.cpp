@@ -206,7 +206,7 @@ TEST(WritePdf, AFailingPageEndsTheDocumentWithItsError) {
 TEST(PngPages, DecodesEachFileForItsPage) {
     const std::vector<Image> images{pattern(30, 20), solid(7, 9, 1, 2, 3, 255)};
     std::vector<std::vector<std::uint8_t>> files;
-    for (const Image& image : images) files.push_back(*image::encode_png(image.view(), 1));
+    for (const Image& image : images) files.push_back(*image::png::encode_png(image.view(), 1));
     PngPages pages(files, 1u << 28);
     auto doc = write_pdf(pages, "png");
     ASSERT_TRUE(doc);

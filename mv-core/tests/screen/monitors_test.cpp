@@ -7,7 +7,7 @@
 
 #include "mv-core/src/json/writer.h"
 
-namespace mv_core::monitors {
+namespace mv_core::screen {
 namespace {
 
 MonitorInfo monitor(const char* device, Rect rect) {
@@ -127,4 +127,4 @@ TEST(MonitorList, WritesThePageObject) {
 }
 
 }  // namespace
-}  // namespace mv_core::monitors
+}  // namespace mv_core::screen

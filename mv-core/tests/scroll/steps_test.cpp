@@ -7,8 +7,6 @@
 namespace mv_core::scroll {
 namespace {
 
-using stitch::StitchMatch;
-
 StitchMatch moved(std::uint32_t offset, std::uint32_t header = 0, std::uint32_t footer = 0) {
     return StitchMatch{offset, 1.0f, header, footer, false};
 }

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 namespace {
 
 // The content written so far, then zeros: what every length must show.
@@ -70,4 +70,4 @@ TEST(Prefill, EndsItsThreadEachTimeItIsDropped) {
 }
 
 }  // namespace
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

@@ -13,7 +13,7 @@
 
 #include "mv-core/src/scroll/stitch.h"
 
-namespace mv_core::stitch::reference {
+namespace mv_core::scroll::reference {
 
 inline std::uint32_t pixel_value(const std::uint8_t* pixel) {
     return pixel[0] | (std::uint32_t{pixel[1]} << 8) | (std::uint32_t{pixel[2]} << 16);
@@ -209,4 +209,4 @@ inline StitchMatch compare_frames(const image::ImageView& previous, const image:
                                   reference::row_hashes(later.view()).hashes);
 }
 
-}  // namespace mv_core::stitch::reference
+}  // namespace mv_core::scroll::reference

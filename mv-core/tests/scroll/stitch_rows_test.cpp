@@ -6,7 +6,7 @@
 
 #include "mv-core/tests/scroll/stitch_reference.h"
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 namespace {
 
 using image::Image;
@@ -112,4 +112,4 @@ TEST(StitchRows, CountsMatchesOnRowsWithDetail) {
 }
 
 }  // namespace
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

@@ -7,7 +7,7 @@
 
 #include "mv-core/tests/scroll/stitch_reference.h"
 
-namespace mv_core::stitch {
+namespace mv_core::scroll {
 namespace {
 
 using image::Image;
@@ -403,4 +403,4 @@ TEST(FindOffset, VotesByScoreThenByComparedRows) {
 }
 
 }  // namespace
-}  // namespace mv_core::stitch
+}  // namespace mv_core::scroll

@@ -8,7 +8,7 @@
 #include "mv-core/src/json/tree_reader.h"
 #include "mv-core/src/json/writer.h"
 
-namespace mv_core {
+namespace mv_core::service {
 namespace {
 
 using Variant = CaptureMode::Variant;
@@ -163,4 +163,4 @@ TEST(CaptureMode, VariantNamesCompareExactly) {
 }
 
 }  // namespace
-}  // namespace mv_core
+}  // namespace mv_core::service

@@ -7,33 +7,35 @@
 namespace mv_core::service {
 namespace {
 
-using A = HotkeyAction;
+using A = hotkey::HotkeyAction;
 
-HotkeyBinding key(A action, std::uint32_t modifiers, std::uint32_t vk) {
-    return {action, Hotkey{modifiers, vk}};
+hotkey::HotkeyBinding key(A action, std::uint32_t modifiers, std::uint32_t vk) {
+    return {action, hotkey::Hotkey{modifiers, vk}};
 }
-HotkeyBinding disabled(A action) { return {action, HotkeyBinding::Disabled{}}; }
-HotkeyBinding invalid(A action) { return {action, HotkeyBinding::Invalid{"bad"}}; }
+hotkey::HotkeyBinding disabled(A action) { return {action, hotkey::HotkeyBinding::Disabled{}}; }
+hotkey::HotkeyBinding invalid(A action) { return {action, hotkey::HotkeyBinding::Invalid{"bad"}}; }
 
 TEST(FindDuplicateHotkeys, ReportsEveryLaterRepeatOfAKey) {
     constexpr std::uint32_t kPrint = 0x2C;
     const struct {
         const char* name;
-        std::vector<HotkeyBinding> bindings;
+        std::vector<hotkey::HotkeyBinding> bindings;
         std::vector<A> duplicates;
     } cases[] = {
         {"none", {}, {}},
-        {"distinct", {key(A::Region, 0, kPrint), key(A::Fullscreen, kModCtrl, kPrint)}, {}},
-        {"repeat", {key(A::Region, kModCtrl, kPrint), key(A::Text, kModCtrl, kPrint)}, {A::Text}},
+        {"distinct", {key(A::Region, 0, kPrint), key(A::Fullscreen, hotkey::kModCtrl, kPrint)}, {}},
+        {"repeat",
+         {key(A::Region, hotkey::kModCtrl, kPrint), key(A::Text, hotkey::kModCtrl, kPrint)},
+         {A::Text}},
         {"three times",
          {key(A::Region, 0, kPrint), key(A::Fullscreen, 0, kPrint), key(A::Gif, 0, kPrint)},
          {A::Fullscreen, A::Gif}},
         {"same key, other modifiers",
-         {key(A::Region, kModAlt, kPrint), key(A::Gif, 0, kPrint)},
+         {key(A::Region, hotkey::kModAlt, kPrint), key(A::Gif, 0, kPrint)},
          {}},
         // Bits above the four modifiers still tell two bindings apart.
         {"high bits compared",
-         {key(A::Region, 0x10 | kModCtrl, kPrint), key(A::Gif, kModCtrl, kPrint)},
+         {key(A::Region, 0x10 | hotkey::kModCtrl, kPrint), key(A::Gif, hotkey::kModCtrl, kPrint)},
          {}},
         {"disabled and invalid never repeat",
          {disabled(A::Region), disabled(A::Text), invalid(A::Steps), invalid(A::Gif)},

@@ -7,7 +7,8 @@
 namespace mv_core::steps {
 namespace {
 
-constexpr std::uint32_t kAlt = kModAlt, kCtrl = kModCtrl, kShift = kModShift, kWin = kModWin;
+constexpr std::uint32_t kAlt = hotkey::kModAlt, kCtrl = hotkey::kModCtrl,
+                        kShift = hotkey::kModShift, kWin = hotkey::kModWin;
 
 TEST(ComboName, NamesCombinationsAndNotTyping) {
     const struct {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mv_core::system_text {
+namespace mv_core::system {
 namespace {
 
 TEST(SystemText, AutostartCommandQuotesThePathAndAddsTray) {
@@ -57,4 +57,4 @@ TEST(SystemText, RevealRefusesPathsThatCouldLeaveTheQuotes) {
 }
 
 }  // namespace
-}  // namespace mv_core::system_text
+}  // namespace mv_core::system

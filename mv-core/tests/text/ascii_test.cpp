@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mv_core {
+namespace mv_core::text {
 namespace {
 
 // Only A-Z and a-z change; the bytes next to them in the table ('@', '[',
@@ -56,4 +56,4 @@ TEST(Ascii, ComparesIgnoringAsciiCaseOnly) {
 }
 
 }  // namespace
-}  // namespace mv_core
+}  // namespace mv_core::text

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mv_core {
+namespace mv_core::text {
 namespace {
 
 TEST(UnicodeSpace, TrimsWhiteSpaceOfAnyWidthAtBothEnds) {
@@ -28,4 +28,4 @@ TEST(UnicodeSpace, TrimsWhiteSpaceOfAnyWidthAtBothEnds) {
 }
 
 }  // namespace
-}  // namespace mv_core
+}  // namespace mv_core::text

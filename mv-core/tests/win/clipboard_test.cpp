@@ -84,7 +84,7 @@ std::uint32_t read_u32(const Bytes& b, std::size_t at) {
 TEST(ClipboardWriter, PutsExactlyTheDibAndThePng) {
     const image::Image image = sample_image();
     const Bytes dib = image::to_dib(image.view());
-    auto png = image::encode_png(image.view());
+    auto png = image::png::encode_png(image.view());
     ASSERT_TRUE(png) << png.error();
     ASSERT_TRUE(put(dib, *png, {}));
 
@@ -93,7 +93,7 @@ TEST(ClipboardWriter, PutsExactlyTheDibAndThePng) {
     EXPECT_EQ(reader.formats(), (std::set<UINT>{CF_DIB, png_format()}));
     const Bytes png_back = reader.bytes(png_format(), png->size());
     ASSERT_EQ(png_back, *png);
-    auto decoded = image::decode_png(png_back, image::kDecodeLimitPixels);
+    auto decoded = image::png::decode_png(png_back, image::png::kDecodeLimitPixels);
     ASSERT_TRUE(decoded) << decoded.error();
     ASSERT_EQ(decoded->width(), 3u);
     ASSERT_EQ(decoded->height(), 2u);
@@ -229,7 +229,7 @@ Offered offered_sample(std::uint8_t change) {
     image.mutable_pixels()[0] = change;
     Offered out;
     out.dib = image::to_dib(image.view());
-    out.png = std::move(image::encode_png(image.view())).value();
+    out.png = std::move(image::png::encode_png(image.view())).value();
     out.image = std::make_shared<const image::Image>(std::move(image));
     return out;
 }

@@ -53,10 +53,11 @@ TEST(ScrollCapture, CapturesAScrollingPageIntoItsWholeContent) {
         auto frames = run_scroll_capture(view, {0, 0, 1920, 1080}, 96, options);
         ASSERT_TRUE(frames) << frames.error().display();
         EXPECT_LE(frames->size(), c.max_frames);
-        const auto stitched = stitch::stitch(
-            *frames, c.horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical);
+        const auto stitched =
+            mv_core::scroll::stitch(*frames, c.horizontal ? mv_core::scroll::Direction::Horizontal
+                                                          : mv_core::scroll::Direction::Vertical);
         ASSERT_TRUE(stitched);
-        EXPECT_EQ(stitched->status, stitch::StitchStatus::Success);
+        EXPECT_EQ(stitched->status, mv_core::scroll::StitchStatus::Success);
         EXPECT_EQ(stitched->image.width(), c.expected_width) << page.wheel_messages() << " wheels";
         EXPECT_EQ(stitched->image.height(), c.expected_height);
         const Rect part{0, 0, static_cast<std::int32_t>(c.expected_width),

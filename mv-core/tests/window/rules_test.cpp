@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace mv_core::window_rules {
+namespace mv_core::window {
 namespace {
 
 constexpr std::uint32_t kOwnPid = 100;
@@ -183,4 +183,4 @@ TEST(WindowRules, ProcessNameIsTheTextAfterTheLastBackslash) {
 }
 
 }  // namespace
-}  // namespace mv_core::window_rules
+}  // namespace mv_core::window

@@ -26,7 +26,7 @@ void remove_files(const std::filesystem::path& image, const std::filesystem::pat
     std::filesystem::remove(thumb, ignored);
 }
 
-HistoryStatus write_all(mv_core::OutputFile& file, std::span<const std::uint8_t> bytes) {
+HistoryStatus write_all(mv_core::files::OutputFile& file, std::span<const std::uint8_t> bytes) {
     if (auto written = file.write(bytes); !written) return HistoryError::io(written.error());
     if (auto closed = file.close(); !closed) return HistoryError::io(closed.error());
     return {};
@@ -43,12 +43,12 @@ HistoryResult<ItemFiles> write_item_files(const std::filesystem::path& root,
         ItemFiles files{folder + "/" + stem + ".png", folder + "/" + stem + ".thumb.png"};
         const std::filesystem::path image_path = join_relative(root, files.file_rel);
         const std::filesystem::path thumb_path = join_relative(root, files.thumb_rel);
-        auto image = mv_core::OutputFile::create_new(image_path);
+        auto image = mv_core::files::OutputFile::create_new(image_path);
         if (!image) {
             if (image.error().kind() == mv_core::IoErrorKind::AlreadyExists) continue;
             return HistoryError::io(image.error());
         }
-        auto thumb = mv_core::OutputFile::create_new(thumb_path);
+        auto thumb = mv_core::files::OutputFile::create_new(thumb_path);
         if (!thumb) {
             (void)image->close();
             std::error_code ignored;
@@ -113,7 +113,7 @@ HistoryResult<PreparedCapture> prepare_capture(const mv_core::image::ImageView& 
     prepared.height = image.height();
     const mv_core::image::Image thumbnail =
         mv_core::image::resize_to_fit(image, kThumbnailWidth, kThumbnailHeight);
-    auto encoded = mv_core::image::encode_png(thumbnail.view());
+    auto encoded = mv_core::image::png::encode_png(thumbnail.view());
     if (!encoded) return HistoryError::image(encoded.error());
     prepared.thumbnail_png = std::move(*encoded);
     return prepared;
@@ -138,7 +138,7 @@ HistoryResult<AddCaptureResult> HistoryStore::add_prepared_capture(
         return HistoryError::io(mv_core::IoError::custom(mv_core::IoErrorKind::InvalidInput,
                                                          "path is not valid Unicode"));
     }
-    if (auto made = mv_core::file_system::create_folders(*folder_path); !made) {
+    if (auto made = mv_core::files::create_folders(*folder_path); !made) {
         return HistoryError::io(made.error());
     }
     auto files = write_item_files(root_, folder, capture, prepared, png);

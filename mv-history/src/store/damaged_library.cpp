@@ -54,11 +54,11 @@ bool is_emptied_database(const std::filesystem::path& database,
 
 std::optional<std::filesystem::path> keep_damaged_database(const std::filesystem::path& database) {
     const std::filesystem::path kept = free_keep_path(database);
-    if (!mv_core::file_io::move_replacing(database, kept)) return std::nullopt;
+    if (!mv_core::files::move_replacing(database, kept)) return std::nullopt;
     std::error_code ignored;
     const std::filesystem::path wal = with_suffix(database, "-wal");
     if (std::filesystem::exists(wal, ignored)) {
-        (void)mv_core::file_io::move_replacing(wal, with_suffix(kept, "-wal"));
+        (void)mv_core::files::move_replacing(wal, with_suffix(kept, "-wal"));
     }
     std::filesystem::remove(with_suffix(database, "-shm"), ignored);
     return kept;

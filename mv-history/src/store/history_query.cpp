@@ -68,7 +68,7 @@ void write_app_counts(mv_core::json::OrderedTree& answer, std::string_view key,
 }
 
 std::string search_pattern(std::string_view text) {
-    const std::string_view trimmed = mv_core::trim_unicode_space(text);
+    const std::string_view trimmed = mv_core::text::trim_unicode_space(text);
     std::string pattern = "%";
     for (const char c : trimmed) {
         if (c == '%' || c == '_' || c == '\\') pattern += '\\';

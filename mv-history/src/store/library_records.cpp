@@ -8,7 +8,7 @@ namespace mv_history::store {
 std::string_view cut_chars(std::string_view text, std::size_t max_chars) {
     std::size_t at = 0;
     for (std::size_t chars = 0; at < text.size() && chars < max_chars; ++chars) {
-        at += mv_core::front_char(text.substr(at)).length;
+        at += mv_core::text::front_char(text.substr(at)).length;
     }
     return text.substr(0, at);
 }
@@ -17,14 +17,14 @@ std::string clean_name_text(std::string_view text, std::size_t max_chars) {
     std::string kept;
     std::size_t chars = 0;
     while (!text.empty() && chars < max_chars) {
-        const mv_core::Utf8Char c = mv_core::front_char(text);
-        if (!mv_core::is_control_char(c.code)) {
+        const mv_core::text::Utf8Char c = mv_core::text::front_char(text);
+        if (!mv_core::text::is_control_char(c.code)) {
             kept.append(text.substr(0, c.length));
             ++chars;
         }
         text.remove_prefix(c.length);
     }
-    return std::string(mv_core::trim_unicode_space(kept));
+    return std::string(mv_core::text::trim_unicode_space(kept));
 }
 
 std::string clean_tags(std::string_view tags) { return clean_name_text(tags, kMaxTagChars); }

@@ -55,7 +55,7 @@ std::string list_statement(const HistoryQuery& query, bool has_text, bool indexe
 
 HistoryResult<std::vector<HistoryItem>> HistoryStore::list_items(const HistoryQuery& query) {
     const std::uint32_t limit = query.limit == 0 ? kDefaultLimit : std::min(query.limit, kMaxLimit);
-    const std::string_view trimmed = mv_core::trim_unicode_space(query.text);
+    const std::string_view trimmed = mv_core::text::trim_unicode_space(query.text);
     if (trimmed.size() > kMaxSearchBytes) return HistoryError::too_large();
     const bool has_text = !trimmed.empty();
     const std::optional<std::string> phrase =

@@ -148,7 +148,7 @@ HistoryResult<HistoryStore> HistoryStore::open(const std::filesystem::path& root
         return HistoryError::database({SQLITE_CANTOPEN, "the library path holds a NUL character"});
     }
 
-    if (auto made = mv_core::file_system::create_folders(*items); !made) {
+    if (auto made = mv_core::files::create_folders(*items); !made) {
         return HistoryError::io(made.error());
     }
 

@@ -59,7 +59,7 @@ sqlite::DbStatus ensure_search_index(sqlite::Connection& db) {
 
 std::optional<std::string> search_index_query(std::string_view trimmed) {
     if (trimmed.find('\0') != std::string_view::npos) return std::nullopt;
-    if (mv_core::count_chars(trimmed) < kShortestIndexed) return std::nullopt;
+    if (mv_core::text::count_chars(trimmed) < kShortestIndexed) return std::nullopt;
     // One phrase: inside double quotes every character is literal, a
     // double quote itself is written twice.
     std::string query = "\"";

@@ -56,7 +56,7 @@ TEST_F(StoreTest, StoresTheFilesUnderDatedNamesAndTheRowWithItsFacts) {
     // The PNG is written as given; the thumbnail is a PNG of the pixels.
     EXPECT_EQ(read_file(store().item_file_path(item)), std::string(png.begin(), png.end()));
     const std::string thumb = read_file(store().item_thumb_path(item));
-    auto decoded = mv_core::image::decode_png(
+    auto decoded = mv_core::image::png::decode_png(
         {reinterpret_cast<const std::uint8_t*>(thumb.data()), thumb.size()}, 1 << 20);
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->width(), 30u);
@@ -74,7 +74,7 @@ TEST(PrepareCapture, ThumbnailsFitTheBoxWithoutEnlarging) {
         auto prepared = prepare_capture(seeded_image(c.w, c.h, 1).view());
         ASSERT_TRUE(prepared) << prepared.error();
         const std::vector<std::uint8_t>& png = prepared->thumbnail_png;
-        auto decoded = mv_core::image::decode_png(png, 1 << 20);
+        auto decoded = mv_core::image::png::decode_png(png, 1 << 20);
         ASSERT_TRUE(decoded) << decoded.error();
         EXPECT_EQ(decoded->width(), c.thumb_w);
         EXPECT_EQ(decoded->height(), c.thumb_h);

@@ -126,7 +126,7 @@ TEST_F(StoreTools, TheDigestIsPythonsSha256OfThePixelRows) {
 
 TEST_F(StoreTools, PngcheckPassesTheImageAndItsThumbnail) {
     const mv_core::image::Image image = seeded_image(1920, 1080, 3);
-    auto png = mv_core::image::encode_png(image.view());
+    auto png = mv_core::image::png::encode_png(image.view());
     ASSERT_TRUE(png);
     const AddCaptureResult stored = add(image, capture_at(1709644029000), *png);
     for (const auto& path :

@@ -19,7 +19,7 @@ TEST(HistoryStoreWin, StoresAndReadsBackUnderANonAsciiUserFolder) {
         dir.path() / path_from_utf8(user) / "AppData" / "Local" / "Mirvane" / "library";
 
     const mv_core::image::Image image = testing::seeded_image(640, 480, 7);
-    auto png = mv_core::image::encode_png(image.view());
+    auto png = mv_core::image::png::encode_png(image.view());
     ASSERT_TRUE(png);
     NewCapture capture = testing::capture_at(1709644029000, "2024-03-05 14:07:09");
     capture.title = "\xE6\x97\xA5\xE6\x9C\xAC";
@@ -51,7 +51,7 @@ TEST(HistoryStoreWin, StoresAndReadsBackUnderANonAsciiUserFolder) {
     const std::string stored = mv_core::test::read_bytes(*image_path);
     EXPECT_EQ(stored, std::string(png->begin(), png->end()));
     const std::string thumb = mv_core::test::read_bytes(*thumb_path);
-    auto decoded = mv_core::image::decode_png(
+    auto decoded = mv_core::image::png::decode_png(
         {reinterpret_cast<const std::uint8_t*>(thumb.data()), thumb.size()}, 1 << 20);
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->width(), 320u);

@@ -14,7 +14,7 @@ namespace {
 
 using mv_core::IoError;
 using std::chrono::milliseconds;
-namespace logging = mv_core::logging;
+namespace log = mv_core::log;
 
 // The target the recording has always logged under: log readers filter on it.
 constexpr char kTarget[] = "mv_core::win::gifrec";
@@ -115,8 +115,8 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
     if (!job->result) return Error::other("gif encoder failed");
 
     EncodedGif& gif = *job->result;
-    logging::log_info(
-        kTarget, logging::format_text(
+    log::log_info(
+        kTarget, log::format_text(
                      "gif: {}x{} {} frames sent, {} written, {} skipped, {} ms, {} bytes", width,
                      height, count.sent, gif.frames, count.skipped, duration_ms, gif.bytes.size()));
     if (count.sent == 0) return Error::capture("no frames recorded");

@@ -15,8 +15,9 @@ constexpr std::size_t kMaxValueBytes = 2048;
 
 bool has_space_or_control(std::string_view text) {
     while (!text.empty()) {
-        const mv_core::Utf8Char c = mv_core::front_char(text);
-        if (mv_core::is_unicode_space(c.code) || mv_core::is_control_char(c.code)) return true;
+        const mv_core::text::Utf8Char c = mv_core::text::front_char(text);
+        if (mv_core::text::is_unicode_space(c.code) || mv_core::text::is_control_char(c.code))
+            return true;
         text.remove_prefix(c.length);
     }
     return false;
@@ -27,9 +28,9 @@ bool has_space_or_control(std::string_view text) {
 // arguments of its own, so it is refused.
 bool is_openable_link(std::string_view value) {
     std::size_t rest = 0;
-    if (mv_core::starts_with_ignoring_case(value, "https://")) {
+    if (mv_core::text::starts_with_ignoring_case(value, "https://")) {
         rest = 8;
-    } else if (mv_core::starts_with_ignoring_case(value, "http://")) {
+    } else if (mv_core::text::starts_with_ignoring_case(value, "http://")) {
         rest = 7;
     } else {
         return false;
@@ -61,12 +62,13 @@ bool is_phone_number(std::string_view value) {
 }  // namespace
 
 bool action_matches(std::string_view trimmed, const SmartAction& action) {
-    return action.kind == ActionKind::Email && action.value == mv_core::to_lower_case(trimmed) &&
+    return action.kind == ActionKind::Email &&
+           action.value == mv_core::text::to_lower_case(trimmed) &&
            action.text.size() == trimmed.size();
 }
 
 std::optional<std::string> text_action_target(std::string_view kind, std::string_view value) {
-    const std::string_view trimmed = mv_core::trim_unicode_space(value);
+    const std::string_view trimmed = mv_core::text::trim_unicode_space(value);
     if (trimmed.empty() || trimmed.size() > kMaxValueBytes) return std::nullopt;
     if (has_space_or_control(trimmed)) return std::nullopt;
     if (kind == "url") {

@@ -41,11 +41,11 @@ struct Candidate {
 std::string full_upper(std::string_view text) {
     std::string out;
     while (!text.empty()) {
-        const mv_core::Utf8Char c = mv_core::front_char(text);
+        const mv_core::text::Utf8Char c = mv_core::text::front_char(text);
         if (c.code == 0xFFFD && c.length == 1) {
             out.append(text.substr(0, c.length));  // a stray byte stays as it is
         } else {
-            mv_core::append_upper_case(c.code, out);
+            mv_core::text::append_upper_case(c.code, out);
         }
         text.remove_prefix(c.length);
     }
@@ -80,16 +80,18 @@ std::optional<Candidate> candidate_of(std::size_t pass, std::string_view text,
                                       const pattern::Match& match) {
     const pattern::Span whole = match.whole();
     const std::string_view found = text.substr(whole.start, whole.end - whole.start);
-    const std::string_view trimmed = mv_core::trim_unicode_space(found);
+    const std::string_view trimmed = mv_core::text::trim_unicode_space(found);
     switch (pass) {
         case kLink: {
             std::string value(found);
-            if (mv_core::to_lower_ascii(found).starts_with("www.")) value = "https://" + value;
+            if (mv_core::text::to_lower_ascii(found).starts_with("www."))
+                value = "https://" + value;
             return Candidate{{std::string(found), value, ActionKind::Url}, whole};
         }
         case kEmail:
-            return Candidate{{std::string(found), mv_core::to_lower_case(found), ActionKind::Email},
-                             whole};
+            return Candidate{
+                {std::string(found), mv_core::text::to_lower_case(found), ActionKind::Email},
+                whole};
         case kPhone: {
             std::string value;
             for (char c : trimmed) {
@@ -127,8 +129,8 @@ std::optional<Candidate> candidate_of(std::size_t pass, std::string_view text,
 
 bool has_space(std::string_view text) {
     while (!text.empty()) {
-        const mv_core::Utf8Char c = mv_core::front_char(text);
-        if (mv_core::is_unicode_space(c.code)) return true;
+        const mv_core::text::Utf8Char c = mv_core::text::front_char(text);
+        if (mv_core::text::is_unicode_space(c.code)) return true;
         text.remove_prefix(c.length);
     }
     return false;
@@ -209,12 +211,12 @@ std::vector<SmartAction> qr_actions(const std::vector<std::string>& payloads) {
     actions.reserve(payloads.size());
     for (const std::string& payload : payloads) {
         std::string shown;
-        if (mv_core::count_chars(payload) <= kShownChars) {
+        if (mv_core::text::count_chars(payload) <= kShownChars) {
             shown = payload;
         } else {
             shown = std::string(first_chars(payload, kShownChars - 1)) + "\u2026";
         }
-        const std::string lower = mv_core::to_lower_ascii(payload);
+        const std::string lower = mv_core::text::to_lower_ascii(payload);
         const bool link =
             (lower.starts_with("http://") || lower.starts_with("https://")) && !has_space(payload);
         actions.push_back({"QR \u00B7 " + shown, payload, link ? ActionKind::Url : ActionKind::Qr});

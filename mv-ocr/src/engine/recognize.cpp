@@ -143,10 +143,9 @@ Outcome<OcrOutput> recognize(Backend& backend, const mv_core::image::ImageView& 
 
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.0f", double(output.ms));
-    mv_core::logging::log_info(
-        kTarget,
-        mv_core::logging::format_text("ocr: {}x{} \xE2\x86\x92 {} lines, lang={}, {} ms", width,
-                                      height, output.lines.size(), output.language, ms));
+    mv_core::log::log_info(kTarget, mv_core::log::format_text(
+                                        "ocr: {}x{} \xE2\x86\x92 {} lines, lang={}, {} ms", width,
+                                        height, output.lines.size(), output.language, ms));
     return output;
 }
 

@@ -199,7 +199,7 @@ std::vector<Match> Pattern::find_all(std::string_view text) const {
 
 std::size_t next_char(std::string_view text, std::size_t offset) noexcept {
     if (offset >= text.size()) return text.size();
-    return offset + mv_core::front_char(text.substr(offset)).length;
+    return offset + mv_core::text::front_char(text.substr(offset)).length;
 }
 
 std::size_t resume_after(std::string_view text, Span match) noexcept {

@@ -69,7 +69,7 @@ std::vector<std::string> keep_payloads(const std::vector<std::string>& payloads)
     std::vector<std::string> kept;
     for (const std::string& payload : payloads) {
         if (!mv_core::json::is_valid_utf8(payload)) continue;
-        const std::string_view text = mv_core::trim_unicode_space(payload);
+        const std::string_view text = mv_core::text::trim_unicode_space(payload);
         if (text.empty() || text.size() > kMaxPayloadBytes) continue;
         if (std::find(kept.begin(), kept.end(), text) != kept.end()) continue;
         kept.emplace_back(text);
@@ -89,8 +89,7 @@ std::vector<std::string> decode_qr_codes(std::uint32_t width, std::uint32_t heig
     try {
         return keep_payloads(detect_symbols(width, height, grey_pixels(width, height, pixels)));
     } catch (const std::exception& e) {
-        mv_core::logging::log_debug("mv_ocr::qr",
-                                    mv_core::logging::format_text("qr: {}", e.what()));
+        mv_core::log::log_debug("mv_ocr::qr", mv_core::log::format_text("qr: {}", e.what()));
         return {};
     } catch (...) {
         return {};

@@ -21,7 +21,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 std::string preferred_language(std::string_view ocr_language_setting,
                                std::string_view interface_language) {
-    const std::string_view chosen = mv_core::trim_unicode_space(ocr_language_setting);
+    const std::string_view chosen = mv_core::text::trim_unicode_space(ocr_language_setting);
     if (!chosen.empty()) return std::string(chosen);
     return interface_language == "ko" ? "ko" : "en-US";
 }
@@ -40,7 +40,7 @@ mv_core::Result<OcrResult, std::string> recognize_image(const RecognitionContext
         if (!payloads.empty()) {
             return OcrResult{join(payloads, "\n"), {}, {}, 0.0f, qr, false};
         }
-        mv_core::logging::log_warn("mirvane_lib::ocr", output.error());
+        mv_core::log::log_warn("mirvane_lib::ocr", output.error());
         if (output.error().find("language pack") != std::string::npos) {
             return std::string(kNoLanguageKey);
         }
@@ -49,12 +49,12 @@ mv_core::Result<OcrResult, std::string> recognize_image(const RecognitionContext
 
     std::vector<std::string> kept;
     for (const OcrLine& line : output->lines) {
-        const std::string_view text = mv_core::trim_unicode_space(line.text);
+        const std::string_view text = mv_core::text::trim_unicode_space(line.text);
         if (!text.empty()) kept.emplace_back(text);
     }
     std::string text = join(kept, context.keep_lines() ? "\n" : " ");
     std::vector<ResultAction> actions = qr;
-    if (mv_core::trim_unicode_space(text).empty()) {
+    if (mv_core::text::trim_unicode_space(text).empty()) {
         if (!payloads.empty()) text = join(payloads, "\n");
     } else {
         auto found = context.text_actions(text);

@@ -72,7 +72,7 @@ bool valid_cn_resident_id(std::string_view text) {
     constexpr std::array<unsigned, 17> kWeights = {7, 9, 10, 5,  8, 4, 2, 1, 6,
                                                    3, 7, 9,  10, 5, 8, 4, 2};
     const char expected = "10X98765432"[weighted_sum(digits, kWeights) % 11];
-    return mv_core::to_upper_ascii(text[17]) == expected;
+    return mv_core::text::to_upper_ascii(text[17]) == expected;
 }
 
 bool valid_tw_national_id(std::string_view text) {

@@ -107,7 +107,8 @@ private:
 }  // namespace
 
 std::string tesseract_code(std::string_view tag) {
-    const std::string primary = mv_core::to_lower_ascii(tag.substr(0, tag.find_first_of("-_")));
+    const std::string primary =
+        mv_core::text::to_lower_ascii(tag.substr(0, tag.find_first_of("-_")));
     for (const auto& known : kKnown) {
         if (primary == known.primary) return std::string(known.code);
     }

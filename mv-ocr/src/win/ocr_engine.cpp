@@ -25,7 +25,7 @@ GUID to_guid(const winrt::Guid& g) {
     std::copy(g.data4.begin(), g.data4.end(), out.Data4);
     return out;
 }
-GUID to_guid(std::string_view text) { return to_guid(winrt::ids::guid(text)); }
+GUID to_guid(std::string_view text) { return to_guid(winrt::guid(text)); }
 
 // An owned interface pointer.
 template <typename T>
@@ -110,16 +110,16 @@ std::string text_error(HRESULT hr) { return error_text(static_cast<std::uint32_t
 
 // Sets the event when the operation completes; runs on a platform thread.
 // Reference-counted as COM objects are: it deletes itself on the last Release.
-class CompletionHandler final : public abi::IAsyncOperationCompletedHandlerOcrResult {
+class CompletionHandler final : public winrt_abi::IAsyncOperationCompletedHandlerOcrResult {
 public:
     explicit CompletionHandler(HANDLE event) : event_(event) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         static const GUID handler =
-            to_guid(winrt::ids::async_operation_completed_handler_of_ocr_result());
+            to_guid(winrt::async_operation_completed_handler_of_ocr_result());
         static const GUID agile = {
             0x94ea2b94, 0xe9cc, 0x49e0, {0xc0, 0xff, 0xee, 0x64, 0xca, 0x8f, 0x5b, 0x90}};
         if (iid == IID_IUnknown || iid == handler || iid == agile) {
-            *out = static_cast<abi::IAsyncOperationCompletedHandlerOcrResult*>(this);
+            *out = static_cast<winrt_abi::IAsyncOperationCompletedHandlerOcrResult*>(this);
             AddRef();
             return S_OK;
         }
@@ -132,7 +132,8 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(abi::IAsyncOperationOcrResult*, abi::AsyncStatus) override {
+    HRESULT STDMETHODCALLTYPE Invoke(winrt_abi::IAsyncOperationOcrResult*,
+                                     winrt_abi::AsyncStatus) override {
         SetEvent(event_);
         return S_OK;
     }
@@ -144,7 +145,7 @@ private:
 
 class WinRtEngine : public engine::Engine {
 public:
-    WinRtEngine(Com<abi::IOcrEngine> engine, Com<abi::ISoftwareBitmapStatics> bitmaps)
+    WinRtEngine(Com<winrt_abi::IOcrEngine> engine, Com<winrt_abi::ISoftwareBitmapStatics> bitmaps)
         : engine_(std::move(engine)), bitmaps_(std::move(bitmaps)) {}
 
     engine::Outcome<engine::Recognition> recognize(const engine::Bitmap& bitmap) override {
@@ -153,33 +154,33 @@ public:
         const HString writer_class(L"Windows.Storage.Streams.DataWriter");
         HRESULT hr = RoActivateInstance(writer_class.get(), writer_object.put());
         if (failed(hr, writer_object.get())) return text_error(or_null(hr, writer_object.get()));
-        Com<abi::IDataWriter> writer;
-        hr = writer_object.as(to_guid(winrt::ids::kDataWriter), writer);
+        Com<winrt_abi::IDataWriter> writer;
+        hr = writer_object.as(to_guid(winrt::kDataWriter), writer);
         if (failed(hr, writer.get())) return text_error(or_null(hr, writer.get()));
         hr = writer->WriteBytes(UINT32(bitmap.bgra.size()), const_cast<BYTE*>(bitmap.bgra.data()));
         if (FAILED(hr)) return text_error(hr);
-        Com<abi::IBuffer> buffer;
+        Com<winrt_abi::IBuffer> buffer;
         hr = writer->DetachBuffer(buffer.put());
         if (failed(hr, buffer.get())) return text_error(or_null(hr, buffer.get()));
-        Com<abi::ISoftwareBitmap> software_bitmap;
-        hr = bitmaps_->CreateCopyFromBuffer(buffer.get(), abi::kBitmapPixelFormatBgra8,
+        Com<winrt_abi::ISoftwareBitmap> software_bitmap;
+        hr = bitmaps_->CreateCopyFromBuffer(buffer.get(), winrt_abi::kBitmapPixelFormatBgra8,
                                             INT32(bitmap.width), INT32(bitmap.height),
                                             software_bitmap.put());
         if (failed(hr, software_bitmap.get()))
             return text_error(or_null(hr, software_bitmap.get()));
 
-        Com<abi::IAsyncOperationOcrResult> operation;
+        Com<winrt_abi::IAsyncOperationOcrResult> operation;
         hr = engine_->RecognizeAsync(software_bitmap.get(), operation.put());
         if (failed(hr, operation.get())) return text_error(or_null(hr, operation.get()));
         if (auto waited = wait(operation); !waited) return std::move(waited).error();
-        Com<abi::IOcrResult> result;
+        Com<winrt_abi::IOcrResult> result;
         hr = operation->GetResults(result.put());
         if (failed(hr, result.get())) return text_error(or_null(hr, result.get()));
         return read(result);
     }
 
     std::string language() override {
-        Com<abi::ILanguage> language;
+        Com<winrt_abi::ILanguage> language;
         if (failed(engine_->get_RecognizerLanguage(language.put()), language.get())) return {};
         HString tag;
         if (FAILED(language->get_LanguageTag(tag.put()))) return {};
@@ -187,14 +188,15 @@ public:
     }
 
 private:
-    static mv_core::Status<std::string> wait(const Com<abi::IAsyncOperationOcrResult>& operation) {
-        Com<abi::IAsyncInfo> info;
-        HRESULT hr = operation.as(to_guid(winrt::ids::kAsyncInfo), info);
+    static mv_core::Status<std::string> wait(
+        const Com<winrt_abi::IAsyncOperationOcrResult>& operation) {
+        Com<winrt_abi::IAsyncInfo> info;
+        HRESULT hr = operation.as(to_guid(winrt::kAsyncInfo), info);
         if (failed(hr, info.get())) return text_error(or_null(hr, info.get()));
-        abi::AsyncStatus status = abi::AsyncStatus::Started;
+        winrt_abi::AsyncStatus status = winrt_abi::AsyncStatus::Started;
         hr = info->get_Status(&status);
         if (FAILED(hr)) return text_error(hr);
-        if (status == abi::AsyncStatus::Started) {
+        if (status == winrt_abi::AsyncStatus::Started) {
             mv_core::win::UniqueHandle<mv_core::win::KernelTraits> event(
                 CreateEventW(nullptr, TRUE, FALSE, nullptr));
             if (!event) return text_error(HRESULT_FROM_WIN32(GetLastError()));
@@ -207,28 +209,28 @@ private:
         return {};
     }
 
-    static engine::Outcome<engine::Recognition> read(const Com<abi::IOcrResult>& result) {
+    static engine::Outcome<engine::Recognition> read(const Com<winrt_abi::IOcrResult>& result) {
         engine::Recognition out;
-        Com<abi::IVectorView<abi::IOcrLine>> lines;
+        Com<winrt_abi::IVectorView<winrt_abi::IOcrLine>> lines;
         HRESULT hr = result->get_Lines(lines.put());
         if (failed(hr, lines.get())) return text_error(or_null(hr, lines.get()));
         UINT32 line_count = 0;
         if (hr = lines->get_Size(&line_count); FAILED(hr)) return text_error(hr);
         for (UINT32 i = 0; i < line_count; ++i) {
-            Com<abi::IOcrLine> line;
+            Com<winrt_abi::IOcrLine> line;
             hr = lines->GetAt(i, line.put());
             if (failed(hr, line.get())) return text_error(or_null(hr, line.get()));
-            Com<abi::IVectorView<abi::IOcrWord>> words;
+            Com<winrt_abi::IVectorView<winrt_abi::IOcrWord>> words;
             hr = line->get_Words(words.put());
             if (failed(hr, words.get())) return text_error(or_null(hr, words.get()));
             UINT32 word_count = 0;
             if (hr = words->get_Size(&word_count); FAILED(hr)) return text_error(hr);
             engine::OcrLine read_line;
             for (UINT32 j = 0; j < word_count; ++j) {
-                Com<abi::IOcrWord> word;
+                Com<winrt_abi::IOcrWord> word;
                 hr = words->GetAt(j, word.put());
                 if (failed(hr, word.get())) return text_error(or_null(hr, word.get()));
-                abi::Rect box{};
+                winrt_abi::Rect box{};
                 if (hr = word->get_BoundingRect(&box); FAILED(hr)) return text_error(hr);
                 HString text;
                 if (hr = word->get_Text(text.put()); FAILED(hr)) return text_error(hr);
@@ -239,7 +241,7 @@ private:
             read_line.text = text.utf8();
             out.lines.push_back(std::move(read_line));
         }
-        Com<abi::IReferenceDouble> angle;
+        Com<winrt_abi::IReferenceDouble> angle;
         double value = 0;
         if (SUCCEEDED(result->get_TextAngle(angle.put())) && angle &&
             SUCCEEDED(angle->get_Value(&value))) {
@@ -248,8 +250,8 @@ private:
         return out;
     }
 
-    Com<abi::IOcrEngine> engine_;
-    Com<abi::ISoftwareBitmapStatics> bitmaps_;
+    Com<winrt_abi::IOcrEngine> engine_;
+    Com<winrt_abi::ISoftwareBitmapStatics> bitmaps_;
 };
 
 // The activation factories, obtained once and kept for the process.
@@ -258,14 +260,14 @@ public:
     static std::unique_ptr<WinRtBackend> open() {
         initialize_thread();
         auto backend = std::unique_ptr<WinRtBackend>(new WinRtBackend);
-        if (FAILED(activation_factory(L"Windows.Media.Ocr.OcrEngine", winrt::ids::kOcrEngineStatics,
+        if (FAILED(activation_factory(L"Windows.Media.Ocr.OcrEngine", winrt::kOcrEngineStatics,
                                       backend->engines_)) ||
             !backend->engines_ ||
-            FAILED(activation_factory(L"Windows.Globalization.Language",
-                                      winrt::ids::kLanguageFactory, backend->languages_)) ||
+            FAILED(activation_factory(L"Windows.Globalization.Language", winrt::kLanguageFactory,
+                                      backend->languages_)) ||
             !backend->languages_ ||
             FAILED(activation_factory(L"Windows.Graphics.Imaging.SoftwareBitmap",
-                                      winrt::ids::kSoftwareBitmapStatics, backend->bitmaps_)) ||
+                                      winrt::kSoftwareBitmapStatics, backend->bitmaps_)) ||
             !backend->bitmaps_) {
             return nullptr;
         }
@@ -275,14 +277,14 @@ public:
     std::vector<std::string> available_languages() override {
         initialize_thread();
         std::vector<std::string> tags;
-        Com<abi::IVectorView<abi::ILanguage>> languages;
+        Com<winrt_abi::IVectorView<winrt_abi::ILanguage>> languages;
         if (failed(engines_->get_AvailableRecognizerLanguages(languages.put()), languages.get())) {
             return tags;
         }
         UINT32 count = 0;
         if (FAILED(languages->get_Size(&count))) return tags;
         for (UINT32 i = 0; i < count; ++i) {
-            Com<abi::ILanguage> language;
+            Com<winrt_abi::ILanguage> language;
             if (failed(languages->GetAt(i, language.put()), language.get())) break;
             HString tag;
             if (SUCCEEDED(language->get_LanguageTag(tag.put()))) tags.push_back(tag.utf8());
@@ -302,7 +304,7 @@ public:
     std::unique_ptr<engine::Engine> try_create_from_language(std::string_view tag) override {
         initialize_thread();
         const HString text(mv_core::win::to_utf16(tag));
-        Com<abi::ILanguage> language;
+        Com<winrt_abi::ILanguage> language;
         if (!text.get() ||
             failed(languages_->CreateLanguage(text.get(), language.put()), language.get())) {
             return nullptr;
@@ -311,7 +313,7 @@ public:
         if (FAILED(engines_->IsLanguageSupported(language.get(), &supported)) || !supported) {
             return nullptr;
         }
-        Com<abi::IOcrEngine> engine;
+        Com<winrt_abi::IOcrEngine> engine;
         if (failed(engines_->TryCreateFromLanguage(language.get(), engine.put()), engine.get())) {
             return nullptr;
         }
@@ -320,7 +322,7 @@ public:
 
     std::unique_ptr<engine::Engine> try_create_from_user_profile_languages() override {
         initialize_thread();
-        Com<abi::IOcrEngine> engine;
+        Com<winrt_abi::IOcrEngine> engine;
         if (failed(engines_->TryCreateFromUserProfileLanguages(engine.put()), engine.get())) {
             return nullptr;
         }
@@ -330,16 +332,16 @@ public:
 private:
     WinRtBackend() = default;
 
-    std::unique_ptr<engine::Engine> wrap(Com<abi::IOcrEngine> engine) {
+    std::unique_ptr<engine::Engine> wrap(Com<winrt_abi::IOcrEngine> engine) {
         bitmaps_->AddRef();
-        Com<abi::ISoftwareBitmapStatics> bitmaps;
+        Com<winrt_abi::ISoftwareBitmapStatics> bitmaps;
         *bitmaps.put() = bitmaps_.get();
         return std::make_unique<WinRtEngine>(std::move(engine), std::move(bitmaps));
     }
 
-    Com<abi::IOcrEngineStatics> engines_;
-    Com<abi::ILanguageFactory> languages_;
-    Com<abi::ISoftwareBitmapStatics> bitmaps_;
+    Com<winrt_abi::IOcrEngineStatics> engines_;
+    Com<winrt_abi::ILanguageFactory> languages_;
+    Com<winrt_abi::ISoftwareBitmapStatics> bitmaps_;
 };
 
 std::string trim_trailing_space(std::wstring text) {
@@ -358,8 +360,8 @@ std::string error_text(std::uint32_t code) {
     std::wstring message;
     IErrorInfo* info = nullptr;
     if (GetErrorInfo(0, &info) == S_OK && info) {
-        abi::IRestrictedErrorInfo* restricted = nullptr;
-        if (SUCCEEDED(info->QueryInterface(to_guid(winrt::ids::kRestrictedErrorInfo),
+        winrt_abi::IRestrictedErrorInfo* restricted = nullptr;
+        if (SUCCEEDED(info->QueryInterface(to_guid(winrt::kRestrictedErrorInfo),
                                            reinterpret_cast<void**>(&restricted))) &&
             restricted) {
             BSTR description = nullptr, restricted_description = nullptr, sid = nullptr;

@@ -11,7 +11,7 @@
 #include <roapi.h>
 #include <winstring.h>
 
-namespace mv_ocr::win::abi {
+namespace mv_ocr::win::winrt_abi {
 
 struct Rect {
     float X;
@@ -162,4 +162,4 @@ struct IRestrictedErrorInfo : IUnknown {
 
 #undef MV_SLOT
 
-}  // namespace mv_ocr::win::abi
+}  // namespace mv_ocr::win::winrt_abi

@@ -1,6 +1,6 @@
 #include "mv-ocr/src/winrt/interface_ids.h"
 
-namespace mv_ocr::winrt::ids {
+namespace mv_ocr::winrt {
 namespace {
 
 std::string runtime_class(std::string_view name, std::string_view default_interface) {
@@ -29,4 +29,4 @@ Guid vector_view_of_ocr_word() {
     return instantiate(kVectorView, runtime_class("Windows.Media.Ocr.OcrWord", kOcrWord));
 }
 
-}  // namespace mv_ocr::winrt::ids
+}  // namespace mv_ocr::winrt

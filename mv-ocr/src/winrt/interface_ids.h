@@ -8,7 +8,7 @@
 
 #include "mv-ocr/src/winrt/guid.h"
 
-namespace mv_ocr::winrt::ids {
+namespace mv_ocr::winrt {
 
 // Generic interfaces (the open forms).
 inline constexpr std::string_view kAsyncOperation = "9fc2b0bb-e446-44e2-aa61-9cab8f636af2";
@@ -44,4 +44,4 @@ Guid async_operation_completed_handler_of_ocr_result();
 Guid vector_view_of_ocr_line();
 Guid vector_view_of_ocr_word();
 
-}  // namespace mv_ocr::winrt::ids
+}  // namespace mv_ocr::winrt

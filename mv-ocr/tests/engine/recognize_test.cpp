@@ -175,7 +175,7 @@ TEST(Recognize, LogsTheCallersSizeLinesLanguageAndWholeMilliseconds) {
     ASSERT_TRUE(recognize(backend, image.view(), "en-US"));
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].level, mv_core::logging::Level::Info);
+    EXPECT_EQ(lines[0].level, mv_core::log::Level::Info);
     EXPECT_EQ(lines[0].target, "mv_ocr::win");
     EXPECT_TRUE(std::regex_match(
         lines[0].message, std::regex("ocr: 400x300 \xE2\x86\x92 2 lines, lang=en-US, [0-9]+ ms")))

@@ -141,7 +141,7 @@ TEST(RecognizeImage, FailsWithALocaleKeyAndLogsTheEnginesText) {
         EXPECT_EQ(result.error(), c.key);
         std::vector<std::string> warnings;
         for (const auto& line : log.lines()) {
-            if (line.level == mv_core::logging::Level::Warn) {
+            if (line.level == mv_core::log::Level::Warn) {
                 EXPECT_EQ(line.target, "mirvane_lib::ocr");
                 warnings.push_back(line.message);
             }

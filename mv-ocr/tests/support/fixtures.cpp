@@ -17,7 +17,7 @@ mv_core::image::Image load_png(const std::string& name) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    auto image = mv_core::image::decode_png(bytes, 100'000'000);
+    auto image = mv_core::image::png::decode_png(bytes, 100'000'000);
     if (!image) {
         ADD_FAILURE() << "cannot read " << path.string() << ": " << image.error().display();
         return *mv_core::image::Image::from_raw(1, 1, {255, 255, 255, 255});

@@ -5,10 +5,10 @@
 namespace mv_ocr::testing {
 namespace {
 
-class RecordingSink : public mv_core::logging::Sink {
+class RecordingSink : public mv_core::log::Sink {
 public:
-    bool enabled(mv_core::logging::Level, std::string_view) const override { return true; }
-    void log(const mv_core::logging::Record& record) override {
+    bool enabled(mv_core::log::Level, std::string_view) const override { return true; }
+    void log(const mv_core::log::Record& record) override {
         std::lock_guard lock(mutex);
         lines.push_back({record.level, std::string(record.target), std::string(record.message)});
     }
@@ -22,8 +22,8 @@ RecordingSink& sink() {
     static RecordingSink* installed = [] {
         auto owned = std::make_unique<RecordingSink>();
         RecordingSink* raw = owned.get();
-        mv_core::logging::set_logger(std::move(owned));
-        mv_core::logging::set_max_level(mv_core::logging::LevelFilter::Trace);
+        mv_core::log::set_logger(std::move(owned));
+        mv_core::log::set_max_level(mv_core::log::LevelFilter::Trace);
         return raw;
     }();
     return *installed;

@@ -12,7 +12,7 @@
 namespace mv_ocr::testing {
 
 struct LoggedLine {
-    mv_core::logging::Level level;
+    mv_core::log::Level level;
     std::string target;
     std::string message;
 };

@@ -52,30 +52,29 @@ TEST(IidFromSignature, DerivesThePublishedIdentifiers) {
         const char* argument;
         const char* iid;
     } cases[] = {
-        {ids::kIterable, "string", "e2fcc7c1-3bfc-5a0b-b2b0-72e769d1cb7e"},
-        {ids::kVectorView, "string", "2f13c006-a03a-5f69-b090-75a43e33423e"},
-        {ids::kVector, "string", "98b9acc1-4b56-532e-ac73-03d5291cca90"},
-        {ids::kAsyncOperation, "b1", "cdb5efb3-5788-509d-9be1-71ccb8a3362a"},
-        {ids::kAsyncOperationCompletedHandler, "b1", "c1d3d1a2-ae17-5a5f-b5a2-bdcc8844889a"},
-        {ids::kIterator, "string", "8c304ebb-6615-50a4-8829-879ecd443236"},
+        {kIterable, "string", "e2fcc7c1-3bfc-5a0b-b2b0-72e769d1cb7e"},
+        {kVectorView, "string", "2f13c006-a03a-5f69-b090-75a43e33423e"},
+        {kVector, "string", "98b9acc1-4b56-532e-ac73-03d5291cca90"},
+        {kAsyncOperation, "b1", "cdb5efb3-5788-509d-9be1-71ccb8a3362a"},
+        {kAsyncOperationCompletedHandler, "b1", "c1d3d1a2-ae17-5a5f-b5a2-bdcc8844889a"},
+        {kIterator, "string", "8c304ebb-6615-50a4-8829-879ecd443236"},
     };
     for (const auto& c : cases) {
-        const std::string signature = pinterface_signature(ids::guid(c.generic), c.argument);
+        const std::string signature = pinterface_signature(guid(c.generic), c.argument);
         EXPECT_EQ(format_guid(iid_from_signature(signature)), c.iid) << signature;
     }
 }
 
 TEST(IidFromSignature, BuildsRuntimeClassSignatures) {
-    EXPECT_EQ(runtime_class_signature("Windows.Media.Ocr.OcrLine", ids::guid(ids::kOcrLine)),
+    EXPECT_EQ(runtime_class_signature("Windows.Media.Ocr.OcrLine", guid(kOcrLine)),
               "rc(Windows.Media.Ocr.OcrLine;{0043a16f-e31f-3a24-899c-d444bd088124})");
     // Version 5, RFC 4122 variant, and distinct per element type.
-    const Guid lines = ids::vector_view_of_ocr_line();
-    const Guid words = ids::vector_view_of_ocr_word();
+    const Guid lines = vector_view_of_ocr_line();
+    const Guid words = vector_view_of_ocr_word();
     EXPECT_EQ(lines.data3 >> 12, 5);
     EXPECT_EQ(lines.data4[0] >> 6, 2);
     EXPECT_NE(lines, words);
-    EXPECT_NE(ids::async_operation_of_ocr_result(),
-              ids::async_operation_completed_handler_of_ocr_result());
+    EXPECT_NE(async_operation_of_ocr_result(), async_operation_completed_handler_of_ocr_result());
 }
 
 }  // namespace

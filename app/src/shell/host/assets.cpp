@@ -35,7 +35,7 @@ bool accepts(std::string_view header, std::string_view coding) {
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
         const std::size_t semicolon = item.find(';');
         const std::string_view name = trim(item.substr(0, semicolon));
-        if (!mv_core::equals_ignoring_case(name, coding)) continue;
+        if (!mv_core::text::equals_ignoring_case(name, coding)) continue;
         if (semicolon == std::string_view::npos) return true;
         std::string_view params = trim(item.substr(semicolon + 1));
         if (params.size() < 2 || (params[0] != 'q' && params[0] != 'Q') || params[1] != '=') {

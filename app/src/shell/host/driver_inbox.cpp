@@ -16,7 +16,7 @@ constexpr std::string_view kLogTarget = "mirvane_lib::shell";
 bool is_media_type(std::string_view content_type, std::string_view wanted) {
     content_type = content_type.substr(0, content_type.find(';'));
     while (!content_type.empty() && content_type.back() == ' ') content_type.remove_suffix(1);
-    return mv_core::equals_ignoring_case(content_type, wanted);
+    return mv_core::text::equals_ignoring_case(content_type, wanted);
 }
 
 // The string member `name` of a JSON object body.
@@ -47,10 +47,10 @@ DriverInbox::Answer DriverInbox::frame(const std::string& label, std::string_vie
     if (!is_window_(label)) return refused(404, "unknown window");
     if (!is_media_type(content_type, "image/png")) return refused(415, "not a PNG");
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-    auto image = mv_core::image::decode_png(std::span(bytes, body.size()), kMaxFramePixels);
+    auto image = mv_core::image::png::decode_png(std::span(bytes, body.size()), kMaxFramePixels);
     if (!image) {
-        mv_core::logging::log_debug(kLogTarget, "page host: a page picture of " + label +
-                                                    " does not decode: " + image.error().display());
+        mv_core::log::log_debug(kLogTarget, "page host: a page picture of " + label +
+                                                " does not decode: " + image.error().display());
         return refused(400, "bad PNG");
     }
     PageSurfaceHandlers current = handlers();

@@ -12,8 +12,8 @@ DriverPageView::DriverPageView(PageHost& host) : host_(host) {}
 void DriverPageView::open(const std::string& label, const std::string& address) {
     const auto launch = host_.open_window(label, address);
     if (!launch) {
-        mv_core::logging::log_error("mirvane_lib::shell",
-                                    "page host: cannot open the page of " + label);
+        mv_core::log::log_error("mirvane_lib::shell",
+                                "page host: cannot open the page of " + label);
         return;
     }
     OrderedJson message;

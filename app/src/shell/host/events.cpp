@@ -34,8 +34,8 @@ void EventHub::trim(Queue& queue) {
     if (queue.events.size() <= capacity_) return;
     // Never silently: an undelivered event that falls out is lost to the page.
     if (queue.events.front().id > queue.delivered) {
-        mv_core::logging::log_warn("mirvane_lib::shell",
-                                   "page host: too many held events, oldest dropped");
+        mv_core::log::log_warn("mirvane_lib::shell",
+                               "page host: too many held events, oldest dropped");
     }
     queue.events.pop_front();
 }

@@ -129,8 +129,8 @@ void HeaderGate::run() noexcept {
                     try {
                         ready_(entry.sock, std::move(entry.bytes));
                     } catch (...) {
-                        mv_core::logging::log_error("mirvane_lib::shell",
-                                                    "page host: a connection was lost");
+                        mv_core::log::log_error("mirvane_lib::shell",
+                                                "page host: a connection was lost");
                     }
                     continue;
                 }

@@ -109,7 +109,7 @@ mv_core::Result<std::unique_ptr<PageHost>, std::string> PageHost::start(PageHost
     state->policy = page_policy(state->origin, opts.script_digests);
     state->listener = std::thread([s] {
         if (!s->server->listen_after_bind() && !s->stopping) {
-            mv_core::logging::log_error(State::kLogTarget, "page host: the server stopped");
+            mv_core::log::log_error(State::kLogTarget, "page host: the server stopped");
         }
     });
     // stop() does nothing to a server that is not running yet, so the host

@@ -115,7 +115,7 @@ void LoopbackServer::serve(socket_t sock, std::string bytes) noexcept {
     try {
         serve_requests(connection, std::move(bytes));
     } catch (...) {
-        mv_core::logging::log_error(kLogTarget, "page host: connection failed");
+        mv_core::log::log_error(kLogTarget, "page host: connection failed");
     }
     watch_.remove(&connection);
     t_connection = nullptr;

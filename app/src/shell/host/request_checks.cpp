@@ -52,7 +52,7 @@ bool has_cookie_secret(const httplib::Request& req, std::string_view name,
 bool has_escaped_dot_piece(std::string_view path) {
     while (!path.empty()) {
         const std::size_t slash = path.find('/');
-        std::string piece = mv_core::to_lower_ascii(path.substr(0, slash));
+        std::string piece = mv_core::text::to_lower_ascii(path.substr(0, slash));
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (piece.find("%2e") == std::string::npos) continue;
         for (std::size_t at; (at = piece.find("%2e")) != std::string::npos;)
@@ -72,10 +72,10 @@ std::optional<Refusal> body_refusal(const httplib::Request& req, std::size_t max
     const bool has_length = req.has_header("Content-Length");
     const bool has_encoding = req.has_header("Transfer-Encoding");
     if (req.method == "POST") {
-        if (has_encoding &&
-            (req.get_header_value_count("Transfer-Encoding") != 1 ||
-             !mv_core::equals_ignoring_case(req.get_header_value("Transfer-Encoding"), "chunked") ||
-             has_length)) {
+        if (has_encoding && (req.get_header_value_count("Transfer-Encoding") != 1 ||
+                             !mv_core::text::equals_ignoring_case(
+                                 req.get_header_value("Transfer-Encoding"), "chunked") ||
+                             has_length)) {
             return Refusal{400, "bad transfer encoding"};
         }
         if (!has_encoding && !has_length) return Refusal{411, "length required"};
@@ -121,8 +121,8 @@ void PageHost::State::refuse(httplib::Response& res, int status, std::string_vie
 httplib::Server::HandlerResponse PageHost::State::refused(const httplib::Request& req,
                                                           httplib::Response& res, int status,
                                                           std::string_view reason) {
-    mv_core::logging::log_debug(kLogTarget, "page host: refused " + req.method + " " + req.path +
-                                                " (" + std::string(reason) + ")");
+    mv_core::log::log_debug(kLogTarget, "page host: refused " + req.method + " " + req.path + " (" +
+                                            std::string(reason) + ")");
     refuse(res, status, reason);
     return httplib::Server::HandlerResponse::Handled;
 }

@@ -113,10 +113,10 @@ CommandAnswer PageHost::State::run_guarded(const std::function<CommandAnswer()>&
     try {
         return body();
     } catch (const std::exception& error) {
-        mv_core::logging::log_error(kLogTarget,
-                                    std::string("page host: command failed: ") + error.what());
+        mv_core::log::log_error(kLogTarget,
+                                std::string("page host: command failed: ") + error.what());
     } catch (...) {
-        mv_core::logging::log_error(kLogTarget, "page host: command failed");
+        mv_core::log::log_error(kLogTarget, "page host: command failed");
     }
     return std::string("bridge: the command failed");
 }
@@ -165,18 +165,18 @@ void PageHost::State::command(const httplib::Request& req, httplib::Response& re
     CommandCall call;
     call.name = name;
     call.label = label;
-    if (mv_core::equals_ignoring_case(type, "application/octet-stream") && !shell_operation) {
+    if (mv_core::text::equals_ignoring_case(type, "application/octet-stream") && !shell_operation) {
         call.raw = true;
         call.body = std::move(body);
         for (const auto& [key, value] : req.headers) {
-            const std::string lower = mv_core::to_lower_ascii(key);
+            const std::string lower = mv_core::text::to_lower_ascii(key);
             if (lower == "cookie" || lower == "remote_addr" || lower == "remote_port" ||
                 lower == "local_addr" || lower == "local_port") {
                 continue;
             }
             call.headers.emplace_back(lower, value);
         }
-    } else if (mv_core::equals_ignoring_case(type, "application/json")) {
+    } else if (mv_core::text::equals_ignoring_case(type, "application/json")) {
         std::string problem;
         try {
             call.args = Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
@@ -317,7 +317,7 @@ std::string PageHost::State::with_context(std::string text, std::string_view lab
                              "\",\"mvBase\":\"" + origin + "/mv/\"}'>";
     std::size_t at = 0;
     for (std::size_t i = 0; i + 5 <= text.size(); ++i) {
-        if (mv_core::equals_ignoring_case(std::string_view(text).substr(i, 5), "<head") &&
+        if (mv_core::text::equals_ignoring_case(std::string_view(text).substr(i, 5), "<head") &&
             (i + 5 == text.size() || text[i + 5] == '>' || text[i + 5] == ' ')) {
             const std::size_t close = text.find('>', i);
             if (close != std::string::npos) at = close + 1;

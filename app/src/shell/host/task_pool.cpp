@@ -42,10 +42,10 @@ void TaskPool::work() noexcept {
         try {
             task();
         } catch (const std::exception& error) {
-            mv_core::logging::log_error("mirvane_lib::shell",
-                                        std::string("page host task: ") + error.what());
+            mv_core::log::log_error("mirvane_lib::shell",
+                                    std::string("page host task: ") + error.what());
         } catch (...) {
-            mv_core::logging::log_error("mirvane_lib::shell", "page host task: unknown failure");
+            mv_core::log::log_error("mirvane_lib::shell", "page host task: unknown failure");
         }
     }
 }

@@ -18,7 +18,8 @@ using mv_core::service::ServiceRequest;
 // The window needs a moment to leave the screen before it is grabbed.
 constexpr std::chrono::milliseconds kHideSettle{200};
 
-void send_capture(state::AppState& state, std::uint32_t delay_secs, mv_core::CaptureMode mode) {
+void send_capture(state::AppState& state, std::uint32_t delay_secs,
+                  mv_core::service::CaptureMode mode) {
     std::lock_guard lock(state.service_lock);
     if (!state.service) return;
     state.service->send(
@@ -27,24 +28,24 @@ void send_capture(state::AppState& state, std::uint32_t delay_secs, mv_core::Cap
 
 }  // namespace
 
-void start_capture(const AppHandle& app, mv_core::CaptureMode mode, HideMain hide_main) {
+void start_capture(const AppHandle& app, mv_core::service::CaptureMode mode, HideMain hide_main) {
     state::AppState& state = app->state();
     if (hide_main == HideMain::Yes && hide_main_window(app)) {
         state.restore_main.store(true);
         std::function<void()> later = [app, mode] { capture_after_hide_thread_main(app, mode); };
         if (start_detached(later)) return;
-        mv_core::logging::log_warn("mirvane_lib::app",
-                                   "capture: no thread for the delayed send; sending now");
+        mv_core::log::log_warn("mirvane_lib::app",
+                               "capture: no thread for the delayed send; sending now");
     }
     send_capture(state, 0, mode);
 }
 
-void capture_after_hide_thread_main(const AppHandle& app, mv_core::CaptureMode mode) {
+void capture_after_hide_thread_main(const AppHandle& app, mv_core::service::CaptureMode mode) {
     std::this_thread::sleep_for(kHideSettle);
     send_capture(app->state(), 0, mode);
 }
 
-void start_delayed_capture(const AppHandle& app, mv_core::CaptureMode mode,
+void start_delayed_capture(const AppHandle& app, mv_core::service::CaptureMode mode,
                            std::optional<std::uint32_t> seconds) {
     state::AppState& state = app->state();
     const std::uint32_t delay = seconds ? *seconds : state.config_snapshot().capture.delay_seconds;

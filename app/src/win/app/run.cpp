@@ -24,7 +24,7 @@ namespace mirvane_lib::app {
 
 namespace {
 
-using mv_core::logging::Level;
+using mv_core::log::Level;
 
 constexpr char kLogTarget[] = "mirvane_lib::app";
 constexpr SIZE_T kContextStack = 8 * 1024 * 1024;
@@ -96,7 +96,7 @@ DWORD WINAPI context_thread(void* out) {
 // also when no log is open yet, and the process ends unsuccessfully.
 int fail(std::string_view what, std::string_view why) {
     shell::early_log(Level::Error, kLogTarget, std::string(what) + ": " + std::string(why));
-    if (auto* sink = mv_core::logging::logger()) sink->flush();
+    if (auto* sink = mv_core::log::logger()) sink->flush();
     return 1;
 }
 
@@ -191,7 +191,7 @@ int run() {
 
     auto ran = shell.run([&app, args]() mutable { return setup(app, std::move(args)); });
     if (!ran) return fail("setup failed", ran.error().display());
-    if (auto* sink = mv_core::logging::logger()) sink->flush();
+    if (auto* sink = mv_core::log::logger()) sink->flush();
     return *ran;
 }
 

@@ -27,7 +27,7 @@ namespace mirvane_lib::app {
 namespace {
 
 namespace fs = std::filesystem;
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 
 std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
     PWSTR raw = nullptr;
@@ -64,10 +64,9 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     const fs::path data_dir = *roaming / identifier;
     const auto local = known_folder(FOLDERID_LocalAppData);
     const fs::path log_dir = local ? *local / identifier / "logs" : data_dir / "logs";
-    mv_core::logger::init(log_dir, mv_core::logging::LevelFilter::Info);
-    mv_core::logging::log_info(
-        "mirvane_lib::app",
-        format_text("Mirvane {} starting (os {})", kVersion, mv_core::win::system::os_version()));
+    mv_core::log::init(log_dir, mv_core::log::LevelFilter::Info);
+    mv_core::log::log_info("mirvane_lib::app", format_text("Mirvane {} starting (os {})", kVersion,
+                                                           mv_core::win::system::os_version()));
 
     // 5-10: the settings, launch at startup, the folders, the locale.
     const fs::path config_path = data_dir / "config.json";

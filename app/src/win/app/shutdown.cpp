@@ -22,7 +22,7 @@ namespace {
 constexpr char kLogTarget[] = "mirvane_lib::app";
 
 void flush_log() {
-    if (auto* sink = mv_core::logging::logger()) sink->flush();
+    if (auto* sink = mv_core::log::logger()) sink->flush();
 }
 
 }  // namespace
@@ -59,14 +59,14 @@ void quit(const AppHandle& app) {
     // goes on the clipboard now, so the copy outlives the program.
     mv_core::win::clipboard::keep_promised();
     if (!stopped) {
-        mv_core::logging::log_warn(
+        mv_core::log::log_warn(
             kLogTarget, "exit: the capture or pin thread did not end in time; ending the process");
-        mv_core::logging::log_info(kLogTarget, "exit");
+        mv_core::log::log_info(kLogTarget, "exit");
         flush_log();
         TerminateProcess(GetCurrentProcess(), 0);
     }
 
-    mv_core::logging::log_info(kLogTarget, "exit");
+    mv_core::log::log_info(kLogTarget, "exit");
     app->shell().exit(0);
 }
 

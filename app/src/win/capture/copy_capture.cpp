@@ -38,7 +38,7 @@ mv_core::Status<> copy_capture(bool copy_path, mv_core::config::ClipboardMode mo
         } else if (pixels) {
             put = mv_core::win::clipboard::offer({std::move(pixels), record.png}, files);
         } else {
-            auto image = mv_core::image::decode_png(record.png, kCopyPixelLimit);
+            auto image = mv_core::image::png::decode_png(record.png, kCopyPixelLimit);
             if (!image) return std::move(image).error();
             const std::vector<std::uint8_t> dib = mv_core::image::to_dib(image->view());
             put =

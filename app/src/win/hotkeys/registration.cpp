@@ -32,7 +32,8 @@ std::vector<HotkeyReport> reports_of(const Reply& reply) {
 
 std::vector<HotkeyReport> register_hotkeys(const app::AppHandle& app) {
     state::AppState& state = app->state();
-    std::vector<mv_core::HotkeyBinding> bindings = state.config_snapshot().hotkeys.bindings();
+    std::vector<mv_core::hotkey::HotkeyBinding> bindings =
+        state.config_snapshot().hotkeys.bindings();
     const std::uint64_t generation = mirvane_lib::hotkeys::begin_hotkey_registration(state);
 
     std::vector<HotkeyReport> reports;
@@ -56,8 +57,8 @@ std::vector<HotkeyReport> register_hotkeys(const app::AppHandle& app) {
                                               mirvane_lib::hotkeys::clone_hotkey_reports(reports));
 
     if (late) {
-        mv_core::logging::log_warn(kLogTarget,
-                                   "hotkeys: no answer from the capture service within 5 s");
+        mv_core::log::log_warn(kLogTarget,
+                               "hotkeys: no answer from the capture service within 5 s");
         // The service still carries the request out; its answer replaces
         // the empty list as soon as it comes.
         std::function<void()> wait_late = [app, reply = std::move(*late), generation] {
@@ -66,12 +67,12 @@ std::vector<HotkeyReport> register_hotkeys(const app::AppHandle& app) {
             if (answered.empty()) return;
             if (mirvane_lib::hotkeys::keep_hotkey_reports(app->state(), generation,
                                                           std::move(answered))) {
-                mv_core::logging::log_info(kLogTarget,
-                                           "hotkeys: late answer of the capture service kept");
+                mv_core::log::log_info(kLogTarget,
+                                       "hotkeys: late answer of the capture service kept");
             }
         };
         if (!app::start_detached(wait_late)) {
-            mv_core::logging::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
+            mv_core::log::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
         }
     }
     return reports;

@@ -68,17 +68,16 @@ void prune_history_thread_main(AppHandle app, std::uint32_t keep) noexcept {
     try {
         settings::prune_history(app->state(), keep);
     } catch (const std::exception& error) {
-        mv_core::logging::log_error(kLogTarget,
-                                    mv_core::logging::format_text("history: {}", error.what()));
+        mv_core::log::log_error(kLogTarget, mv_core::log::format_text("history: {}", error.what()));
     } catch (...) {
-        mv_core::logging::log_error(kLogTarget, "history: unknown failure");
+        mv_core::log::log_error(kLogTarget, "history: unknown failure");
     }
 }
 
 void suspend_hotkeys(const AppHandle& app) {
-    std::vector<mv_core::HotkeyBinding> bindings;
-    for (mv_core::HotkeyAction action : mv_core::kHotkeyActions) {
-        bindings.push_back({action, mv_core::HotkeyBinding::Disabled{}});
+    std::vector<mv_core::hotkey::HotkeyBinding> bindings;
+    for (mv_core::hotkey::HotkeyAction action : mv_core::hotkey::kHotkeyActions) {
+        bindings.push_back({action, mv_core::hotkey::HotkeyBinding::Disabled{}});
     }
     state::AppState& state = app->state();
     std::lock_guard lock(state.service_lock);

@@ -72,10 +72,10 @@ void Application::take_page_surfaces() {
         // A transaction of its own, on the calling thread.
         const auto put = mv_core::win::clipboard::put_text(text);
         if (!put) {
-            mv_core::logging::log_error(kTarget,
-                                        "shell: the page's text did not reach the "
-                                        "clipboard: " +
-                                            put.error().display());
+            mv_core::log::log_error(kTarget,
+                                    "shell: the page's text did not reach the "
+                                    "clipboard: " +
+                                        put.error().display());
         }
     };
     page_view_.set_surface_handlers(std::move(handlers));
@@ -120,10 +120,10 @@ void Application::drain() noexcept {
         try {
             task();
         } catch (const std::exception& error) {
-            sh::early_log(mv_core::logging::Level::Error, kTarget,
+            sh::early_log(mv_core::log::Level::Error, kTarget,
                           std::string("shell: task failed: ") + error.what());
         } catch (...) {
-            sh::early_log(mv_core::logging::Level::Error, kTarget, "shell: task failed");
+            sh::early_log(mv_core::log::Level::Error, kTarget, "shell: task failed");
         }
     }
 }

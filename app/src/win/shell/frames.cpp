@@ -314,7 +314,7 @@ LRESULT CALLBACK Frame::proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     try {
         return frame->handle(hwnd, msg, wparam, lparam);
     } catch (...) {
-        sh::early_log(mv_core::logging::Level::Error, "mirvane_lib::shell",
+        sh::early_log(mv_core::log::Level::Error, "mirvane_lib::shell",
                       "frame: message handler failed");
         return DefWindowProcW(hwnd, msg, wparam, lparam);
     }

@@ -120,7 +120,7 @@ LRESULT CALLBACK InstanceListener::proc(HWND hwnd, UINT msg, WPARAM wparam,
         if (self->on_start_) self->on_start_(std::move(*start));
         return TRUE;
     } catch (...) {
-        sh::early_log(mv_core::logging::Level::Error, "mirvane_lib::shell",
+        sh::early_log(mv_core::log::Level::Error, "mirvane_lib::shell",
                       "second start: could not take the command line");
         return FALSE;
     }

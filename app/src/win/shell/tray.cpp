@@ -93,7 +93,7 @@ LRESULT CALLBACK TrayIcon::proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
     try {
         return icon->handle(hwnd, msg, wparam, lparam);
     } catch (...) {
-        sh::early_log(mv_core::logging::Level::Error, "mirvane_lib::shell", "tray: handler failed");
+        sh::early_log(mv_core::log::Level::Error, "mirvane_lib::shell", "tray: handler failed");
         return 0;
     }
 }

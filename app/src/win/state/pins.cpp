@@ -19,9 +19,9 @@ mv_core::Status<> show_pin(mirvane_lib::state::AppState& state, pin::PinCommand:
     if (!state.pins) {
         auto started = pin::start(state.pin_texts());
         if (!started) {
-            mv_core::logging::log_error(
+            mv_core::log::log_error(
                 "mirvane_lib::state",
-                mv_core::logging::format_text("pin service: {}", started.error().display()));
+                mv_core::log::format_text("pin service: {}", started.error().display()));
             return std::move(started).error();
         }
         state.pins = std::make_unique<pin::PinService>(std::move(started).value());

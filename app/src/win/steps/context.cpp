@@ -59,7 +59,7 @@ void read_label_later(const std::shared_ptr<Shared>& shared, std::uint64_t gener
         mirvane_lib::steps::read_step_label(*context, generation, uid);
     };
     if (!app::start_detached(work)) {
-        mv_core::logging::log_warn("mirvane_lib::steps", "steps: no thread for the label");
+        mv_core::log::log_warn("mirvane_lib::steps", "steps: no thread for the label");
     }
 }
 

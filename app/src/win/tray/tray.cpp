@@ -18,7 +18,7 @@ namespace {
 using mirvane_lib::tray::IconAction;
 using mirvane_lib::tray::kTrayId;
 using mirvane_lib::tray::MenuAction;
-using mv_core::logging::format_text;
+using mv_core::log::format_text;
 
 constexpr char kLogTarget[] = "mirvane_lib::tray";
 
@@ -35,7 +35,7 @@ void toggle_startup(const app::AppHandle& app) {
     mv_core::config::Config settings = state.config_snapshot();
     settings.general.launch_at_startup = !mv_core::win::system::autostart_enabled(exe_text(state));
     if (auto applied = app::apply_config(app, std::move(settings)); !applied) {
-        mv_core::logging::log_warn(kLogTarget, format_text("toggle startup: {}", applied.error()));
+        mv_core::log::log_warn(kLogTarget, format_text("toggle startup: {}", applied.error()));
     }
 }
 
@@ -70,15 +70,15 @@ void refresh_tray(const app::AppHandle& app) {
     const bool posted = app->shell().run_on_main([app] {
         auto menu = build_menu(app);
         if (!menu) {
-            mv_core::logging::log_warn(kLogTarget,
-                                       format_text("tray menu: {}", menu.error().display()));
+            mv_core::log::log_warn(kLogTarget,
+                                   format_text("tray menu: {}", menu.error().display()));
             return;
         }
         const std::string id(kTrayId);
         (void)app->shell().set_tray_menu(id, std::move(menu).value());
         (void)app->shell().set_tray_tooltip(id, app->state().t("tray.tooltip"));
     });
-    if (!posted) mv_core::logging::log_warn(kLogTarget, "tray menu: the main loop has ended");
+    if (!posted) mv_core::log::log_warn(kLogTarget, "tray menu: the main loop has ended");
 }
 
 void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
@@ -91,7 +91,7 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             app::start_capture(app, action->mode, app::HideMain::No);
             break;
         case Kind::DelayedRegion:
-            app::start_delayed_capture(app, mv_core::CaptureMode(), std::nullopt);
+            app::start_delayed_capture(app, mv_core::service::CaptureMode(), std::nullopt);
             break;
         case Kind::ToggleSteps:
             win::steps::toggle_recording(app);
@@ -121,7 +121,7 @@ void on_tray_icon_event(const app::AppHandle& app, const mirvane_lib::shell::Tra
     const std::string tray_click = app->state().config_snapshot().general.tray_click;
     switch (mirvane_lib::tray::icon_action(event, tray_click)) {
         case IconAction::CaptureRegion:
-            app::start_capture(app, mv_core::CaptureMode(), app::HideMain::No);
+            app::start_capture(app, mv_core::service::CaptureMode(), app::HideMain::No);
             break;
         case IconAction::ShowMain:
             app::show_main_window(app);

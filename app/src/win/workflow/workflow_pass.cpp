@@ -13,8 +13,8 @@ void run_workflow_pass(state::AppState& state,
     try {
         (void)run_rules(state, record, image, after, effects, events);
     } catch (const std::exception& error) {
-        mv_core::logging::log_error(kLogTarget,
-                                    mv_core::logging::format_text("workflow: {}", error.what()));
+        mv_core::log::log_error(kLogTarget,
+                                mv_core::log::format_text("workflow: {}", error.what()));
     }
 }
 

@@ -62,7 +62,7 @@ protected:
     }
 
     static std::string png_of(const mv_core::image::Image& image) {
-        auto encoded = mv_core::image::encode_png(image.view(), 1);
+        auto encoded = mv_core::image::png::encode_png(image.view(), 1);
         EXPECT_TRUE(encoded);
         return encoded ? std::string(encoded->begin(), encoded->end()) : std::string();
     }

@@ -25,7 +25,7 @@ namespace {
 
 namespace sh = mirvane_lib::shell;
 using namespace std::chrono_literals;
-using Variant = mv_core::CaptureMode::Variant;
+using Variant = mv_core::service::CaptureMode::Variant;
 
 using test::eventually;
 
@@ -120,7 +120,7 @@ TEST(CaptureRequest, HidesTheShownMainWindowAndShowsItAgainAfterTheCapture) {
         if (!running.main_visible()) return;
         // A full-screen capture needs no input: it is grabbed and reported.
         running.on_main<bool>([&] {
-            start_capture(app, mv_core::CaptureMode(Variant::Fullscreen), HideMain::Yes);
+            start_capture(app, mv_core::service::CaptureMode(Variant::Fullscreen), HideMain::Yes);
             return true;
         });
         hidden_at_once = !running.main_visible() && app->state().restore_main.load();
@@ -140,7 +140,7 @@ TEST(CaptureRequest, ATrayCaptureOrAHiddenWindowLeavesTheWindowAlone) {
     const auto code = running.run([&] {
         running.on_main<bool>([&] {
             show_main_window(app);
-            start_capture(app, mv_core::CaptureMode(Variant::Fullscreen), HideMain::No);
+            start_capture(app, mv_core::service::CaptureMode(Variant::Fullscreen), HideMain::No);
             return true;
         });
         std::this_thread::sleep_for(300ms);
@@ -162,7 +162,7 @@ TEST(HotkeyRegistration, AnAnswerAfterTheWaitStillUpdatesTheStates) {
         // A countdown keeps the service busy past the 5-second wait; the
         // full-screen capture after it needs no input.
         running.on_main<bool>([&] {
-            start_delayed_capture(app, mv_core::CaptureMode(Variant::Fullscreen), 7);
+            start_delayed_capture(app, mv_core::service::CaptureMode(Variant::Fullscreen), 7);
             return true;
         });
         std::this_thread::sleep_for(500ms);

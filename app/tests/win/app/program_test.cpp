@@ -496,7 +496,7 @@ TEST_F(ProgramTest, PrintScreenAndADragGiveAFileOfExactlyTheDraggedPixels) {
     ASSERT_TRUE(eventually([&] { return log_has("perf mode=Region 400x300 "); }, 20s))
         << read_file(log_file());
     ASSERT_TRUE(fs::exists(file));
-    auto decoded = mv_core::image::decode_png(
+    auto decoded = mv_core::image::png::decode_png(
         [&] {
             const std::string bytes = read_file(file);
             return std::vector<std::uint8_t>(bytes.begin(), bytes.end());

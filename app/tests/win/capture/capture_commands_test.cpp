@@ -33,7 +33,7 @@ using shell::host::CommandCall;
 std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0x80);
     auto image = mv_core::image::Image::from_raw(width, height, std::move(pixels));
-    return std::move(mv_core::image::encode_png(image->view())).value();
+    return std::move(mv_core::image::png::encode_png(image->view())).value();
 }
 
 std::vector<std::uint8_t> clipboard_block(UINT format) {
@@ -130,7 +130,7 @@ TEST_F(CaptureCommandsOnWindows, ASaveAsThatFailsHalfWayLeavesTheOldFileIntact) 
     CaptureSystem failing = system();
     failing.write_replacing = [](const std::string& path, std::span<const std::uint8_t> bytes) {
         mv_core::files::ReplaceSteps steps = mv_core::files::system_replace_steps();
-        steps.write = [](mv_core::OutputFile& file,
+        steps.write = [](mv_core::files::OutputFile& file,
                          std::span<const std::uint8_t> all) -> mv_core::Status<mv_core::IoError> {
             (void)file.write(all.first(all.size() / 2));
             return mv_core::IoError::from_os(ERROR_DISK_FULL);

@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(image);
         image_dib_ = mv_core::image::to_dib(image->view());
         pixels_ = std::make_shared<const mv_core::image::Image>(*image);
-        auto png = mv_core::image::encode_png(image->view());
+        auto png = mv_core::image::png::encode_png(image->view());
         ASSERT_TRUE(png);
         record_.png = std::move(*png);
         record_.width = 5;

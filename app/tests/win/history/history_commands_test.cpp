@@ -66,7 +66,7 @@ TEST(HistoryOnWindows, CopyLeavesTheBitmapAndTheStoredPngOnTheClipboard) {
     const UINT png = RegisterClipboardFormatW(L"PNG");
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
     EXPECT_TRUE(IsClipboardFormatAvailable(png));
-    const std::string stored = *mv_core::file_io::read_file(library.file_of(1));
+    const std::string stored = *mv_core::files::read_file(library.file_of(1));
     // The global block may be rounded up past the bytes put in.
     EXPECT_EQ(clipboard_bytes(png).substr(0, stored.size()), stored);
     const std::string dib = clipboard_bytes(CF_DIB);
@@ -136,7 +136,7 @@ TEST(HistoryOnWindows, PinOpensAPinWindowNearTheCursorInsideTheWorkArea) {
 TEST(HistoryOnWindows, SaveAsCompletesTheNameCopiesTheBytesAndRecordsTheFinalPath) {
     Library library;
     library.add();
-    const std::string stored = *mv_core::file_io::read_file(library.file_of(1));
+    const std::string stored = *mv_core::files::read_file(library.file_of(1));
     const std::string folder = mv_core::files::path_text(library.dir.path());
     auto save = [&](const std::string& path) {
         library.granted.insert(path);
@@ -146,16 +146,16 @@ TEST(HistoryOnWindows, SaveAsCompletesTheNameCopiesTheBytesAndRecordsTheFinalPat
     auto saved_path = [&] { return library.item(1)->saved_path.value_or(""); };
 
     EXPECT_EQ(save(folder + "\\shot"), "null");
-    EXPECT_EQ(*mv_core::file_io::read_file(library.dir / "shot.png"), stored);
+    EXPECT_EQ(*mv_core::files::read_file(library.dir / "shot.png"), stored);
     EXPECT_EQ(saved_path(), folder + "\\shot.png");
     EXPECT_EQ(save(folder + "\\shot"), "null");
     EXPECT_EQ(saved_path(), folder + "\\shot_1.png");
     EXPECT_EQ(save(folder + "\\shot.jpg"), "null");
     EXPECT_EQ(saved_path(), folder + "\\shot.jpg.png");
     // A capital extension stays, and the file of that name is replaced.
-    ASSERT_TRUE(mv_core::file_io::write_file(library.dir / "OLD.PNG", "old"));
+    ASSERT_TRUE(mv_core::files::write_file(library.dir / "OLD.PNG", "old"));
     EXPECT_EQ(save(folder + "\\OLD.PNG"), "null");
-    EXPECT_EQ(*mv_core::file_io::read_file(library.dir / "OLD.PNG"), stored);
+    EXPECT_EQ(*mv_core::files::read_file(library.dir / "OLD.PNG"), stored);
     EXPECT_EQ(saved_path(), folder + "\\OLD.PNG");
 
     // Never into the library, even where a grant covers it.

@@ -24,7 +24,7 @@ namespace {
 using mv_core::json::Tree;
 
 std::vector<std::uint8_t> fixture_png() {
-    auto bytes = mv_core::file_io::read_file(MV_OCR_FIXTURES "/sensitive_text.png");
+    auto bytes = mv_core::files::read_file(MV_OCR_FIXTURES "/sensitive_text.png");
     EXPECT_TRUE(bytes);
     if (!bytes) return {};
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
@@ -74,7 +74,7 @@ TEST_F(RecognisedText, TheEditorsRedactionFindsTheAddressAndTheCardNumber) {
     record->id = 1;
     record->png = png;
     capture::keep_capture(state_, record);
-    auto image = mv_core::image::decode_png(png, mv_core::image::kDecodeLimitPixels);
+    auto image = mv_core::image::png::decode_png(png, mv_core::image::png::kDecodeLimitPixels);
     ASSERT_TRUE(image);
     auto added = state::with_history(state_, [&](mv_history::store::HistoryStore& store) {
         mv_history::store::NewCapture capture;

@@ -95,7 +95,7 @@ protected:
         }
         return mv_core::service::CaptureOutcome{
             0,
-            mv_core::CaptureMode(mv_core::CaptureMode::Variant::Region),
+            mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Region),
             std::move(mv_core::image::Image::from_raw(400, 300, std::move(pixels))).value(),
             std::nullopt,
             capture::CaptureSource::region(),
@@ -138,7 +138,7 @@ TEST_F(ProcessCaptureTest, ACaptureIsSavedCopiedKeptAndAnnounced) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename(), "Shot_400x300_region.png");
     EXPECT_EQ(record->saved_path_copy(), files[0]);
-    auto decoded = mv_core::image::decode_png(file_bytes(files[0]), 1u << 24);
+    auto decoded = mv_core::image::png::decode_png(file_bytes(files[0]), 1u << 24);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, original.image);
     EXPECT_EQ(file_bytes(files[0]), record->png);

@@ -195,7 +195,7 @@ TEST(SettingsCommandsOnTheProgram, SuspendedHotKeysDoNotFireAndComeBackWithTheir
     EXPECT_TRUE(fired_after);
     // The statuses still read as before the suspension.
     ASSERT_EQ(kept_while_suspended.size(), 9u);
-    EXPECT_EQ(kept_while_suspended[2].status, mv_core::HotkeyStatus::registered());
+    EXPECT_EQ(kept_while_suspended[2].status, mv_core::hotkey::HotkeyStatus::registered());
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct RecordedGuide : ExportFixture {
 POINT free_point(int n) { return POINT{300 + 140 * n, 250 + 60 * n}; }
 
 std::string contents(const std::string& path) {
-    auto bytes = mv_core::file_io::read_file(mv_core::files::path_from_utf8(path));
+    auto bytes = mv_core::files::read_file(mv_core::files::path_from_utf8(path));
     return bytes ? *bytes : std::string();
 }
 

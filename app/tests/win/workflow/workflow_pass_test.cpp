@@ -88,7 +88,7 @@ TEST_F(WorkflowPassWin, ResizeSaveCopyPathAndTagRunOnTheCapture) {
     ASSERT_TRUE(fs::exists(file));
     std::ifstream in(file, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-    auto written = mv_core::image::decode_png(bytes, 1u << 28);
+    auto written = mv_core::image::png::decode_png(bytes, 1u << 28);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->width(), 800u);
     EXPECT_EQ(written->height(), 450u);

@@ -12,7 +12,7 @@
 #include "mv-core/src/image/png/image_stream.h"
 #include "mv-core/src/image/png/truecolour_decode.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 namespace {
 
 struct ContextDeleter {
@@ -91,4 +91,4 @@ Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_
     return Image::from_raw(ihdr.width, ihdr.height, std::move(frame));
 }
 
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

@@ -5,7 +5,7 @@
 
 #include "mv-core/src/image/image.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 
 // Pixel limits callers pass: everywhere, and for the editor's export.
 inline constexpr std::uint64_t kDecodeLimitPixels = 0x10000000;
@@ -18,4 +18,4 @@ inline constexpr std::uint64_t kEditorExportLimitPixels = 100'000'000;
 // checked before any pixel memory is taken; Decode for anything else.
 Result<Image> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels);
 
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

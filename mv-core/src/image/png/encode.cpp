@@ -16,7 +16,7 @@
 #include "mv-core/src/image/png/deflate_band.h"
 #include "mv-core/src/image/png/filter.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 namespace {
 
 // Filtered bytes per band, at least one row. Bands depend on the image
@@ -259,4 +259,4 @@ Result<std::vector<std::uint8_t>> encode_png(const ImageView& view, unsigned thr
     return encode_bands(view, threads);
 }
 
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

@@ -5,7 +5,7 @@
 
 #include "mv-core/src/image/image.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 
 // Images of more pixels than this are refused as TooLarge.
 inline constexpr std::uint64_t kMaxPngPixels = 0x10000000;
@@ -19,4 +19,4 @@ Result<std::vector<std::uint8_t>> encode_png(const ImageView& view);
 // As encode_png, on at most `threads` threads (1: the calling thread only).
 Result<std::vector<std::uint8_t>> encode_png(const ImageView& view, unsigned threads);
 
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

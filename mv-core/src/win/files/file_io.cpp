@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-namespace mv_core::file_io {
+namespace mv_core::files {
 
 namespace {
 
-HANDLE handle_of(files::FileHandle::Native native) { return reinterpret_cast<HANDLE>(native); }
+HANDLE handle_of(FileHandle::Native native) { return reinterpret_cast<HANDLE>(native); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -18,7 +18,7 @@ Result<AppendFile, IoError> AppendFile::open(const std::filesystem::path& path) 
     HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return IoError::last_os_error();
-    return AppendFile(files::FileHandle(reinterpret_cast<files::FileHandle::Native>(file)));
+    return AppendFile(FileHandle(reinterpret_cast<FileHandle::Native>(file)));
 }
 
 bool AppendFile::is_deleted() const {
@@ -39,16 +39,16 @@ Status<IoError> move_replacing(const std::filesystem::path& from, const std::fil
 
 namespace {
 
-files::FileHandle open_existing(const std::filesystem::path& path, DWORD access) {
+FileHandle open_existing(const std::filesystem::path& path, DWORD access) {
     HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    return files::FileHandle(reinterpret_cast<files::FileHandle::Native>(file));
+    return FileHandle(reinterpret_cast<FileHandle::Native>(file));
 }
 
 }  // namespace
 
 Result<std::string, IoError> read_file(const std::filesystem::path& path) {
-    const files::FileHandle file = open_existing(path, GENERIC_READ);
+    const FileHandle file = open_existing(path, GENERIC_READ);
     if (!file.is_open()) return IoError::last_os_error();
     std::string bytes;
     char buffer[65536];
@@ -65,14 +65,14 @@ Status<IoError> write_file(const std::filesystem::path& path, std::string_view b
     HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) return IoError::last_os_error();
-    files::FileHandle file(reinterpret_cast<files::FileHandle::Native>(created));
+    FileHandle file(reinterpret_cast<FileHandle::Native>(created));
     auto written = file.write_all(bytes);
     if (!written) return written;
     return file.close();
 }
 
 Status<IoError> flush_file(const std::filesystem::path& path) {
-    const files::FileHandle file = open_existing(path, GENERIC_WRITE);
+    const FileHandle file = open_existing(path, GENERIC_WRITE);
     if (!file.is_open()) return IoError::last_os_error();
     if (!FlushFileBuffers(handle_of(file.get()))) return IoError::last_os_error();
     return {};
@@ -91,4 +91,4 @@ Status<IoError> copy_file(const std::filesystem::path& from, const std::filesyst
     return {};
 }
 
-}  // namespace mv_core::file_io
+}  // namespace mv_core::files

@@ -7,7 +7,7 @@
 #include "mv-core/src/files/windows_path.h"
 #include "mv-core/src/win/utf16.h"
 
-namespace mv_core::file_system {
+namespace mv_core::files {
 namespace {
 
 bool is_folder(const std::wstring& path) {
@@ -26,7 +26,7 @@ Status<IoError> create_folders(std::string_view path) {
     DWORD error = GetLastError();
     if (error == ERROR_PATH_NOT_FOUND) {
         // A parent is missing: make it, then try again.
-        const auto parent = windows_path::parent_folder(path);
+        const auto parent = parent_folder(path);
         if (!parent) return IoError::from_os(static_cast<int>(error));
         if (auto made = create_folders(*parent); !made) return made;
         if (CreateDirectoryW(wide.c_str(), nullptr)) return {};
@@ -42,4 +42,4 @@ bool entry_exists(std::string_view path) {
     return GetFileAttributesExW(win::to_utf16(path).c_str(), GetFileExInfoStandard, &data) != 0;
 }
 
-}  // namespace mv_core::file_system
+}  // namespace mv_core::files

@@ -68,7 +68,7 @@ void OverlayState::paint(HDC target, const RECT& update, HRGN region) {
 }
 
 void OverlayState::paint_parts(HDC dc, const Rect& area) {
-    const geometry::OverlayLayout& layout = model_.layout();
+    const mv_core::overlay::OverlayLayout& layout = model_.layout();
     const std::uint32_t dpi = model_.dpi();
     // Parts outside the area are skipped: GDI would clip them anyway, at a cost.
     const auto touches = [&](const Rect& r, std::int32_t grown) {
@@ -98,7 +98,8 @@ void OverlayState::paint_parts(HDC dc, const Rect& area) {
                  model_.hint_text());
 }
 
-void OverlayState::paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, std::uint32_t dpi) {
+void OverlayState::paint_magnifier(HDC dc, const mv_core::overlay::MagnifierLayout& m,
+                                   std::uint32_t dpi) {
     const Rect zoom = to_client(m.zoom);
     const Rect info = to_client(m.info);
     const Point cursor = model_.cursor();

@@ -15,7 +15,7 @@
 namespace mv_core::win::overlay {
 
 struct OverlayArgs {
-    std::vector<monitors::MonitorInfo> monitors;      // sorted and numbered
+    std::vector<mv_core::screen::MonitorInfo> monitors;  // sorted and numbered
     std::vector<window::WindowCandidate> candidates;  // front-most first; empty without detection
     mv_core::overlay::OverlaySettings settings;
     const screen::ScreenBitmap& screen;  // the frozen grab of `virtual_rect`, borrowed

@@ -29,8 +29,8 @@ void OverlayState::handle_key(std::uint32_t virtual_key) {
     model_.handle_key(virtual_key, {ctrl, shift});
 }
 
-geometry::BoxSize OverlayState::measure(const std::string& text, std::uint32_t dpi,
-                                        mv_core::overlay::FontWeight weight) {
+mv_core::overlay::BoxSize OverlayState::measure(const std::string& text, std::uint32_t dpi,
+                                                mv_core::overlay::FontWeight weight) {
     Measured& last = measured_[weight == mv_core::overlay::FontWeight::Semibold ? 1 : 0];
     if (last.dpi == dpi && last.text == text) return last.size;
     const HFONT chosen = font(dpi, weight);

@@ -58,8 +58,8 @@ public:
     HFONT font(std::uint32_t dpi, mv_core::overlay::FontWeight weight) {
         return fonts_.font(dpi, weight);
     }
-    geometry::BoxSize measure(const std::string& text, std::uint32_t dpi,
-                              mv_core::overlay::FontWeight weight) override;
+    mv_core::overlay::BoxSize measure(const std::string& text, std::uint32_t dpi,
+                                      mv_core::overlay::FontWeight weight) override;
 
     void invalidate(const Rect& area) override;
     void move_cursor(Point to) override;
@@ -74,14 +74,14 @@ private:
     // when it cannot be made.
     HDC back_buffer(HDC target);
     void paint_parts(HDC dc, const Rect& area);
-    void paint_magnifier(HDC dc, const geometry::MagnifierLayout& m, std::uint32_t dpi);
+    void paint_magnifier(HDC dc, const mv_core::overlay::MagnifierLayout& m, std::uint32_t dpi);
 
     // The last text measured per weight: the hint stays the same over most
     // moves, and measuring text is not cheap.
     struct Measured {
         std::string text;
         std::uint32_t dpi = 0;
-        geometry::BoxSize size;
+        mv_core::overlay::BoxSize size;
     };
 
     mv_core::overlay::OverlayModel model_;

@@ -139,9 +139,9 @@ LRESULT CALLBACK overlay_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
     try {
         return handle(*state, hwnd, msg, wparam, lparam);
     } catch (const std::exception& e) {
-        logging::log_warn(kLogTarget, logging::format_text("overlay: {}", e.what()));
+        log::log_warn(kLogTarget, log::format_text("overlay: {}", e.what()));
     } catch (...) {
-        logging::log_warn(kLogTarget, "overlay: unknown failure");
+        log::log_warn(kLogTarget, "overlay: unknown failure");
     }
     state->model().cancel();  // a failed overlay must not hold the capture thread
     return 0;

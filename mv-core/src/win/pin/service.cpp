@@ -24,8 +24,8 @@ Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
         for (PinCommand& command : batch) {
             if (auto* show = std::get_if<PinCommand::Show>(&command.value)) {
                 if (auto shown = create_pin(std::move(*show), shared); !shown) {
-                    logging::log_or_drop(logging::Level::Warn, kLogTarget,
-                                         "pin: " + shown.error().display());
+                    log::log_or_drop(log::Level::Warn, kLogTarget,
+                                     "pin: " + shown.error().display());
                 }
             } else if (std::holds_alternative<PinCommand::CloseAll>(command.value)) {
                 post_to_all(*shared);
@@ -90,11 +90,10 @@ Result<PinService> start(PinLabels labels) {
             try {
                 run_loop(thread, shared);
             } catch (const std::exception& e) {
-                logging::log_or_drop(logging::Level::Warn, kLogTarget,
-                                     std::string("pin thread: ") + e.what());
+                log::log_or_drop(log::Level::Warn, kLogTarget,
+                                 std::string("pin thread: ") + e.what());
             } catch (...) {
-                logging::log_or_drop(logging::Level::Warn, kLogTarget,
-                                     "pin thread: unknown failure");
+                log::log_or_drop(log::Level::Warn, kLogTarget, "pin thread: unknown failure");
             }
             destroy_all(*shared);
         },

@@ -225,10 +225,9 @@ LRESULT CALLBACK pin_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     try {
         return handle(hwnd, msg, wparam, lparam);
     } catch (const std::exception& e) {
-        logging::log_or_drop(logging::Level::Warn, kLogTarget,
-                             std::string("pin window: ") + e.what());
+        log::log_or_drop(log::Level::Warn, kLogTarget, std::string("pin window: ") + e.what());
     } catch (...) {
-        logging::log_or_drop(logging::Level::Warn, kLogTarget, "pin window: unknown failure");
+        log::log_or_drop(log::Level::Warn, kLogTarget, "pin window: unknown failure");
     }
     return msg == WM_NCCREATE ? FALSE : 0;
 }

@@ -69,15 +69,16 @@ Taken foreground(const std::vector<MonitorInfo>& monitors, const Rect& desktop,
 }
 
 // Scrolling frames always stitch: the notice tells the user how well.
-std::optional<std::string> scroll_notice(const stitch::StitchResult& result, std::size_t frames) {
+std::optional<std::string> scroll_notice(const mv_core::scroll::StitchResult& result,
+                                         std::size_t frames) {
     switch (result.status) {
-        case stitch::StitchStatus::Success:
+        case mv_core::scroll::StitchStatus::Success:
             if (frames == 1) return std::string("scroll.noMovement");
             return std::nullopt;
-        case stitch::StitchStatus::Partial:
+        case mv_core::scroll::StitchStatus::Partial:
             return "scroll.partial:" +
                    (result.weak.empty() ? std::string("0") : std::to_string(result.weak.front()));
-        case stitch::StitchStatus::Failed:
+        case mv_core::scroll::StitchStatus::Failed:
             return std::string("scroll.failed");
     }
     return std::nullopt;
@@ -92,13 +93,13 @@ std::string weak_list(const std::vector<std::uint64_t>& weak) {
     return text + "]";
 }
 
-void log_scroll(std::size_t frames, const stitch::StitchResult& result, float ms) {
-    if (!logging::enabled(logging::Level::Info)) return;
-    logging::log_info(
-        kLogTarget, logging::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms",
-                                         frames, result.image.width(), result.image.height(),
-                                         stitch::status_name(result.status), weak_list(result.weak),
-                                         std::llround(ms)));
+void log_scroll(std::size_t frames, const mv_core::scroll::StitchResult& result, float ms) {
+    if (!log::enabled(log::Level::Info)) return;
+    log::log_info(kLogTarget,
+                  log::format_text("scroll: {} frames -> {}x{} status {} weak {} in {} ms", frames,
+                                   result.image.width(), result.image.height(),
+                                   mv_core::scroll::status_name(result.status),
+                                   weak_list(result.weak), std::llround(ms)));
 }
 
 Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
@@ -120,14 +121,13 @@ Taken scrolled(CaptureMode mode, const ServiceSettings& settings,
     const MonitorInfo* monitor = screen::monitor_at(monitors, centre.x, centre.y);
     const bool horizontal = mode.variant() == V::ScrollingHorizontal;
     // Joins each frame as it is taken: the image is ready when the last one is.
-    stitch::Stitcher stitcher(
-        horizontal ? stitch::Direction::Horizontal : stitch::Direction::Vertical,
+    mv_core::scroll::Stitcher stitcher(
+        horizontal ? mv_core::scroll::Direction::Horizontal : mv_core::scroll::Direction::Vertical,
         static_cast<std::uint32_t>(std::max(area.w, 0)),
         static_cast<std::uint32_t>(std::max(area.h, 0)));
-    auto frames =
-        scroll::run_scroll_capture(area, monitor ? monitor->rect : desktop,
-                                   monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
-                                   {settings.scroll_label, 80, horizontal}, &stitcher);
+    auto frames = scroll::run_scroll_capture(area, monitor ? monitor->rect : desktop,
+                                             monitor ? monitor->dpi : mv_core::screen::kDefaultDpi,
+                                             {settings.scroll_label, 80, horizontal}, &stitcher);
     if (!frames) return frames.error();
     if (frames->empty()) return std::optional<CaptureOutcome>();
 
@@ -210,10 +210,9 @@ bool is_scrolling(const CaptureMode& mode) {
 
 void report(CaptureMode mode, Taken result, SharedSettings& shared, const EventCallback& callback) {
     if (!result) {
-        if (logging::enabled(logging::Level::Warn)) {
-            logging::log_warn(kLogTarget,
-                              logging::format_text("capture {} failed: {}", debug_text(mode),
-                                                   result.error().display()));
+        if (log::enabled(log::Level::Warn)) {
+            log::log_warn(kLogTarget, log::format_text("capture {} failed: {}", debug_text(mode),
+                                                       result.error().display()));
         }
         deliver(callback, {ServiceEvent::Failed{mode, std::move(result).error()}});
         return;
@@ -230,7 +229,7 @@ void report(CaptureMode mode, Taken result, SharedSettings& shared, const EventC
 }
 
 void gif_failed(Error error, const EventCallback& callback) {
-    logging::log_warn(kLogTarget, logging::format_text("gif failed: {}", error.display()));
+    log::log_warn(kLogTarget, log::format_text("gif failed: {}", error.display()));
     deliver(callback, {ServiceEvent::Failed{CaptureMode(V::Gif), std::move(error)}});
 }
 
@@ -253,7 +252,7 @@ void record(const ServiceSettings& settings, const GifRecorder& record_gif,
     settings.gif_stop->store(false);
     discard_hotkeys();
     auto recording = record_gif(area, monitor ? monitor->rect : desktop,
-                                monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi,
+                                monitor ? monitor->dpi : mv_core::screen::kDefaultDpi,
                                 {settings.gif_label, settings.gif_fps, settings.gif_max_secs, true},
                                 stop_requested(settings.gif_stop));
     if (!recording) return gif_failed(std::move(recording).error(), callback);
@@ -272,7 +271,7 @@ bool count_down(std::uint32_t seconds, const std::string& label) {
     GetCursorPos(&cursor);
     const MonitorInfo* monitor = screen::monitor_at(monitors, cursor.x, cursor.y);
     return countdown::run_countdown(seconds, monitor ? monitor->rect : screen::virtual_screen(),
-                                    monitor ? monitor->dpi : mv_core::monitors::kDefaultDpi, label);
+                                    monitor ? monitor->dpi : mv_core::screen::kDefaultDpi, label);
 }
 
 }  // namespace
@@ -284,9 +283,9 @@ void deliver(const EventCallback& callback, ServiceEvent event) noexcept {
         if (callback) callback(std::move(event));
     } catch (const std::exception& e) {
         // The event is lost; the service goes on.
-        logging::log_error(kLogTarget, logging::format_text("event handler failed: {}", e.what()));
+        log::log_error(kLogTarget, log::format_text("event handler failed: {}", e.what()));
     } catch (...) {
-        logging::log_error(kLogTarget, "event handler failed");
+        log::log_error(kLogTarget, "event handler failed");
     }
 }
 

@@ -17,13 +17,13 @@ namespace mv_core::win::service {
 // `callback`. Takes the settings lock only to copy the record and to write
 // the last region after a region capture; a GIF recording runs through
 // `record_gif`. Capture service thread only.
-void run_capture(CaptureMode mode, Clock::time_point requested_at, std::uint32_t countdown_secs,
-                 const std::shared_ptr<SharedSettings>& settings, const GifRecorder& record_gif,
-                 const EventCallback& callback) noexcept;
+void run_capture(mv_core::service::CaptureMode mode, Clock::time_point requested_at,
+                 std::uint32_t countdown_secs, const std::shared_ptr<SharedSettings>& settings,
+                 const GifRecorder& record_gif, const EventCallback& callback) noexcept;
 
 // Grabs `rect` directly into an outcome.
-Result<CaptureOutcome> capture_rect(const Rect& rect, CaptureMode mode, CaptureSource source,
-                                    std::optional<std::uint64_t> monitor,
+Result<CaptureOutcome> capture_rect(const Rect& rect, mv_core::service::CaptureMode mode,
+                                    CaptureSource source, std::optional<std::uint64_t> monitor,
                                     Clock::time_point requested_at, bool include_cursor);
 
 // The stop check of a GIF recording: takes the waiting hot-key presses off
@@ -50,7 +50,7 @@ void deliver(const EventCallback& callback, ServiceEvent event) noexcept;
 
 // A test hook: called with the mode at the start of every capture's work,
 // so tests can make the work fail. Null (the default) does nothing.
-using CaptureProbe = void (*)(const CaptureMode& mode);
+using CaptureProbe = void (*)(const mv_core::service::CaptureMode& mode);
 void set_capture_probe(CaptureProbe probe);
 
 }  // namespace mv_core::win::service

@@ -15,7 +15,7 @@ namespace mv_core::win::service {
 // Freezes the virtual screen, runs the overlay over it and cuts the chosen
 // area out of the frozen picture, so the pixels are what the user saw.
 // None when the user cancelled. Capture service thread only.
-Result<std::optional<CaptureOutcome>> select_region(CaptureMode mode,
+Result<std::optional<CaptureOutcome>> select_region(mv_core::service::CaptureMode mode,
                                                     Clock::time_point requested_at,
                                                     const ServiceSettings& settings,
                                                     std::vector<screen::MonitorInfo> monitors,

@@ -17,17 +17,17 @@ namespace {
 
 using mv_core::service::HotkeyReport;
 
-HotkeyStatus register_key(HotkeyAction action, const Hotkey& key,
-                          std::vector<std::uint32_t>& registered) {
+hotkey::HotkeyStatus register_key(hotkey::HotkeyAction action, const hotkey::Hotkey& key,
+                                  std::vector<std::uint32_t>& registered) {
     const std::uint32_t id = mv_core::service::hotkey_id(action);
     const UINT modifiers = (key.modifiers & 0xF) | MOD_NOREPEAT;
     if (RegisterHotKey(nullptr, static_cast<int>(id), modifiers, key.vk)) {
         registered.push_back(id);
-        return HotkeyStatus::registered();
+        return hotkey::HotkeyStatus::registered();
     }
     const DWORD code = GetLastError();
-    if (code == ERROR_HOTKEY_ALREADY_REGISTERED) return HotkeyStatus::in_use();
-    return HotkeyStatus::failed("error " + std::to_string(code));
+    if (code == ERROR_HOTKEY_ALREADY_REGISTERED) return hotkey::HotkeyStatus::in_use();
+    return hotkey::HotkeyStatus::failed("error " + std::to_string(code));
 }
 
 }  // namespace
@@ -38,25 +38,25 @@ void unregister_all(std::vector<std::uint32_t>& registered) {
 }
 
 std::vector<HotkeyReport> register_bindings(std::vector<std::uint32_t>& registered,
-                                            std::span<const HotkeyBinding> bindings) {
+                                            std::span<const hotkey::HotkeyBinding> bindings) {
     unregister_all(registered);
-    const std::vector<HotkeyAction> duplicates = mv_core::service::find_duplicate_hotkeys(bindings);
+    const std::vector<hotkey::HotkeyAction> duplicates =
+        mv_core::service::find_duplicate_hotkeys(bindings);
     std::vector<HotkeyReport> reports;
     reports.reserve(bindings.size());
-    for (const HotkeyBinding& binding : bindings) {
-        HotkeyStatus status = HotkeyStatus::disabled();
-        if (const auto* invalid = std::get_if<HotkeyBinding::Invalid>(&binding.binding)) {
-            status = HotkeyStatus::invalid(invalid->message);
-        } else if (const auto* key = std::get_if<Hotkey>(&binding.binding)) {
+    for (const hotkey::HotkeyBinding& binding : bindings) {
+        hotkey::HotkeyStatus status = hotkey::HotkeyStatus::disabled();
+        if (const auto* invalid = std::get_if<hotkey::HotkeyBinding::Invalid>(&binding.binding)) {
+            status = hotkey::HotkeyStatus::invalid(invalid->message);
+        } else if (const auto* key = std::get_if<hotkey::Hotkey>(&binding.binding)) {
             const bool duplicate =
                 std::find(duplicates.begin(), duplicates.end(), binding.action) != duplicates.end();
-            status = duplicate ? HotkeyStatus::invalid("duplicate")
+            status = duplicate ? hotkey::HotkeyStatus::invalid("duplicate")
                                : register_key(binding.action, *key, registered);
         }
-        if (logging::enabled(logging::Level::Info)) {
-            logging::log_info(kLogTarget,
-                              logging::format_text("hotkey {}: {}", debug_text(binding.action),
-                                                   debug_text(status)));
+        if (log::enabled(log::Level::Info)) {
+            log::log_info(kLogTarget, log::format_text("hotkey {}: {}", debug_text(binding.action),
+                                                       debug_text(status)));
         }
         reports.push_back({binding.action, std::move(status)});
     }

@@ -13,7 +13,7 @@ namespace mv_core::win::service {
 // bindings as thread hot keys (no window) and records the new identifiers.
 // One report per binding, in order. Service thread only.
 std::vector<mv_core::service::HotkeyReport> register_bindings(
-    std::vector<std::uint32_t>& registered, std::span<const HotkeyBinding> bindings);
+    std::vector<std::uint32_t>& registered, std::span<const hotkey::HotkeyBinding> bindings);
 
 void unregister_all(std::vector<std::uint32_t>& registered);
 

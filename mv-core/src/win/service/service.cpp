@@ -67,8 +67,8 @@ void ServiceState::settle() {
 void ServiceState::register_hotkeys(ServiceRequest::RegisterHotkeys& request) {
     std::vector<HotkeyReport> reports = register_bindings(registered, request.bindings);
     registered_keys.clear();
-    for (const HotkeyBinding& binding : request.bindings) {
-        if (const auto* key = std::get_if<Hotkey>(&binding.binding)) {
+    for (const hotkey::HotkeyBinding& binding : request.bindings) {
+        if (const auto* key = std::get_if<hotkey::Hotkey>(&binding.binding)) {
             registered_keys.push_back(key->vk);
         }
     }
@@ -120,7 +120,8 @@ void ServiceHandle::send(ServiceRequest request) {
     if (thread_) (void)thread_->post(std::move(request));
 }
 
-std::vector<HotkeyReport> ServiceHandle::register_hotkeys(std::vector<HotkeyBinding> bindings) {
+std::vector<HotkeyReport> ServiceHandle::register_hotkeys(
+    std::vector<hotkey::HotkeyBinding> bindings) {
     const auto deadline = std::chrono::steady_clock::now() + kReplyWait;
     std::promise<Result<std::vector<HotkeyReport>>> reply;
     std::future<Result<std::vector<HotkeyReport>>> answer_of = reply.get_future();
@@ -156,10 +157,9 @@ Result<ServiceHandle> start(ServiceSettings settings, GifRecorder record_gif,
             try {
                 state.loop(thread);
             } catch (const std::exception& e) {
-                logging::log_error(kLogTarget,
-                                   logging::format_text("capture thread: {}", e.what()));
+                log::log_error(kLogTarget, log::format_text("capture thread: {}", e.what()));
             } catch (...) {
-                logging::log_error(kLogTarget, "capture thread: unknown failure");
+                log::log_error(kLogTarget, "capture thread: unknown failure");
             }
             unregister_all(state.registered);
         },

@@ -38,7 +38,7 @@ public:
     void send(ServiceRequest request);
     // The reports of the bindings, in their order; empty when the service
     // does not answer within 5 seconds or has ended.
-    std::vector<HotkeyReport> register_hotkeys(std::vector<HotkeyBinding> bindings);
+    std::vector<HotkeyReport> register_hotkeys(std::vector<hotkey::HotkeyBinding> bindings);
     // Ends a GIF recording, asks the thread to end and joins it; requests
     // still queued are answered with an error. Once; later calls do nothing.
     void stop();

@@ -80,7 +80,7 @@ public:
         mouse_ = SetWindowsHookExW(WH_MOUSE_LL, mouse_hook_proc, module, 0);
         keyboard_ = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook_proc, module, 0);
         if (mouse_ == nullptr || keyboard_ == nullptr)
-            logging::log_error(kTarget, "step recorder: hooks failed");
+            log::log_error(kTarget, "step recorder: hooks failed");
         trace("hooks installed");
         ready.set_value(self);
 
@@ -143,7 +143,7 @@ private:
         auto name = mv_core::steps::combo_name(static_cast<std::uint32_t>(modifiers),
                                                static_cast<std::uint32_t>(vk), false);
         if (!name) return;
-        if (options_.hotkey && equals_ignoring_case(*name, *options_.hotkey)) return;
+        if (options_.hotkey && text::equals_ignoring_case(*name, *options_.hotkey)) return;
         HWND foreground = GetForegroundWindow();
         if (foreground != nullptr && is_own(foreground)) return;
         last_step_ = Clock::now();
@@ -203,10 +203,10 @@ LRESULT CALLBACK HookLoop::keyboard_hook_proc(int code, WPARAM wparam, LPARAM lp
         const std::uint32_t thread = g_hook_thread.load();
         if ((info->flags & LLKHF_INJECTED) == 0 && thread != 0 && thread != kStarting) {
             std::uint32_t modifiers = 0;
-            if (held(VK_CONTROL)) modifiers |= kModCtrl;
-            if (held(VK_MENU)) modifiers |= kModAlt;
-            if (held(VK_SHIFT)) modifiers |= kModShift;
-            if (held(VK_LWIN) || held(VK_RWIN)) modifiers |= kModWin;
+            if (held(VK_CONTROL)) modifiers |= hotkey::kModCtrl;
+            if (held(VK_MENU)) modifiers |= hotkey::kModAlt;
+            if (held(VK_SHIFT)) modifiers |= hotkey::kModShift;
+            if (held(VK_LWIN) || held(VK_RWIN)) modifiers |= hotkey::kModWin;
             const bool altgr = held(VK_RMENU) && held(VK_LCONTROL);
             const auto navigation = (info->flags & LLKHF_EXTENDED) != 0 ? NavigationKey::Dedicated
                                                                         : NavigationKey::Keypad;
@@ -229,9 +229,9 @@ void hook_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions options,
         HookLoop loop(std::move(jobs), std::move(options));
         loop.run(*ready);
     } catch (const std::exception& e) {
-        logging::log_error(kTarget, std::string("step recorder hooks: ") + e.what());
+        log::log_error(kTarget, std::string("step recorder hooks: ") + e.what());
     } catch (...) {
-        logging::log_error(kTarget, "step recorder hooks: unknown failure");
+        log::log_error(kTarget, "step recorder hooks: unknown failure");
     }
     ready.reset();  // a start still waiting sees the hook thread gone
     ended->store(true);

@@ -41,7 +41,7 @@ Point window_point(HWND hwnd) {
     return {frame->x + frame->w / 2, frame->y + frame->h / 2};
 }
 
-WindowInfo facts_of(HWND hwnd) {
+mv_core::window::WindowInfo facts_of(HWND hwnd) {
     if (hwnd == nullptr || !IsWindow(hwnd)) return {};
     return window::window_info(hwnd);
 }
@@ -106,10 +106,10 @@ void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions option
                                      ? JobKind::Key
                                      : JobKind::Window;
             Located located = locate(*job);
-            WindowInfo window = facts_of(located.window);
+            mv_core::window::WindowInfo window = facts_of(located.window);
             auto grabbed = grab_step_image(located.point.x, located.point.y);
             if (!grabbed) {
-                logging::log_warn(kTarget, "step recorder: grab failed");
+                log::log_warn(kTarget, "step recorder: grab failed");
                 counter.dropped();
                 continue;
             }
@@ -131,15 +131,15 @@ void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions option
             }
         }
     } catch (const std::exception& e) {
-        logging::log_error(kTarget, std::string("step recorder worker: ") + e.what());
+        log::log_error(kTarget, std::string("step recorder worker: ") + e.what());
     } catch (...) {
-        logging::log_error(kTarget, "step recorder worker: unknown failure");
+        log::log_error(kTarget, "step recorder worker: unknown failure");
     }
     jobs->close_receiver();
     try {
         (*callback)({RecorderEvent::Stopped{limit}});
     } catch (...) {
-        logging::log_error(kTarget, "step recorder worker: the stop event failed");
+        log::log_error(kTarget, "step recorder worker: the stop event failed");
     }
 }
 

@@ -7,7 +7,7 @@
 #include "mv-core/tests/image/png/fixture.h"
 #include "mv-core/tests/image/test_images.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 namespace {
 
 using testing::build_png;
@@ -104,4 +104,4 @@ TEST(DecodePng, FailsWithDecodeOnAnythingButAnIntactPng) {
 }
 
 }  // namespace
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

@@ -10,7 +10,7 @@
 #include "mv-core/tests/image/png/random_images.h"
 #include "mv-core/tests/image/test_images.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 namespace {
 
 using testing::read_chunks;
@@ -181,4 +181,4 @@ TEST(EncodePng, RefusesMoreThanTheLimitWithoutOutput) {
 }
 
 }  // namespace
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

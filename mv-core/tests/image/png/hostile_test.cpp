@@ -14,7 +14,7 @@
 #include "mv-core/tests/image/png/fixture.h"
 #include "mv-core/tests/image/test_images.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -173,4 +173,4 @@ TEST(HostilePng, NarrowImagesRoundTrip) {
 }
 
 }  // namespace
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

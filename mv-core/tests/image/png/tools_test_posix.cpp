@@ -10,7 +10,7 @@
 #include "mv-core/tests/image/png/random_images.h"
 #include "mv-core/tests/image/test_images.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 namespace {
 
 class PngTools : public ::testing::Test {
@@ -109,4 +109,4 @@ TEST_F(PngTools, PngcheckAndPillowAcceptEveryBandLayout) {
 }
 
 }  // namespace
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

@@ -16,7 +16,7 @@
 #include "mv-core/src/image/png/unfilter.h"
 #include "mv-core/tests/image/png/fixture.h"
 
-namespace mv_core::image {
+namespace mv_core::image::png {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -434,4 +434,4 @@ TEST(TruecolourDecode, DamagedFilesGiveAnErrorOrTheExactImage) {
 }
 
 }  // namespace
-}  // namespace mv_core::image
+}  // namespace mv_core::image::png

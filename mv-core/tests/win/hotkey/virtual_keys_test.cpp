@@ -6,7 +6,7 @@
 
 #include "mv-core/src/hotkey/key.h"
 
-namespace mv_core {
+namespace mv_core::hotkey {
 namespace {
 
 // The portable tables must agree with the system's own constants.
@@ -37,4 +37,4 @@ TEST(VirtualKeys, ParsedKeysMatchTheSystemCodes) {
 }
 
 }  // namespace
-}  // namespace mv_core
+}  // namespace mv_core::hotkey

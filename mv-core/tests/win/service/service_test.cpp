@@ -33,7 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 using V = CaptureMode::Variant;
 
-const HotkeyTexts kDefaultTexts = {
+const hotkey::HotkeyTexts kDefaultTexts = {
     "PrintScreen",
     "Alt+PrintScreen",
     "Ctrl+PrintScreen",
@@ -112,7 +112,7 @@ protected:
     }
 
     std::vector<HotkeyReport> register_defaults() {
-        return service_->register_hotkeys(hotkey_bindings(kDefaultTexts));
+        return service_->register_hotkeys(hotkey::hotkey_bindings(kDefaultTexts));
     }
     void request(CaptureMode mode, std::uint32_t delay_secs = 0) {
         service_->send({ServiceRequest::Capture{delay_secs, Clock::now(), mode}});
@@ -124,48 +124,53 @@ protected:
 
 TEST_F(CaptureServiceTest, RegistersTheNineDefaultsAndReportsARepeatAsDuplicate) {
     const std::vector<HotkeyReport> first = register_defaults();
-    ASSERT_EQ(first.size(), kHotkeyActionCount);
+    ASSERT_EQ(first.size(), hotkey::kHotkeyActionCount);
     for (std::size_t i = 0; i < first.size(); ++i) {
-        SCOPED_TRACE(debug_text(kHotkeyActions[i]));
-        EXPECT_EQ(first[i].action, kHotkeyActions[i]);
-        EXPECT_EQ(first[i].status, HotkeyStatus::registered()) << debug_text(first[i].status);
+        SCOPED_TRACE(debug_text(hotkey::kHotkeyActions[i]));
+        EXPECT_EQ(first[i].action, hotkey::kHotkeyActions[i]);
+        EXPECT_EQ(first[i].status, hotkey::HotkeyStatus::registered())
+            << debug_text(first[i].status);
     }
 
     // Registering again drops the first set before taking the keys anew;
     // Text now repeats the region key.
-    HotkeyTexts texts = kDefaultTexts;
-    texts[hotkey_action_index(HotkeyAction::Text)] = "PrintScreen";
-    texts[hotkey_action_index(HotkeyAction::Steps)] = std::nullopt;
-    const std::vector<HotkeyReport> second = service_->register_hotkeys(hotkey_bindings(texts));
-    ASSERT_EQ(second.size(), kHotkeyActionCount);
+    hotkey::HotkeyTexts texts = kDefaultTexts;
+    texts[hotkey::hotkey_action_index(hotkey::HotkeyAction::Text)] = "PrintScreen";
+    texts[hotkey::hotkey_action_index(hotkey::HotkeyAction::Steps)] = std::nullopt;
+    const std::vector<HotkeyReport> second =
+        service_->register_hotkeys(hotkey::hotkey_bindings(texts));
+    ASSERT_EQ(second.size(), hotkey::kHotkeyActionCount);
     for (std::size_t i = 0; i < second.size(); ++i) {
-        SCOPED_TRACE(debug_text(kHotkeyActions[i]));
-        const HotkeyStatus expected =
-            kHotkeyActions[i] == HotkeyAction::Text    ? HotkeyStatus::invalid("duplicate")
-            : kHotkeyActions[i] == HotkeyAction::Steps ? HotkeyStatus::disabled()
-                                                       : HotkeyStatus::registered();
+        SCOPED_TRACE(debug_text(hotkey::kHotkeyActions[i]));
+        const hotkey::HotkeyStatus expected =
+            hotkey::kHotkeyActions[i] == hotkey::HotkeyAction::Text
+                ? hotkey::HotkeyStatus::invalid("duplicate")
+            : hotkey::kHotkeyActions[i] == hotkey::HotkeyAction::Steps
+                ? hotkey::HotkeyStatus::disabled()
+                : hotkey::HotkeyStatus::registered();
         EXPECT_EQ(second[i].status, expected) << debug_text(second[i].status);
     }
 }
 
 TEST_F(CaptureServiceTest, AKeyHeldElsewhereIsInUseAndTheOthersRegister) {
-    const Hotkey taken = *Hotkey::parse("Ctrl+Alt+F9");
+    const hotkey::Hotkey taken = *hotkey::Hotkey::parse("Ctrl+Alt+F9");
     ASSERT_TRUE(RegisterHotKey(nullptr, 77, taken.modifiers | MOD_NOREPEAT, taken.vk));
-    HotkeyTexts texts = kDefaultTexts;
-    texts[hotkey_action_index(HotkeyAction::Fullscreen)] = "Ctrl+Alt+F9";
-    const std::vector<HotkeyReport> reports = service_->register_hotkeys(hotkey_bindings(texts));
+    hotkey::HotkeyTexts texts = kDefaultTexts;
+    texts[hotkey::hotkey_action_index(hotkey::HotkeyAction::Fullscreen)] = "Ctrl+Alt+F9";
+    const std::vector<HotkeyReport> reports =
+        service_->register_hotkeys(hotkey::hotkey_bindings(texts));
     UnregisterHotKey(nullptr, 77);
-    ASSERT_EQ(reports.size(), kHotkeyActionCount);
+    ASSERT_EQ(reports.size(), hotkey::kHotkeyActionCount);
     for (const HotkeyReport& report : reports) {
         SCOPED_TRACE(debug_text(report.action));
-        EXPECT_EQ(report.status, report.action == HotkeyAction::Fullscreen
-                                     ? HotkeyStatus::in_use()
-                                     : HotkeyStatus::registered());
+        EXPECT_EQ(report.status, report.action == hotkey::HotkeyAction::Fullscreen
+                                     ? hotkey::HotkeyStatus::in_use()
+                                     : hotkey::HotkeyStatus::registered());
     }
 }
 
 TEST_F(CaptureServiceTest, PrintScreenDragCapturesTheFrozenPixelsOnce) {
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     std::optional<test::PaintedWindow> painted;
     painted.emplace(Rect{200, 150, 400, 300});
     test_support::win::pump_messages_for(200);
@@ -209,7 +214,7 @@ TEST_F(CaptureServiceTest, PrintScreenDragCapturesTheFrozenPixelsOnce) {
 
 TEST_F(CaptureServiceTest, PickingAnotherProgramsWindowGivesItsFacts) {
     // A window of another process, so that it is a snapping candidate.
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     test::HelperProcess helper(L"window", L"300 250 500 350 MirvanePickMe");
     ASSERT_TRUE(helper.ready());
     test_support::win::move_mouse(50, 50);
@@ -233,7 +238,7 @@ TEST_F(CaptureServiceTest, PickingAnotherProgramsWindowGivesItsFacts) {
 }
 
 TEST_F(CaptureServiceTest, EscapeCancels) {
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     test_support::win::press_key("Escape");
@@ -322,7 +327,7 @@ TEST_F(CaptureServiceTest, GifRecordsTheChosenAreaUntilItsTimeLimit) {
 }
 
 TEST_F(CaptureServiceTest, ARequestQueuedDuringAHotkeyCaptureRunsAfterIt) {
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     request(CaptureMode(V::AllMonitors));  // its wake-up is swallowed by the overlay
@@ -345,7 +350,7 @@ TEST_F(CaptureServiceTest, ARequestQueuedDuringAHotkeyCaptureRunsAfterIt) {
         Sleep(500);
         test_support::win::press_key("Escape");
     });
-    EXPECT_EQ(register_defaults().size(), kHotkeyActionCount);
+    EXPECT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
 }
 
 // Every event that arrives until none has come for `quiet`.
@@ -356,7 +361,7 @@ std::vector<ServiceEvent> events_until_quiet(EventLog& log, std::chrono::millise
 }
 
 TEST_F(CaptureServiceTest, RapidPressesEachCaptureOrAreRefusedAndNeverLeaveAnOverlay) {
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     constexpr int kPresses = 12;
     for (int i = 0; i < kPresses; ++i) {
         ASSERT_TRUE(test_support::win::press_key("ctrl+Print"));
@@ -395,7 +400,7 @@ TEST_F(CaptureServiceTest, AKeyHeldPastItsAutoRepeatCapturesOnceAndOpensNoOverla
     // Wine fires a hot key on every auto-repeated key-down whatever
     // MOD_NOREPEAT asks. With Ctrl let go before Print Screen, the repeats
     // of Ctrl+Print Screen matched plain Print Screen and opened the overlay.
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     const struct {
         const char* what;
         const char* keys;
@@ -444,7 +449,7 @@ TEST_F(CaptureServiceTest, EscapeClosesAnOverlayWhoseForegroundAnotherWindowTook
     // previous capture's card showing up) left the overlay under Wine with
     // neither the keys nor a deactivation: Escape did nothing, and it held
     // the service until a click.
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     for (const auto span : {250ms, 350ms, 450ms}) {
         SCOPED_TRACE(span.count());
         const ForegroundTaker taker(span);
@@ -464,7 +469,7 @@ TEST_F(CaptureServiceTest, EscapeClosesAnOverlayWhoseForegroundAnotherWindowTook
 }
 
 TEST_F(CaptureServiceTest, StopDuringTheOverlayReturnsPromptly) {
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     const auto before = std::chrono::steady_clock::now();
@@ -473,7 +478,7 @@ TEST_F(CaptureServiceTest, StopDuringTheOverlayReturnsPromptly) {
     EXPECT_LT(took, 5s);  // a hang, not a speed figure: the overlay would wait for the user
     EXPECT_FALSE(FindWindowW(overlay::kClassName, nullptr));
     // A stopped service answers nothing and takes no request.
-    EXPECT_TRUE(service_->register_hotkeys(hotkey_bindings(kDefaultTexts)).empty());
+    EXPECT_TRUE(service_->register_hotkeys(hotkey::hotkey_bindings(kDefaultTexts)).empty());
     service_->stop();
 }
 
@@ -538,7 +543,7 @@ void fail_all_monitors(const CaptureMode& mode) {
 }
 
 TEST_F(CaptureServiceTest, AFaultInACaptureIsReportedAndTheServiceGoesOn) {
-    ASSERT_EQ(register_defaults().size(), kHotkeyActionCount);
+    ASSERT_EQ(register_defaults().size(), hotkey::kHotkeyActionCount);
     set_capture_probe(fail_all_monitors);
     ASSERT_TRUE(test_support::win::press_key("ctrl+shift+Print"));
     std::optional<ServiceEvent> event = log_.next();
@@ -564,7 +569,8 @@ TEST_F(CaptureServiceTest, AThrowingCallbackDoesNotEndTheService) {
     });
     ASSERT_TRUE(started);
     ServiceHandle& service = *started;
-    ASSERT_EQ(service.register_hotkeys(hotkey_bindings(kDefaultTexts)).size(), kHotkeyActionCount);
+    ASSERT_EQ(service.register_hotkeys(hotkey::hotkey_bindings(kDefaultTexts)).size(),
+              hotkey::kHotkeyActionCount);
     test_support::win::press_key("alt+shift+Print");  // steps: one event, no capture
     for (int i = 0; i < 500 && calls < 1; ++i) Sleep(10);
     service.send({ServiceRequest::Capture{0, Clock::now(), CaptureMode(V::AllMonitors)}});

@@ -82,7 +82,7 @@ void BrowserPageView::open(const std::string& label, const std::string& address)
     const std::wstring exe = find_browser();
     const std::filesystem::path profile = profile_folder(label);
     if (!launch || exe.empty() || profile.empty()) {
-        mv_core::logging::log_error(kLogTarget, "page host: no browser to show " + label);
+        mv_core::log::log_error(kLogTarget, "page host: no browser to show " + label);
         return;
     }
     std::error_code ignored;
@@ -104,8 +104,8 @@ void BrowserPageView::open(const std::string& label, const std::string& address)
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &info)) {
-        mv_core::logging::log_error(kLogTarget, "page host: the browser did not start (error " +
-                                                    std::to_string(GetLastError()) + ")");
+        mv_core::log::log_error(kLogTarget, "page host: the browser did not start (error " +
+                                                std::to_string(GetLastError()) + ")");
         return;
     }
     CloseHandle(info.hThread);
