@@ -8,6 +8,7 @@
 
 #include "app/src/commands/args.h"
 #include "app/src/history/context.h"
+#include "app/src/history/page_json.h"
 #include "app/src/history/view_query.h"
 #include "app/src/state/history_access.h"
 
@@ -31,8 +32,8 @@ struct Page {
 };
 
 CommandAnswer history_list(const Context& context, const CommandCall& call) {
-    auto query = commands::read_command_arg<HistoryQuery>(call.args, call.name, "query",
-                                                          mv_history::store::read_history_query);
+    auto query =
+        commands::read_command_arg<HistoryQuery>(call.args, call.name, "query", read_history_query);
     if (!query) return std::move(query).error();
     const HistoryQuery bounded = bounded_query(*query);
 
@@ -55,11 +56,11 @@ CommandAnswer history_list(const Context& context, const CommandCall& call) {
     const bool enabled = context.config_snapshot().history.enabled;
 
     OrderedTree answer = OrderedTree::object();
-    mv_history::store::write_item_list(answer, "items", page->items);
-    mv_history::store::write_app_counts(answer, "apps", page->apps);
+    write_item_list(answer, "items", page->items);
+    write_app_counts(answer, "apps", page->apps);
     OrderedTree collections = OrderedTree::array();
     for (const HistoryCollection& collection : page->collections) {
-        collections.push_back(mv_history::store::collection_json(collection));
+        collections.push_back(collection_json(collection));
     }
     answer["collections"] = std::move(collections);
     answer["enabled"] = enabled;
@@ -89,8 +90,8 @@ CommandAnswer history_stats(const Context& context, const CommandCall&) {
     if (!figures) return std::move(figures).error();
 
     OrderedTree answer = OrderedTree::object();
-    answer["stats"] = mv_history::store::stats_json(figures->stats);
-    mv_history::store::write_item_list(answer, "recent", figures->recent);
+    answer["stats"] = stats_json(figures->stats);
+    write_item_list(answer, "recent", figures->recent);
     return answer;
 }
 

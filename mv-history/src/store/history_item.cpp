@@ -43,34 +43,4 @@ HistoryResult<HistoryItem> read_item_row(const sqlite::Statement& row) {
 
 #undef MV_READ_COLUMN
 
-void write_item_list(mv_core::json::OrderedTree& answer, std::string_view key,
-                     std::span<const HistoryItem> items) {
-    using mv_core::json::OrderedTree;
-    OrderedTree list = OrderedTree::array();
-    for (const HistoryItem& item : items) {
-        OrderedTree object = OrderedTree::object();
-        object["id"] = item.id;
-        object["createdMs"] = item.created_ms;
-        object["localTime"] = item.local_time;
-        object["width"] = item.width;
-        object["height"] = item.height;
-        object["source"] = item.source;
-        object["app"] = item.app;
-        object["title"] = item.title;
-        object["monitor"] = item.monitor ? OrderedTree(*item.monitor) : OrderedTree(nullptr);
-        object["bytes"] = item.bytes;
-        object["sha256"] = item.sha256;
-        object["savedPath"] =
-            item.saved_path ? OrderedTree(*item.saved_path) : OrderedTree(nullptr);
-        object["favorite"] = item.favorite;
-        object["tags"] = item.tags;
-        object["pinned"] = item.pinned;
-        object["copied"] = item.copied;
-        object["hasText"] = item.has_text;
-        object["editable"] = item.editable;
-        list.push_back(std::move(object));
-    }
-    answer[std::string(key)] = std::move(list);
-}
-
 }  // namespace mv_history::store

@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "mv-core/src/json/tree.h"
 #include "mv-history/src/sqlite/connection.h"
 #include "mv-history/src/store/history_error.h"
 
@@ -49,10 +47,5 @@ struct HistoryItem {
 // Reads the 20 columns of a row selected with ITEM_COLUMNS, stopping at the
 // first column whose value its field cannot take (Database).
 HistoryResult<HistoryItem> read_item_row(const sqlite::Statement& row);
-
-// Adds `key` to a command's answer object with the items as a JSON array
-// (the relative file paths are never written).
-void write_item_list(mv_core::json::OrderedTree& answer, std::string_view key,
-                     std::span<const HistoryItem> items);
 
 }  // namespace mv_history::store

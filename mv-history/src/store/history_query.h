@@ -2,12 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-
-#include "mv-core/src/json/source.h"
-#include "mv-core/src/json/tree.h"
 
 namespace mv_history::store {
 
@@ -21,10 +17,6 @@ struct HistoryQuery {
     std::uint32_t offset = 0;
 };
 
-// Reads the command argument: every key may be missing, unknown keys are
-// skipped; "app" and "collection" take null for absent.
-mv_core::json::Read<HistoryQuery> read_history_query(mv_core::json::Source& source);
-
 // One application with its number of captures.
 struct AppCount {
     std::string app;
@@ -32,10 +24,6 @@ struct AppCount {
 
     friend bool operator==(const AppCount&, const AppCount&) = default;
 };
-
-// Adds `key` to a command's answer object as [{"app", "count"}, …].
-void write_app_counts(mv_core::json::OrderedTree& answer, std::string_view key,
-                      std::span<const AppCount> apps);
 
 // The LIKE pattern of a search text: "%", the trimmed text with "\" before
 // each "%", "_" and "\", then "%".

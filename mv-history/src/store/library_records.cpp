@@ -83,30 +83,4 @@ std::int64_t streak_days(const std::vector<std::string>& days, std::string_view 
     return streak;
 }
 
-mv_core::json::OrderedTree collection_json(const HistoryCollection& collection) {
-    mv_core::json::OrderedTree object = mv_core::json::OrderedTree::object();
-    object["id"] = collection.id;
-    object["name"] = collection.name;
-    object["createdMs"] = collection.created_ms;
-    object["usedMs"] = collection.used_ms;
-    object["count"] = collection.count;
-    object["cover"] = collection.cover ? mv_core::json::OrderedTree(*collection.cover)
-                                       : mv_core::json::OrderedTree(nullptr);
-    return object;
-}
-
-mv_core::json::OrderedTree stats_json(const HistoryStats& stats) {
-    mv_core::json::OrderedTree object = mv_core::json::OrderedTree::object();
-    object["total"] = stats.total;
-    object["today"] = stats.today;
-    object["week"] = stats.week;
-    object["favorites"] = stats.favorites;
-    object["bytes"] = stats.bytes;
-    object["pins"] = stats.pins;
-    object["copies"] = stats.copies;
-    write_app_counts(object, "topApps", stats.top_apps);
-    object["streakDays"] = stats.streak_days;
-    return object;
-}
-
 }  // namespace mv_history::store

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/json/tree.h"
 #include "mv-history/src/store/history_error.h"
 #include "mv-history/src/store/history_query.h"
 
@@ -75,8 +74,5 @@ HistoryResult<std::string> clean_collection_name(std::string_view name);
 std::optional<std::int64_t> parse_day_number(std::string_view date);
 // Consecutive capture days (distinct, newest first) ending today or yesterday.
 std::int64_t streak_days(const std::vector<std::string>& days, std::string_view today);
-
-mv_core::json::OrderedTree collection_json(const HistoryCollection& collection);
-mv_core::json::OrderedTree stats_json(const HistoryStats& stats);
 
 }  // namespace mv_history::store

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "mv-core/src/json/writer.h"
 #include "mv-history/tests/store/store_fixture.h"
 
 namespace mv_history::store {
@@ -82,11 +81,8 @@ TEST_F(StoreTest, CollectionsListMostRecentlyUsedFirst) {
     EXPECT_EQ(store().create_collection(" \x02 ", 1).error().kind(), HistoryErrorKind::NotFound);
     EXPECT_EQ(count("SELECT COUNT(*) FROM collections"), 3);
 
-    mv_core::json::OrderedTree json = collection_json(store().list_collections()->back());
-    EXPECT_EQ(mv_core::json::write_compact(json),
-              "{\"id\":" + std::to_string(*first) +
-                  ",\"name\":\"Renamed\",\"createdMs\":100,\"usedMs\":100,\"count\":0,"
-                  "\"cover\":null}");
+    EXPECT_EQ(store().list_collections()->back(),
+              (HistoryCollection{*first, "Renamed", 100, 100, 0, std::nullopt}));
 }
 
 TEST_F(StoreTest, DeletingACollectionKeepsItsCaptures) {

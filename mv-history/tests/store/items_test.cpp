@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "mv-core/src/json/writer.h"
 #include "mv-history/src/store/paths.h"
 #include "mv-history/tests/store/store_fixture.h"
 
@@ -104,44 +103,6 @@ TEST_F(StoreTest, ItemPathsJoinTheRootOnlyWithPathsThatStayInside) {
     EXPECT_EQ(store().item_thumb_path(item), std::nullopt);
     item.file_rel = "/etc/passwd";
     EXPECT_EQ(store().item_file_path(item), std::nullopt);
-}
-
-TEST(WriteItemList, WritesTheMembersInOrderWithoutFilePaths) {
-    HistoryItem item;
-    item.id = 7;
-    item.created_ms = 1709644029000;
-    item.local_time = "2024-03-05 14:07:09";
-    item.width = 1920;
-    item.height = 1080;
-    item.source = "region";
-    item.app = "a\"b";
-    item.title = "\xC3\xA9";
-    item.bytes = 99;
-    item.sha256 = "ab";
-    item.favorite = true;
-    item.tags = "t";
-    item.pinned = 2;
-    item.copied = 3;
-    item.file_rel = "items/x.png";
-    item.thumb_rel = "items/x.thumb.png";
-    item.has_text = true;
-    HistoryItem second = item;
-    second.monitor = 0;
-    second.saved_path = "C:\\x.png";
-
-    mv_core::json::OrderedTree answer = mv_core::json::OrderedTree::object();
-    write_item_list(answer, "items", std::vector<HistoryItem>{item, second});
-    write_item_list(answer, "recent", {});
-    EXPECT_EQ(mv_core::json::write_compact(answer),
-              "{\"items\":[{\"id\":7,\"createdMs\":1709644029000,\"localTime\":\"2024-03-05 "
-              "14:07:09\",\"width\":1920,\"height\":1080,\"source\":\"region\",\"app\":\"a\\\"b\","
-              "\"title\":\"\xC3\xA9\",\"monitor\":null,\"bytes\":99,\"sha256\":\"ab\","
-              "\"savedPath\":null,\"favorite\":true,\"tags\":\"t\",\"pinned\":2,\"copied\":3,"
-              "\"hasText\":true,\"editable\":false},{\"id\":7,\"createdMs\":1709644029000,"
-              "\"localTime\":\"2024-03-05 14:07:09\",\"width\":1920,\"height\":1080,\"source\":"
-              "\"region\",\"app\":\"a\\\"b\",\"title\":\"\xC3\xA9\",\"monitor\":0,\"bytes\":99,"
-              "\"sha256\":\"ab\",\"savedPath\":\"C:\\\\x.png\",\"favorite\":true,\"tags\":\"t\","
-              "\"pinned\":2,\"copied\":3,\"hasText\":true,\"editable\":false}],\"recent\":[]}");
 }
 
 }  // namespace

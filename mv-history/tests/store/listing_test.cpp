@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "mv-core/src/json/text_reader.h"
-#include "mv-core/src/json/writer.h"
 #include "mv-history/tests/store/store_fixture.h"
 
 namespace mv_history::store {
@@ -160,41 +158,6 @@ TEST_F(Listing, TopAppsCountsNamedAppsMostFirstThenByName) {
     EXPECT_EQ((*apps)[0], (AppCount{"app100", 6}));
     EXPECT_EQ((*apps)[1], (AppCount{"app99", 6}));
     EXPECT_EQ((*apps)[2], (AppCount{"app70", 1}));  // then by name: app70 < app71 …
-    mv_core::json::OrderedTree answer = mv_core::json::OrderedTree::object();
-    write_app_counts(answer, "apps", std::vector<AppCount>(apps->begin(), apps->begin() + 1));
-    write_app_counts(answer, "topApps", {});
-    EXPECT_EQ(mv_core::json::write_compact(answer),
-              "{\"apps\":[{\"app\":\"app100\",\"count\":6}],\"topApps\":[]}");
-}
-
-TEST(HistoryQueryJson, ReadsDefaultsNullsAndRefusesWrongTypes) {
-    const struct {
-        const char* json;
-        bool ok;
-        std::optional<std::int64_t> collection;
-        std::uint32_t limit;
-    } cases[] = {
-        {"{}", true, std::nullopt, 0},
-        {"{\"text\":\"a\",\"app\":null,\"favoritesOnly\":true,\"collection\":null,\"limit\":120,"
-         "\"extra\":[1]}",
-         true, std::nullopt, 120},
-        {"{\"collection\":-3,\"offset\":4294967295}", true, -3, 0},
-        {"{\"text\":null}", false, std::nullopt, 0},
-        {"{\"favoritesOnly\":null}", false, std::nullopt, 0},
-        {"{\"limit\":1.5}", false, std::nullopt, 0},
-        {"{\"limit\":-1}", false, std::nullopt, 0},
-        {"{\"offset\":4294967296}", false, std::nullopt, 0},
-        {"{\"collection\":\"1\"}", false, std::nullopt, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.json);
-        mv_core::json::TextReader reader(c.json);
-        auto query = read_history_query(reader);
-        ASSERT_EQ(bool(query), c.ok);
-        if (!query) continue;
-        EXPECT_EQ(query->collection, c.collection);
-        EXPECT_EQ(query->limit, c.limit);
-    }
 }
 
 TEST(SearchPattern, EscapesTheWildcardsAndTheEscape) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "mv-core/src/json/writer.h"
 #include "mv-history/tests/store/store_fixture.h"
 
 namespace mv_history::store {
@@ -9,6 +8,19 @@ namespace {
 using testing::capture_at;
 using testing::seeded_image;
 using testing::StoreTest;
+
+// HistoryStats has no equality: its figures are compared one by one.
+void expect_stats(const HistoryStats& stats, const HistoryStats& expected) {
+    EXPECT_EQ(stats.total, expected.total);
+    EXPECT_EQ(stats.today, expected.today);
+    EXPECT_EQ(stats.week, expected.week);
+    EXPECT_EQ(stats.favorites, expected.favorites);
+    EXPECT_EQ(stats.bytes, expected.bytes);
+    EXPECT_EQ(stats.pins, expected.pins);
+    EXPECT_EQ(stats.copies, expected.copies);
+    EXPECT_EQ(stats.top_apps, expected.top_apps);
+    EXPECT_EQ(stats.streak_days, expected.streak_days);
+}
 
 TEST(DayNumbers, CountConsecutiveDatesAcrossMonthsAndLeapYears) {
     const struct {
@@ -68,9 +80,7 @@ TEST(StreakDays, EndsTodayOrYesterdayAndStopsAtTheFirstGap) {
 TEST_F(StoreTest, StatsSumTheLibrary) {
     auto empty = store().stats("2024-03-05", 0);
     ASSERT_TRUE(empty) << empty.error();
-    EXPECT_EQ(mv_core::json::write_compact(stats_json(*empty)),
-              "{\"total\":0,\"today\":0,\"week\":0,\"favorites\":0,\"bytes\":0,\"pins\":0,"
-              "\"copies\":0,\"topApps\":[],\"streakDays\":0}");
+    expect_stats(*empty, {});
 
     const std::int64_t now = 1709644029000;
     const std::int64_t week_start = now - 604800000;
@@ -107,10 +117,15 @@ TEST_F(StoreTest, StatsSumTheLibrary) {
 
     auto stats = store().stats("2024-03-05", week_start);
     ASSERT_TRUE(stats) << stats.error();
-    EXPECT_EQ(mv_core::json::write_compact(stats_json(*stats)),
-              "{\"total\":9,\"today\":2,\"week\":4,\"favorites\":1,\"bytes\":45,\"pins\":1,"
-              "\"copies\":2,\"topApps\":[{\"app\":\"A\",\"count\":3},{\"app\":\"B\",\"count\":2},"
-              "{\"app\":\"C\",\"count\":2}],\"streakDays\":3}");
+    expect_stats(*stats, {.total = 9,
+                          .today = 2,
+                          .week = 4,
+                          .favorites = 1,
+                          .bytes = 45,
+                          .pins = 1,
+                          .copies = 2,
+                          .top_apps = {{"A", 3}, {"B", 2}, {"C", 2}},
+                          .streak_days = 3});
     EXPECT_EQ(store().stats("2024-03-07", week_start)->streak_days, 0);
     EXPECT_EQ(store().stats("2024-03-06", week_start)->streak_days, 3);
 }
