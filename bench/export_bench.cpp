@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/synthetic_images.h"
-#include "mv-core/src/export/gallery.h"
+#include "mv-core/src/exports/gallery.h"
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/pdf/pdf_writer.h"
 
@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
     }());
 
     {
-        std::vector<mv_core::export_::GalleryItem> items;
+        std::vector<mv_core::exports::GalleryItem> items;
         for (std::size_t i = 0; i < count; ++i) {
-            mv_core::export_::GalleryItem item;
+            mv_core::exports::GalleryItem item;
             item.png = distinct[i % distinct.size()];
             item.local_time = "2024-03-05 14:07:09";
             item.app = "Bench.exe";
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
             items.push_back(std::move(item));
         }
         const Run zip = measure([&] {
-            auto archive = mv_core::export_::export_gallery(
-                "Bench", std::move(items), mv_core::export_::GalleryFormat::Html,
+            auto archive = mv_core::exports::export_gallery(
+                "Bench", std::move(items), mv_core::exports::GalleryFormat::Html,
                 "2024-03-05 14:07", "en", {"Exported", "{n} captures", "Recognised text"},
                 {2024, 3, 5, 14, 7, 9});
             return archive ? std::uint64_t(archive->size()) : 0;

@@ -10,7 +10,7 @@
 #include "app/src/exports/export_names.h"
 #include "app/src/exports/loaded_items.h"
 #include "app/src/state/history_access.h"
-#include "mv-core/src/export/bug_report.h"
+#include "mv-core/src/exports/bug_report.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/text/white_space.h"
 #include "mv-ocr/src/actions/smart_actions.h"
@@ -19,11 +19,11 @@ namespace mirvane_lib::exports {
 
 namespace {
 
-using mv_core::export_::BugReportLabels;
-using mv_core::export_::BugReportScreenshot;
+using mv_core::exports::BugReportLabels;
+using mv_core::exports::BugReportScreenshot;
 
 // The labels' keys under "report.", in the order of BugReportLabel.
-constexpr std::array<std::string_view, mv_core::export_::kReportLabelCount> kLabelKeys = {
+constexpr std::array<std::string_view, mv_core::exports::kReportLabelCount> kLabelKeys = {
     "title",       "summary",     "environment", "steps", "stepsPlaceholder", "expected", "actual",
     "placeholder", "screenshots", "text",        "app",   "window",           "time",     "size",
     "os",          "version",     "displays",    "codes"};
@@ -99,7 +99,7 @@ mv_core::Result<WrittenFile, std::string> write_bug_report(state::AppState& stat
     }
 
     const mv_core::LocalTime now = system.local_now();
-    mv_core::export_::BugReportEnvironment environment;
+    mv_core::exports::BugReportEnvironment environment;
     environment.app_version = std::string(kAppVersion);
     environment.os = system.os_version();
     for (const mv_core::screen::MonitorInfo& monitor : system.monitors()) {
@@ -107,7 +107,7 @@ mv_core::Result<WrittenFile, std::string> write_bug_report(state::AppState& stat
     }
     environment.created_at = second_text(now);
 
-    auto archive = mv_core::export_::export_bug_report(std::move(screenshots), environment,
+    auto archive = mv_core::exports::export_bug_report(std::move(screenshots), environment,
                                                        report_labels(state), zip_time(now));
     if (!archive) return std::string("error.tooLarge");
     auto written = write_export(std::move(*target), *archive);

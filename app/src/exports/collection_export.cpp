@@ -10,7 +10,7 @@
 #include "app/src/exports/selected_exports.h"
 #include "app/src/state/error_key.h"
 #include "app/src/state/history_access.h"
-#include "mv-core/src/export/gallery.h"
+#include "mv-core/src/exports/gallery.h"
 #include "mv-core/src/pdf/pdf_writer.h"
 
 namespace mirvane_lib::exports {
@@ -69,9 +69,9 @@ mv_core::Result<std::vector<std::uint8_t>, std::string> collection_pdf(
 }
 
 mv_core::Result<std::vector<std::uint8_t>, std::string> collection_gallery(
-    state::AppState& state, CollectionContents contents, mv_core::export_::GalleryFormat format,
+    state::AppState& state, CollectionContents contents, mv_core::exports::GalleryFormat format,
     const ExportSystem& system) {
-    std::vector<mv_core::export_::GalleryItem> items;
+    std::vector<mv_core::exports::GalleryItem> items;
     items.reserve(contents.entries.size());
     for (CollectionEntry& entry : contents.entries) {
         std::optional<std::vector<std::uint8_t>> bytes = read_stored_file(entry.file);
@@ -87,9 +87,9 @@ mv_core::Result<std::vector<std::uint8_t>, std::string> collection_gallery(
         std::shared_lock lock(state.locale_lock);
         lang = state.locale.code();
     }
-    const mv_core::export_::GalleryTexts texts{
+    const mv_core::exports::GalleryTexts texts{
         state.t("collections.exportedAt"), state.t("collections.count"), state.t("report.text")};
-    auto archive = mv_core::export_::export_gallery(contents.name, std::move(items), format,
+    auto archive = mv_core::exports::export_gallery(contents.name, std::move(items), format,
                                                     minute_text(now), lang, texts, zip_time(now));
     if (!archive) return std::string("error.tooLarge");
     return std::move(*archive);
@@ -123,8 +123,8 @@ mv_core::Result<WrittenFile, std::string> export_collection(state::AppState& sta
                         ? collection_pdf(*contents)
                         : collection_gallery(state, std::move(*contents),
                                              chosen == CollectionFormat::Markdown
-                                                 ? mv_core::export_::GalleryFormat::Markdown
-                                                 : mv_core::export_::GalleryFormat::Html,
+                                                 ? mv_core::exports::GalleryFormat::Markdown
+                                                 : mv_core::exports::GalleryFormat::Html,
                                              system);
     if (!document) return std::move(document).error();
     return write_export(std::move(*target), *document);

@@ -51,7 +51,7 @@ std::string second_text(const mv_core::LocalTime& time) {
     return minute_text(time) + text;
 }
 
-mv_core::export_::ZipTimestamp zip_time(const mv_core::LocalTime& time) {
+mv_core::exports::ZipTimestamp zip_time(const mv_core::LocalTime& time) {
     return {time.year, time.month, time.day, time.hour, time.minute, time.second};
 }
 

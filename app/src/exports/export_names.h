@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "mv-core/src/base/local_time.h"
-#include "mv-core/src/export/zip_writer.h"
+#include "mv-core/src/exports/zip_writer.h"
 #include "mv-history/src/store/history_item.h"
 
 namespace mirvane_lib::exports {
@@ -33,6 +33,6 @@ std::string minute_text(const mv_core::LocalTime& time);
 std::string second_text(const mv_core::LocalTime& time);
 
 // The same local time for the entries of an archive.
-mv_core::export_::ZipTimestamp zip_time(const mv_core::LocalTime& time);
+mv_core::exports::ZipTimestamp zip_time(const mv_core::LocalTime& time);
 
 }  // namespace mirvane_lib::exports

@@ -10,7 +10,7 @@
 #include "app/src/state/app_state.h"
 #include "app/src/state/error_key.h"
 #include "app/src/steps/session.h"
-#include "mv-core/src/export/steps.h"
+#include "mv-core/src/exports/steps.h"
 #include "mv-core/src/files/file_io.h"
 #include "mv-core/src/files/output_file.h"
 #include "mv-core/src/image/png/decode.h"
@@ -21,8 +21,8 @@ namespace mirvane_lib::steps {
 
 namespace {
 
-using mv_core::export_::ExportStep;
-using mv_core::export_::StepsFormat;
+using mv_core::exports::ExportStep;
+using mv_core::exports::StepsFormat;
 using mv_core::image::Image;
 
 constexpr std::uint64_t kMaxDecodePixels = 268'435'456;
@@ -56,7 +56,7 @@ private:
 };
 
 struct ArchiveTexts {
-    mv_core::export_::StepsTexts texts;
+    mv_core::exports::StepsTexts texts;
     std::string lang;
 };
 
@@ -91,10 +91,10 @@ ExportBytes build_archive(const StepsSession& session, ExportFormat format,
         steps.push_back(ExportStep{std::move(*png), step.text, step.time, step.app, step.title,
                                    step.width, step.height});
     }
-    const mv_core::export_::ZipTimestamp stamp{now.year, now.month,  now.day,
+    const mv_core::exports::ZipTimestamp stamp{now.year, now.month,  now.day,
                                                now.hour, now.minute, now.second};
     auto archive =
-        mv_core::export_::export_steps(session.title, std::move(steps), archive_format(format),
+        mv_core::exports::export_steps(session.title, std::move(steps), archive_format(format),
                                        session.started, texts.lang, texts.texts, stamp);
     if (!archive) return std::string("error.tooLarge");
     return std::move(*archive);

@@ -47,7 +47,7 @@ TEST(ExportNames, LocalTimesAsTexts) {
     const mv_core::LocalTime time{2024, 3, 5, 4, 7, 9, 120};
     EXPECT_EQ(minute_text(time), "2024-03-05 04:07");
     EXPECT_EQ(second_text(time), "2024-03-05 04:07:09");
-    const mv_core::export_::ZipTimestamp zip = zip_time(time);
+    const mv_core::exports::ZipTimestamp zip = zip_time(time);
     EXPECT_EQ(zip.year, 2024);
     EXPECT_EQ(zip.month, 3);
     EXPECT_EQ(zip.second, 9);

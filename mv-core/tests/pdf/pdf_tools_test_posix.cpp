@@ -7,7 +7,7 @@
 
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/pdf/pdf_writer.h"
-#include "mv-core/tests/export/tool_run.h"
+#include "mv-core/tests/exports/tool_run.h"
 #include "mv-core/tests/image/test_images.h"
 #include "mv-core/tests/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mv_core::export_::testing {
+namespace mv_core::exports::testing {
 
 struct ReadEntry {
     std::string name;
@@ -84,4 +84,4 @@ inline std::vector<std::string> names_of(const std::vector<ReadEntry>& entries) 
 
 inline std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-}  // namespace mv_core::export_::testing
+}  // namespace mv_core::exports::testing

@@ -1,6 +1,6 @@
-#include "mv-core/src/export/archive.h"
+#include "mv-core/src/exports/archive.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 Result<std::vector<std::uint8_t>, ZipError> pack_archive(ZipTimestamp time,
                                                          std::span<const ArchiveFile> files) {
@@ -19,4 +19,4 @@ Result<std::vector<std::uint8_t>, ZipError> pack_archive(ZipTimestamp time,
     return std::move(zip).finish();
 }
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

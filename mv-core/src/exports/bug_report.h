@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/export/zip_writer.h"
+#include "mv-core/src/exports/zip_writer.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 struct BugReportScreenshot {
     std::vector<std::uint8_t> png;  // stored unchanged
@@ -93,4 +93,4 @@ std::string bug_report_ocr_text(std::span<const BugReportScreenshot> screenshots
 std::string bug_report_metadata(std::span<const BugReportScreenshot> screenshots,
                                 const BugReportEnvironment& environment, std::string_view title);
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -1,10 +1,10 @@
-#include "mv-core/src/export/gallery.h"
+#include "mv-core/src/exports/gallery.h"
 
 #include <gtest/gtest.h>
 
-#include "mv-core/tests/export/zip_reader.h"
+#include "mv-core/tests/exports/zip_reader.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 using testing::bytes;
@@ -198,4 +198,4 @@ TEST(ExportGallery, AnEmptyListGivesTheDocumentAlone) {
 }
 
 }  // namespace
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -1,9 +1,9 @@
-#include "mv-core/src/export/escape.h"
+#include "mv-core/src/exports/escape.h"
 
 #include "mv-core/src/locale/locale.h"
 #include "mv-core/src/text/white_space.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 std::string escape_html(std::string_view text) {
     std::string out;
@@ -74,4 +74,4 @@ std::string html_page_start(std::string_view escaped_title, std::string_view lan
     return page;
 }
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

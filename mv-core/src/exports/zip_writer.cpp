@@ -1,4 +1,4 @@
-#include "mv-core/src/export/zip_writer.h"
+#include "mv-core/src/exports/zip_writer.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 
 #include "mv-core/src/text/ascii.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 constexpr std::uint32_t kLocalSignature = 0x04034B50;
@@ -162,4 +162,4 @@ Result<std::vector<std::uint8_t>, ZipError> ZipWriter::finish() && {
     return std::move(archive_);
 }
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/export/zip_writer.h"
+#include "mv-core/src/exports/zip_writer.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 // One file of an export archive. `owned`, when set, is the buffer `data`
 // views; it is emptied once the data is in the archive.
@@ -35,4 +35,4 @@ inline ArchiveFile owned_file(std::string name, std::vector<std::uint8_t>& bytes
 Result<std::vector<std::uint8_t>, ZipError> pack_archive(ZipTimestamp time,
                                                          std::span<const ArchiveFile> files);
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -1,10 +1,10 @@
-#include "mv-core/src/export/bug_report.h"
+#include "mv-core/src/exports/bug_report.h"
 
 #include <gtest/gtest.h>
 
-#include "mv-core/tests/export/zip_reader.h"
+#include "mv-core/tests/exports/zip_reader.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 using testing::bytes;
@@ -239,4 +239,4 @@ TEST(ExportBugReport, PacksReportScreenshotsTextAndMetadata) {
 }
 
 }  // namespace
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 // & < > " ' as character references; everything else as it is.
 std::string escape_html(std::string_view text);
@@ -33,4 +33,4 @@ std::string zero_padded(std::uint64_t number, std::size_t digits);
 // images and inline style. The style sheet and body follow.
 std::string html_page_start(std::string_view escaped_title, std::string_view lang);
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

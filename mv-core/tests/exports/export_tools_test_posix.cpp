@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "mv-core/src/export/bug_report.h"
-#include "mv-core/src/export/gallery.h"
-#include "mv-core/src/export/steps.h"
-#include "mv-core/tests/export/tool_run.h"
-#include "mv-core/tests/export/zip_reader.h"
+#include "mv-core/src/exports/bug_report.h"
+#include "mv-core/src/exports/gallery.h"
+#include "mv-core/src/exports/steps.h"
+#include "mv-core/tests/exports/tool_run.h"
+#include "mv-core/tests/exports/zip_reader.h"
 #include "mv-core/tests/temp_dir.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 using mv_core::testing::have_tool;
@@ -184,4 +184,4 @@ TEST_F(ExportTools, TitlesInjectNothingIntoTheWebPages) {
 }
 
 }  // namespace
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

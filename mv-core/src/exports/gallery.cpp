@@ -1,10 +1,10 @@
-#include "mv-core/src/export/gallery.h"
+#include "mv-core/src/exports/gallery.h"
 
-#include "mv-core/src/export/archive.h"
-#include "mv-core/src/export/escape.h"
+#include "mv-core/src/exports/archive.h"
+#include "mv-core/src/exports/escape.h"
 #include "mv-core/src/locale/locale.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 std::string count_text(const GalleryTexts& texts, std::size_t count) {
@@ -116,4 +116,4 @@ Result<std::vector<std::uint8_t>, ZipError> export_gallery(
     return pack_archive(time, files);
 }
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/export/zip_writer.h"
+#include "mv-core/src/exports/zip_writer.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 struct GalleryItem {
     std::vector<std::uint8_t> png;  // stored in the archive unchanged
@@ -55,4 +55,4 @@ std::string gallery_caption(const GalleryItem& item);
 // "images/007.png" for item 7 (counted from 1).
 std::string gallery_image_name(std::size_t number);
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -1,14 +1,14 @@
-#include "mv-core/src/export/bug_report.h"
+#include "mv-core/src/exports/bug_report.h"
 
 #include <algorithm>
 
-#include "mv-core/src/export/archive.h"
-#include "mv-core/src/export/escape.h"
+#include "mv-core/src/exports/archive.h"
+#include "mv-core/src/exports/escape.h"
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/json/writer.h"
 #include "mv-core/src/text/utf8.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 constexpr std::size_t kTitleChars = 80;
@@ -213,4 +213,4 @@ Result<std::vector<std::uint8_t>, ZipError> export_bug_report(
     return pack_archive(time, files);
 }
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -16,7 +16,7 @@
 
 #include "mv-core/src/base/result.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 // The local time of every entry of one archive. Out-of-range fields are
 // clamped when converted (see dos_date_time).
@@ -118,4 +118,4 @@ private:
     std::uint32_t count_ = 0;
 };
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

@@ -1,8 +1,8 @@
-#include "mv-core/src/export/escape.h"
+#include "mv-core/src/exports/escape.h"
 
 #include <gtest/gtest.h>
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 TEST(EscapeHtml, ReplacesTheFiveMarkupCharacters) {
@@ -72,4 +72,4 @@ TEST(ExportText, TrimsUnicodeSpaceAndPadsNumbers) {
 }
 
 }  // namespace
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

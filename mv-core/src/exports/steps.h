@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/export/zip_writer.h"
+#include "mv-core/src/exports/zip_writer.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 
 struct ExportStep {
     std::vector<std::uint8_t> png;  // with its click marker drawn, stored unchanged
@@ -48,4 +48,4 @@ std::string steps_text_list(std::span<const ExportStep> steps);
 // "images/step-05.png" for step 5 (counted from 1).
 std::string step_image_name(std::size_t number);
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

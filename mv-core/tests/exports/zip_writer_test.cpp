@@ -1,12 +1,12 @@
-#include "mv-core/src/export/zip_writer.h"
+#include "mv-core/src/exports/zip_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "mv-core/tests/export/zip_reader.h"
+#include "mv-core/tests/exports/zip_reader.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 using testing::bytes;
@@ -240,4 +240,4 @@ TEST(DosDateTime, ClampsEachField) {
 }
 
 }  // namespace
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

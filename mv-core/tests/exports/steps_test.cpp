@@ -1,10 +1,10 @@
-#include "mv-core/src/export/steps.h"
+#include "mv-core/src/exports/steps.h"
 
 #include <gtest/gtest.h>
 
-#include "mv-core/tests/export/zip_reader.h"
+#include "mv-core/tests/exports/zip_reader.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 using testing::bytes;
@@ -133,4 +133,4 @@ TEST(ExportSteps, AnEmptyRecordingGivesTheGuideAlone) {
 }
 
 }  // namespace
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports

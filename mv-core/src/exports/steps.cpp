@@ -1,10 +1,10 @@
-#include "mv-core/src/export/steps.h"
+#include "mv-core/src/exports/steps.h"
 
-#include "mv-core/src/export/archive.h"
-#include "mv-core/src/export/escape.h"
+#include "mv-core/src/exports/archive.h"
+#include "mv-core/src/exports/escape.h"
 #include "mv-core/src/locale/locale.h"
 
-namespace mv_core::export_ {
+namespace mv_core::exports {
 namespace {
 
 std::string with_number(std::string_view text, std::size_t n) {
@@ -132,4 +132,4 @@ Result<std::vector<std::uint8_t>, ZipError> export_steps(
     return pack_archive(time, files);
 }
 
-}  // namespace mv_core::export_
+}  // namespace mv_core::exports
