@@ -95,7 +95,7 @@ Stages run_once(mirvane_lib::state::AppState& state, const mv_core::image::Image
     if (!cropped) return stages;
 
     Clock::time_point encoded, copy_started, copy_ended, history_started, announced, card;
-    pp::PipelineSystem system = pp::windows_system(state);
+    pp::PipelineSystem system = mirvane_lib::win::postprocess::windows_system(state);
     auto encode = system.encode_png;
     system.encode_png = [&](const mv_core::image::ImageView& view) {
         auto png = encode(view);

@@ -29,12 +29,14 @@ bool eventually(Check check, std::chrono::milliseconds limit) {
 
 // Gives `app` the real shell, named for this test process, showing its
 // pages in `view`.
-void give_shell(app::AppHandle& app, const std::string& name, shell::test::RecordingView& view);
+void give_shell(win::app::AppHandle& app, const std::string& name,
+                shell::test::RecordingView& view);
 
 // Runs the loop: `start` first inside it, then `drive` on its own thread;
 // the loop quits when `drive` returns. The exit code, or none when the loop
 // could not start.
-std::optional<int> run_driven(app::AppHandle& app, const std::function<mv_core::Status<>()>& start,
+std::optional<int> run_driven(win::app::AppHandle& app,
+                              const std::function<mv_core::Status<>()>& start,
                               std::function<void()> drive);
 
 }  // namespace mirvane_lib::test

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kScript = fs::path(__FILE__).parent_path() / "../../../scripts/embed_locales.py";
+const fs::path kScript = MV_EMBED_LOCALES;
 
 bool script_accepts(const std::string& table) {
     const fs::path file =

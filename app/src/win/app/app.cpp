@@ -2,7 +2,7 @@
 
 #include "app/src/win/app/service_events.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 App::App() = default;
 
@@ -20,4 +20,4 @@ void App::set_service_events(std::unique_ptr<ServiceEvents> events) {
     service_events_ = std::move(events);
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -8,7 +8,7 @@
 #include "app/src/state/app_state.h"
 #include "app/src/win/shell/application.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 class ServiceEvents;
 
@@ -25,15 +25,17 @@ public:
 
     win::shell::Application& shell() { return *shell_; }
     bool has_shell() const noexcept { return shell_ != nullptr; }
-    shell::host::PageHost* host() { return host_.get(); }
-    const shell::ShellIdentity& identity() const { return shell_->identity(); }
+    mirvane_lib::shell::host::PageHost* host() { return host_.get(); }
+    const mirvane_lib::shell::ShellIdentity& identity() const { return shell_->identity(); }
 
     // Present from the setup sequence's hand-over on; no handler that needs
     // it can run before then.
-    state::AppState& state() { return *state_; }
+    mirvane_lib::state::AppState& state() { return *state_; }
     bool has_state() const noexcept { return state_ != nullptr; }
     // Main thread, once, before the capture service starts.
-    void set_state(std::unique_ptr<state::AppState> state) { state_ = std::move(state); }
+    void set_state(std::unique_ptr<mirvane_lib::state::AppState> state) {
+        state_ = std::move(state);
+    }
 
     // The capture service's events and their ports, kept from the setup
     // sequence on. Main thread, once, after the state and before the
@@ -42,19 +44,21 @@ public:
     void set_service_events(std::unique_ptr<ServiceEvents> events);
 
     // Assembly by run(), in this order.
-    void set_host(std::unique_ptr<shell::host::PageHost> host) { host_ = std::move(host); }
-    void set_view(std::unique_ptr<shell::PageView> view) { view_ = std::move(view); }
-    shell::PageView& view() { return *view_; }
+    void set_host(std::unique_ptr<mirvane_lib::shell::host::PageHost> host) {
+        host_ = std::move(host);
+    }
+    void set_view(std::unique_ptr<mirvane_lib::shell::PageView> view) { view_ = std::move(view); }
+    mirvane_lib::shell::PageView& view() { return *view_; }
     void set_shell(std::unique_ptr<win::shell::Application> shell) { shell_ = std::move(shell); }
 
 private:
-    std::unique_ptr<shell::host::PageHost> host_;
-    std::unique_ptr<shell::PageView> view_;
+    std::unique_ptr<mirvane_lib::shell::host::PageHost> host_;
+    std::unique_ptr<mirvane_lib::shell::PageView> view_;
     std::unique_ptr<win::shell::Application> shell_;
-    std::unique_ptr<state::AppState> state_;
+    std::unique_ptr<mirvane_lib::state::AppState> state_;
     std::unique_ptr<ServiceEvents> service_events_;  // uses the state
 };
 
 using AppHandle = std::shared_ptr<App>;
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

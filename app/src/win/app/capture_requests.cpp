@@ -9,7 +9,9 @@
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/service/service.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
+
+using mirvane_lib::app::start_detached;
 
 namespace {
 
@@ -18,7 +20,7 @@ using mv_core::service::ServiceRequest;
 // The window needs a moment to leave the screen before it is grabbed.
 constexpr std::chrono::milliseconds kHideSettle{200};
 
-void send_capture(state::AppState& state, std::uint32_t delay_secs,
+void send_capture(mirvane_lib::state::AppState& state, std::uint32_t delay_secs,
                   mv_core::service::CaptureMode mode) {
     std::lock_guard lock(state.service_lock);
     if (!state.service) return;
@@ -29,7 +31,7 @@ void send_capture(state::AppState& state, std::uint32_t delay_secs,
 }  // namespace
 
 void start_capture(const AppHandle& app, mv_core::service::CaptureMode mode, HideMain hide_main) {
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     if (hide_main == HideMain::Yes && hide_main_window(app)) {
         state.restore_main.store(true);
         std::function<void()> later = [app, mode] { capture_after_hide_thread_main(app, mode); };
@@ -47,10 +49,10 @@ void capture_after_hide_thread_main(const AppHandle& app, mv_core::service::Capt
 
 void start_delayed_capture(const AppHandle& app, mv_core::service::CaptureMode mode,
                            std::optional<std::uint32_t> seconds) {
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     const std::uint32_t delay = seconds ? *seconds : state.config_snapshot().capture.delay_seconds;
     if (hide_main_window(app)) state.restore_main.store(true);
     send_capture(state, std::min(delay, kMaxCaptureDelaySecs), mode);
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

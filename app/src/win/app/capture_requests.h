@@ -6,7 +6,7 @@
 #include "app/src/win/app/app.h"
 #include "mv-core/src/service/capture_mode.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 inline constexpr std::uint32_t kMaxCaptureDelaySecs = 60;
 
@@ -24,4 +24,4 @@ void start_delayed_capture(const AppHandle& app, mv_core::service::CaptureMode m
 // The thread body of a capture asked for while the main window was shown.
 void capture_after_hide_thread_main(const AppHandle& app, mv_core::service::CaptureMode mode);
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -18,22 +18,26 @@
 #include "app/src/win/settings/apply_config.h"
 #include "app/src/win/steps/context.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
+
+using mirvane_lib::app::add_feature_commands;
+using mirvane_lib::app::FeatureSystems;
 
 namespace {
 
-FeatureSystems feature_systems(const AppHandle& app, const commands::Services& services) {
+FeatureSystems feature_systems(const AppHandle& app,
+                               const mirvane_lib::commands::Services& services) {
     FeatureSystems systems;
     systems.exports =
         win::exports::export_system(app->shell().grants(), app->state().library_dir, services);
     systems.exports.recognise_text = [state = &app->state()](std::int64_t id) {
-        auto text = ocr::history_text(*state, id, false);
+        auto text = mirvane_lib::ocr::history_text(*state, id, false);
         return text ? std::optional<std::string>(std::move(text->text)) : std::nullopt;
     };
     systems.gif = win::gif::gif_system(app->shell().grants(), services);
     systems.capture = win::capture::app_capture_system(app);
     systems.history = win::history::app_history_system(app->state(), app);
-    systems.settings = settings_command_hooks(app);
+    systems.settings = win::settings::settings_command_hooks(app);
     systems.steps = win::steps::steps_context(app);
     return systems;
 }
@@ -44,25 +48,26 @@ class LazyHandlers {
 public:
     explicit LazyHandlers(std::weak_ptr<App> app) : app_(std::move(app)) {}
 
-    const commands::HostHandlers* get() {
+    const mirvane_lib::commands::HostHandlers* get() {
         std::lock_guard lock(mutex_);
         if (handlers_) return &*handlers_;
         auto app = app_.lock();
         if (!app || !app->has_state()) return nullptr;
-        commands::Services services = commands::state_services(app->state());
+        mirvane_lib::commands::Services services =
+            mirvane_lib::commands::state_services(app->state());
         win::commands::add_system_services(services);
         services.start_capture = [weak = app_](const mv_core::service::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
         add_feature_commands(services, app->state(), feature_systems(app, services));
-        handlers_ = commands::make_host_handlers(std::move(services));
+        handlers_ = mirvane_lib::commands::make_host_handlers(std::move(services));
         return &*handlers_;
     }
 
 private:
     std::weak_ptr<App> app_;
     std::mutex mutex_;
-    std::optional<commands::HostHandlers> handlers_;
+    std::optional<mirvane_lib::commands::HostHandlers> handlers_;
 };
 
 }  // namespace
@@ -71,22 +76,23 @@ HostCallbacks make_host_callbacks(const AppHandle& app) {
     // Weak: the host, which keeps these handlers, belongs to the app.
     auto lazy = std::make_shared<LazyHandlers>(app);
     HostCallbacks callbacks;
-    callbacks.handle_command =
-        [lazy](const shell::host::CommandCall& call) -> std::optional<shell::host::CommandAnswer> {
-        const commands::HostHandlers* handlers = lazy->get();
-        if (!handlers) return shell::host::CommandAnswer(std::string("error.unavailable"));
+    callbacks.handle_command = [lazy](const mirvane_lib::shell::host::CommandCall& call)
+        -> std::optional<mirvane_lib::shell::host::CommandAnswer> {
+        const mirvane_lib::commands::HostHandlers* handlers = lazy->get();
+        if (!handlers)
+            return mirvane_lib::shell::host::CommandAnswer(std::string("error.unavailable"));
         return handlers->handle_command(call);
     };
     // Before the state exists every call is answered "unavailable", on the pool.
     callbacks.runs_on_main = [lazy](std::string_view name) {
-        const commands::HostHandlers* handlers = lazy->get();
+        const mirvane_lib::commands::HostHandlers* handlers = lazy->get();
         return handlers != nullptr && handlers->runs_on_main(name);
     };
     callbacks.serve_image = [lazy](std::string_view path) {
-        const commands::HostHandlers* handlers = lazy->get();
-        return handlers ? handlers->serve_image(path) : shell::host::ImageAnswer{};
+        const mirvane_lib::commands::HostHandlers* handlers = lazy->get();
+        return handlers ? handlers->serve_image(path) : mirvane_lib::shell::host::ImageAnswer{};
     };
     return callbacks;
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

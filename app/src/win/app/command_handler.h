@@ -6,21 +6,21 @@
 #include "app/src/shell/host/host.h"
 #include "app/src/win/app/app.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 // What the page host asks of the program: the pages' named commands (the
 // command dispatcher), which of them run on the main thread, and the
 // image routes. Before the setup sequence has made the state, commands
 // answer "error.unavailable" and images are not found.
 struct HostCallbacks {
-    shell::host::CommandHandler handle_command;
+    mirvane_lib::shell::host::CommandHandler handle_command;
     std::function<bool(std::string_view name)> runs_on_main;
-    shell::host::ImageHandler serve_image;
+    mirvane_lib::shell::host::ImageHandler serve_image;
 };
 HostCallbacks make_host_callbacks(const AppHandle& app);
 
 // The pages' own shell operations: the native dialogs and closing their
 // window.
-shell::host::ShellHandler make_shell_handler(const AppHandle& app);
+mirvane_lib::shell::host::ShellHandler make_shell_handler(const AppHandle& app);
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -2,11 +2,11 @@
 
 #include "app/src/win/page_windows/window_tasks.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
-page_windows::Pages pages_of(const AppHandle& app) {
-    page_windows::Pages pages;
-    shell::host::PageHost* host = app->host();
+mirvane_lib::page_windows::Pages pages_of(const AppHandle& app) {
+    mirvane_lib::page_windows::Pages pages;
+    mirvane_lib::shell::host::PageHost* host = app->host();
     if (!host) return pages;
     pages.origin = host->origin();
     pages.emit = [host](std::string_view event, const mv_core::json::OrderedTree& payload,
@@ -31,4 +31,4 @@ bool hide_main_window(const AppHandle& app) {
     return win::page_windows::hide_main_window(app->shell());
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -8,11 +8,11 @@
 
 // The main window as start-up, capture requests and the tray need it, on
 // the page windows of the running application.
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 // Where the page host serves the pages and how events reach them; empty
 // without a page host.
-page_windows::Pages pages_of(const AppHandle& app);
+mirvane_lib::page_windows::Pages pages_of(const AppHandle& app);
 
 // Shows the main window, creating it when it does not exist, on `route`
 // ("general", "history") or on its default view. Any thread.
@@ -30,4 +30,4 @@ bool park_main_window(const AppHandle& app);
 // true when it did.
 bool hide_main_window(const AppHandle& app);
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -20,7 +20,11 @@
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/utf16.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
+
+using mirvane_lib::app::CliArgs;
+using mirvane_lib::app::parse_cli_args;
+using mirvane_lib::app::second_start_action;
 
 namespace {
 
@@ -50,8 +54,8 @@ std::string working_folder() {
 
 // The 32-pixel image of the program's icon as straight RGBA; empty when the
 // executable has no icon (the test programs).
-shell::IconImage program_icon() {
-    shell::IconImage image;
+mirvane_lib::shell::IconImage program_icon() {
+    mirvane_lib::shell::IconImage image;
     HICON icon =
         static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource),
                                       IMAGE_ICON, kIconSize, kIconSize, LR_DEFAULTCOLOR));
@@ -95,7 +99,8 @@ DWORD WINAPI context_thread(void* out) {
 // A failure before or instead of the loop: written where it can be seen,
 // also when no log is open yet, and the process ends unsuccessfully.
 int fail(std::string_view what, std::string_view why) {
-    shell::early_log(Level::Error, kLogTarget, std::string(what) + ": " + std::string(why));
+    mirvane_lib::shell::early_log(Level::Error, kLogTarget,
+                                  std::string(what) + ": " + std::string(why));
     if (auto* sink = mv_core::log::logger()) sink->flush();
     return 1;
 }
@@ -115,12 +120,12 @@ void announce_port(int port) {
 AppContext build_context_thread_main() {
     AppContext context;
     context.identity.icon = program_icon();
-    context.pages = shell::host::page_assets();
-    context.script_digests = shell::host::page_script_digests();
+    context.pages = mirvane_lib::shell::host::page_assets();
+    context.script_digests = mirvane_lib::shell::host::page_script_digests();
     return context;
 }
 
-void handle_forwarded_args(const AppHandle& app, const shell::ForwardedStart& start) {
+void handle_forwarded_args(const AppHandle& app, const mirvane_lib::shell::ForwardedStart& start) {
     if (!app->has_state()) return;
     carry_out(app, second_start_action(parse_cli_args(start.args)));
 }
@@ -146,7 +151,7 @@ int run() {
     auto app = std::make_shared<App>();
     std::weak_ptr<App> weak = app;
 
-    shell::host::PageHostOptions options;
+    mirvane_lib::shell::host::PageHostOptions options;
     options.post_to_main = [weak](std::function<void()> task) {
         auto held = weak.lock();
         return held && held->shell().run_on_main(std::move(task));
@@ -160,11 +165,11 @@ int run() {
     options.script_digests = context.script_digests;
     if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;
     const bool driven = !options.driver_token.empty();
-    auto host = shell::host::PageHost::start(std::move(options));
+    auto host = mirvane_lib::shell::host::PageHost::start(std::move(options));
     if (!host) return fail("application build failed", host.error());
     app->set_host(std::move(host).value());
     if (driven) {
-        app->set_view(std::make_unique<shell::host::DriverPageView>(*app->host()));
+        app->set_view(std::make_unique<mirvane_lib::shell::host::DriverPageView>(*app->host()));
     } else {
         app->set_view(std::make_unique<win::shell::host::BrowserPageView>(*app->host()));
     }
@@ -172,7 +177,7 @@ int run() {
         std::make_unique<win::shell::Application>(std::move(context.identity), app->view()));
     win::shell::Application& shell = app->shell();
     auto role = shell.claim_single_instance({arguments, working_folder()},
-                                            [weak](shell::ForwardedStart start) {
+                                            [weak](mirvane_lib::shell::ForwardedStart start) {
                                                 if (auto held = weak.lock())
                                                     handle_forwarded_args(held, start);
                                             });
@@ -183,9 +188,9 @@ int run() {
         auto held = weak.lock();
         return held ? on_run_event(held, code) : win::shell::ExitDecision::Allow;
     });
-    shell.set_frame_event_handler([weak](const shell::FrameEvent& event) {
+    shell.set_frame_event_handler([weak](const mirvane_lib::shell::FrameEvent& event) {
         auto held = weak.lock();
-        return held ? on_main_window_event(held, event) : shell::CloseDecision::Close;
+        return held ? on_main_window_event(held, event) : mirvane_lib::shell::CloseDecision::Close;
     });
     if (driven) announce_port(app->host()->port());
 
@@ -195,4 +200,4 @@ int run() {
     return *ran;
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -8,7 +8,7 @@
 #include "app/src/shell/identity.h"
 #include "app/src/win/app/app.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 // The program: reads the command line, hands it to a running instance or
 // assembles the application and runs its loop until quit. Returns the exit
@@ -18,17 +18,17 @@ namespace mirvane_lib::app {
 int run();
 
 // A later start's command line, in the running program. Main thread.
-void handle_forwarded_args(const AppHandle& app, const shell::ForwardedStart& start);
+void handle_forwarded_args(const AppHandle& app, const mirvane_lib::shell::ForwardedStart& start);
 
 // What the program is built from: who it is (name, version, identifier,
 // icon), its built-in pages and their script digests for the policy.
 struct AppContext {
-    shell::ShellIdentity identity;
-    std::span<const shell::host::PageAsset> pages;
+    mirvane_lib::shell::ShellIdentity identity;
+    std::span<const mirvane_lib::shell::host::PageAsset> pages;
     std::span<const std::string_view> script_digests;
 };
 
 // The body of the context thread.
 AppContext build_context_thread_main();
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -2,12 +2,12 @@
 
 #include "app/src/win/postprocess/system.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 ServiceEvents::ServiceEvents(const AppHandle& app)
     : app_(app),
       state_(app->state()),
-      system_(postprocess::event_system(app)),
+      system_(win::postprocess::event_system(app)),
       handlers_("service event"),
       events_("service events") {}
 
@@ -28,11 +28,11 @@ void ServiceEvents::finish() noexcept {
 }
 
 void ServiceEvents::handle(mv_core::service::ServiceEvent event) const {
-    postprocess::handle_event(state_, std::move(event), system_);
+    mirvane_lib::postprocess::handle_event(state_, std::move(event), system_);
 }
 
 void on_service_event(const AppHandle& app, mv_core::service::ServiceEvent event) {
     if (ServiceEvents* events = app->service_events()) events->deliver(std::move(event));
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -7,7 +7,7 @@
 #include "app/src/win/app/app.h"
 #include "mv-core/src/service/records.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 // The capture service's events with the ports they reach, assembled once
 // at setup and kept by the app: a finished capture goes through the
@@ -39,13 +39,13 @@ private:
     void handle(mv_core::service::ServiceEvent event) const;
 
     const std::weak_ptr<App> app_;
-    state::AppState& state_;
-    const postprocess::EventSystem system_;
-    OwnedThreads handlers_;
-    OrderedThread events_;  // last: it hands events to the handlers
+    mirvane_lib::state::AppState& state_;
+    const mirvane_lib::postprocess::EventSystem system_;
+    mirvane_lib::app::OwnedThreads handlers_;
+    mirvane_lib::app::OrderedThread events_;  // last: it hands events to the handlers
 };
 
 // Hands the event to the app's ServiceEvents; dropped when it has none.
 void on_service_event(const AppHandle& app, mv_core::service::ServiceEvent event);
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

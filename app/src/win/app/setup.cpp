@@ -22,7 +22,11 @@
 #include "mv-core/src/win/system.h"
 #include "mv-media/src/win/gifrec.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
+
+using mirvane_lib::app::CliArgs;
+using mirvane_lib::app::first_start_action;
+using mirvane_lib::app::StartAction;
 
 namespace {
 
@@ -84,7 +88,7 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     const fs::path library_dir = local ? *local / identifier / "library" : data_dir / "library";
 
     // 11-13: the state, handed over before anything can reach it.
-    auto state = std::make_unique<state::AppState>();
+    auto state = std::make_unique<mirvane_lib::state::AppState>();
     state->config_path = config_path;
     state->log_dir = log_dir;
     state->default_save_dir = default_save_dir;
@@ -117,7 +121,7 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     // 19: the first start is recorded once; a failed write is tried again
     // by the next write of the settings or the next start.
     {
-        state::AppState& shared = app->state();
+        mirvane_lib::state::AppState& shared = app->state();
         std::unique_lock lock(shared.config_lock);
         if (!shared.config.state.first_run_done) {
             shared.config.state.first_run_done = true;
@@ -133,4 +137,4 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     return {};
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

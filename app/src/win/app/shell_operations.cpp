@@ -4,12 +4,12 @@
 #include "app/src/win/app/command_handler.h"
 #include "app/src/win/shell/dialogs.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 namespace {
 
-using shell::host::CommandAnswer;
-using shell::host::ShellCall;
+using mirvane_lib::shell::host::CommandAnswer;
+using mirvane_lib::shell::host::ShellCall;
 
 std::string text_arg(const mv_core::json::Tree& args, const char* key) {
     const auto found = args.find(key);
@@ -23,13 +23,13 @@ std::uintptr_t owner_of(App& app, const std::string& label) {
     return handle ? *handle : 0;
 }
 
-std::vector<shell::FileFilter> filters_of(const mv_core::json::Tree& args) {
-    std::vector<shell::FileFilter> filters;
+std::vector<mirvane_lib::shell::FileFilter> filters_of(const mv_core::json::Tree& args) {
+    std::vector<mirvane_lib::shell::FileFilter> filters;
     const auto found = args.find("filters");
     if (found == args.end() || !found->is_array()) return filters;
     for (const auto& item : *found) {
         if (!item.is_object()) continue;
-        shell::FileFilter filter{text_arg(item, "name"), {}};
+        mirvane_lib::shell::FileFilter filter{text_arg(item, "name"), {}};
         const auto extensions = item.find("extensions");
         if (extensions != item.end() && extensions->is_array()) {
             for (const auto& extension : *extensions) {
@@ -66,8 +66,9 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
             win::shell::pick_folder(app.shell().grants(), {text_arg(call.args, "title")}, owner));
     }
     if (call.operation == "dialog.save") {
-        shell::SaveDialogOptions options{text_arg(call.args, "title"),
-                                         text_arg(call.args, "defaultPath"), filters_of(call.args)};
+        mirvane_lib::shell::SaveDialogOptions options{text_arg(call.args, "title"),
+                                                      text_arg(call.args, "defaultPath"),
+                                                      filters_of(call.args)};
         return answer_of(win::shell::save_file(app.shell().grants(), options, owner));
     }
     if (call.operation == "window.destroy") {
@@ -76,7 +77,7 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
         return mv_core::json::OrderedTree(nullptr);
     }
     if (call.operation == "window.setDragRegions") {
-        auto regions = shell::read_drag_regions(call.args);
+        auto regions = mirvane_lib::shell::read_drag_regions(call.args);
         if (!regions) return CommandAnswer(regions.error().display());
         auto set = app.shell().set_drag_regions(call.label, std::move(*regions));
         if (!set) return CommandAnswer(set.error().display());
@@ -92,7 +93,7 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
 
 }  // namespace
 
-shell::host::ShellHandler make_shell_handler(const AppHandle& app) {
+mirvane_lib::shell::host::ShellHandler make_shell_handler(const AppHandle& app) {
     return [weak = std::weak_ptr<App>(app)](const ShellCall& call) -> CommandAnswer {
         auto held = weak.lock();
         if (!held || !held->has_shell())
@@ -101,4 +102,4 @@ shell::host::ShellHandler make_shell_handler(const AppHandle& app) {
     };
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -15,7 +15,12 @@
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/service/service.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
+
+using mirvane_lib::app::is_main_window;
+using mirvane_lib::app::keeps_running;
+using mirvane_lib::app::page_decides_close;
+using mirvane_lib::app::run_all_within;
 
 namespace {
 
@@ -28,7 +33,7 @@ void flush_log() {
 }  // namespace
 
 void quit(const AppHandle& app) {
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     state.quitting.store(true);
 
     std::shared_ptr<mv_core::win::service::ServiceHandle> service;
@@ -76,34 +81,36 @@ win::shell::ExitDecision on_run_event(const AppHandle& app, std::optional<int> c
                                          : win::shell::ExitDecision::Allow;
 }
 
-shell::CloseDecision on_main_window_event(const AppHandle& app, const shell::FrameEvent& event) {
-    if (event.kind == shell::FrameEventKind::CloseRequested && page_decides_close(event.label) &&
-        app->host() && app->host()->has_window(event.label) &&
+mirvane_lib::shell::CloseDecision on_main_window_event(
+    const AppHandle& app, const mirvane_lib::shell::FrameEvent& event) {
+    if (event.kind == mirvane_lib::shell::FrameEventKind::CloseRequested &&
+        page_decides_close(event.label) && app->host() && app->host()->has_window(event.label) &&
         !(app->has_state() && app->state().quitting.load())) {
         app->host()->emit("mv-window:close-requested", mv_core::json::OrderedTree(nullptr),
                           event.label);
-        return shell::CloseDecision::Keep;
+        return mirvane_lib::shell::CloseDecision::Keep;
     }
-    if (!is_main_window(event.label) || !app->has_state()) return shell::CloseDecision::Close;
-    state::AppState& state = app->state();
+    if (!is_main_window(event.label) || !app->has_state())
+        return mirvane_lib::shell::CloseDecision::Close;
+    mirvane_lib::state::AppState& state = app->state();
     switch (event.kind) {
-        case shell::FrameEventKind::CloseRequested:
+        case mirvane_lib::shell::FrameEventKind::CloseRequested:
             if (!state.config_snapshot().general.close_to_tray) {
                 quit(app);
             } else if (park_main_window(app)) {
                 // Kept hidden instead of destroyed: the hot keys come back
                 // as after a destroyed main window.
                 (void)win::hotkeys::register_hotkeys(app);
-                return shell::CloseDecision::Keep;
+                return mirvane_lib::shell::CloseDecision::Keep;
             }
             break;
-        case shell::FrameEventKind::Destroyed:
+        case mirvane_lib::shell::FrameEventKind::Destroyed:
             if (!state.quitting.load()) (void)win::hotkeys::register_hotkeys(app);
             break;
         default:
             break;
     }
-    return shell::CloseDecision::Close;
+    return mirvane_lib::shell::CloseDecision::Close;
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -6,7 +6,7 @@
 #include "app/src/shell/shell.h"
 #include "app/src/win/app/app.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 
 // How long quit waits for the capture service, its events and the pin
 // thread to end before it ends the process without them.
@@ -28,6 +28,7 @@ win::shell::ExitDecision on_run_event(const AppHandle& app, std::optional<int> c
 // where the shell can keep it, else destroyed. A destroyed or kept main
 // window registers the hot keys again. Other windows' events are ignored.
 // Main thread.
-shell::CloseDecision on_main_window_event(const AppHandle& app, const shell::FrameEvent& event);
+mirvane_lib::shell::CloseDecision on_main_window_event(const AppHandle& app,
+                                                       const mirvane_lib::shell::FrameEvent& event);
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

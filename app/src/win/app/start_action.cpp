@@ -3,7 +3,9 @@
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/app/main_window.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
+
+using mirvane_lib::app::StartAction;
 
 void carry_out(const AppHandle& app, const StartAction& action) {
     switch (action.kind) {
@@ -18,4 +20,4 @@ void carry_out(const AppHandle& app, const StartAction& action) {
     }
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -9,7 +9,7 @@
 namespace mirvane_lib::state {
 struct AppState;
 }
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 class App;
 }
 

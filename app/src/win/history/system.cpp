@@ -57,7 +57,7 @@ mirvane_lib::history::HistorySystem windows_history_system(
 }
 
 mirvane_lib::history::HistorySystem app_history_system(
-    mirvane_lib::state::AppState& state, const std::weak_ptr<mirvane_lib::app::App>& app) {
+    mirvane_lib::state::AppState& state, const std::weak_ptr<mirvane_lib::win::app::App>& app) {
     auto claim = [app](std::string_view path)
         -> mv_core::Result<std::string, mirvane_lib::shell::PathRefusal> {
         auto owner = app.lock();

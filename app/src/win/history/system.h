@@ -5,7 +5,7 @@
 #include "app/src/commands/services.h"
 #include "app/src/history/commands.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 class App;
 }
 
@@ -21,6 +21,6 @@ mirvane_lib::history::HistorySystem windows_history_system(
 // The Windows pieces over the application's state, writing a page's path
 // only where the shell's dialogs granted it.
 mirvane_lib::history::HistorySystem app_history_system(
-    mirvane_lib::state::AppState& state, const std::weak_ptr<mirvane_lib::app::App>& app);
+    mirvane_lib::state::AppState& state, const std::weak_ptr<mirvane_lib::win::app::App>& app);
 
 }  // namespace mirvane_lib::win::history

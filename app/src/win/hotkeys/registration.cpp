@@ -71,7 +71,7 @@ std::vector<HotkeyReport> register_hotkeys(const app::AppHandle& app) {
                                        "hotkeys: late answer of the capture service kept");
             }
         };
-        if (!app::start_detached(wait_late)) {
+        if (!mirvane_lib::app::start_detached(wait_late)) {
             mv_core::log::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
         }
     }

@@ -14,16 +14,20 @@
 #include "app/src/win/state/pins.h"
 #include "app/src/win/steps/toggle.h"
 #include "app/src/win/workflow/step_effects.h"
-#include "app/src/win/workflow/workflow_pass.h"
+#include "app/src/workflow/workflow_pass.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/pin/command.h"
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/system.h"
 
-namespace mirvane_lib::postprocess {
+namespace mirvane_lib::win::postprocess {
 
-void pin_image(state::AppState& state, const mv_core::image::Image& image,
+using mirvane_lib::postprocess::EventSystem;
+using mirvane_lib::postprocess::GifBranchSystem;
+using mirvane_lib::postprocess::PipelineSystem;
+
+void pin_image(mirvane_lib::state::AppState& state, const mv_core::image::Image& image,
                const mv_core::Rect& rect) {
     using mv_core::pin::PinCommand;
     PinCommand::Show show;
@@ -36,13 +40,13 @@ void pin_image(state::AppState& state, const mv_core::image::Image& image,
     (void)win::state::show_pin(state, std::move(show));
 }
 
-PipelineSystem windows_system(state::AppState& state) {
-    PipelineSystem system = portable_system();
+PipelineSystem windows_system(mirvane_lib::state::AppState& state) {
+    PipelineSystem system = mirvane_lib::postprocess::portable_system();
     system.pin = [&state](const mv_core::image::Image& image, const mv_core::Rect& rect) {
         pin_image(state, image, rect);
     };
     system.local_now = [] { return mv_core::win::system::local_now(); };
-    system.copy = [](capture::CaptureRecord& record, bool copy_path,
+    system.copy = [](mirvane_lib::capture::CaptureRecord& record, bool copy_path,
                      mv_core::config::ClipboardMode mode,
                      std::shared_ptr<const mv_core::image::Image> pixels) {
         return win::capture::copy_capture(copy_path, mode, record, std::move(pixels));
@@ -51,7 +55,7 @@ PipelineSystem windows_system(state::AppState& state) {
     return system;
 }
 
-capture::EmitToAllPages page_emitter(const page_windows::Pages& pages) {
+mirvane_lib::capture::EmitToAllPages page_emitter(const mirvane_lib::page_windows::Pages& pages) {
     return [emit = pages.emit](std::string_view event,
                                const mv_core::json::OrderedTree& payload) -> mv_core::Status<> {
         if (emit) emit(event, payload, std::nullopt);
@@ -60,9 +64,9 @@ capture::EmitToAllPages page_emitter(const page_windows::Pages& pages) {
 }
 
 PipelineSystem pipeline_system(const app::AppHandle& app) {
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     PipelineSystem system = windows_system(state);
-    const page_windows::Pages pages = app::pages_of(app);
+    const mirvane_lib::page_windows::Pages pages = app::pages_of(app);
     // Weak: the app keeps these ports, and a reference would keep it alive.
     const std::weak_ptr<app::App> weak = app;
     system.emit = page_emitter(pages);
@@ -76,9 +80,10 @@ PipelineSystem pipeline_system(const app::AppHandle& app) {
     };
     system.workflow_pass = [&state, effects = win::workflow::windows_step_effects(state),
                             events = win::workflow::app_pass_events(app)](
-                               const std::shared_ptr<capture::CaptureRecord>& record,
-                               const mv_core::image::Image& image, AfterCapture after) {
-        workflow::run_workflow_pass(state, record, image, after, effects, events);
+                               const std::shared_ptr<mirvane_lib::capture::CaptureRecord>& record,
+                               const mv_core::image::Image& image,
+                               mv_core::overlay::AfterCapture after) {
+        mirvane_lib::workflow::run_workflow_pass(state, record, image, after, effects, events);
     };
     return system;
 }
@@ -87,7 +92,7 @@ GifBranchSystem gif_system(const app::AppHandle& app) {
     GifBranchSystem system;
     system.local_now = [] { return mv_core::win::system::local_now(); };
     system.put_file = [](const std::filesystem::path& path) {
-        const std::vector<std::string> files = {capture::path_display_text(path)};
+        const std::vector<std::string> files = {mirvane_lib::capture::path_display_text(path)};
         return mv_core::win::clipboard::put(std::nullopt, std::nullopt, files);
     };
     system.show_preview = [weak = std::weak_ptr<app::App>(app), pages = app::pages_of(app)](
@@ -102,7 +107,7 @@ EventSystem event_system(const app::AppHandle& app) {
     EventSystem system;
     system.process_capture = [&state = app->state(), pipeline = pipeline_system(app)](
                                  mv_core::service::CaptureOutcome outcome) {
-        return process_capture(state, std::move(outcome), pipeline);
+        return mirvane_lib::postprocess::process_capture(state, std::move(outcome), pipeline);
     };
     system.gif = gif_system(app);
     system.emit = page_emitter(app::pages_of(app));
@@ -116,4 +121,4 @@ EventSystem event_system(const app::AppHandle& app) {
     return system;
 }
 
-}  // namespace mirvane_lib::postprocess
+}  // namespace mirvane_lib::win::postprocess

@@ -20,16 +20,16 @@
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/system.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::settings {
 
 namespace {
 
 constexpr char kLogTarget[] = "mirvane_lib::app";
 
-settings::ApplyHooks apply_hooks(const AppHandle& app) {
-    state::AppState& state = app->state();
+mirvane_lib::settings::ApplyHooks apply_hooks(const app::AppHandle& app) {
+    mirvane_lib::state::AppState& state = app->state();
     const std::string exe = mv_core::files::path_text(state.exe_path);
-    settings::ApplyHooks hooks;
+    mirvane_lib::settings::ApplyHooks hooks;
     hooks.autostart_enabled = [exe] { return mv_core::win::system::autostart_enabled(exe); };
     hooks.set_autostart = [exe](bool enable) {
         return mv_core::win::system::set_autostart(enable, exe);
@@ -41,8 +41,8 @@ settings::ApplyHooks apply_hooks(const AppHandle& app) {
         if (state.pins) state.pins->set_labels(state.pin_texts());
     };
     hooks.start_retention = [app](std::uint32_t keep) {
-        run_on_own_thread([app, keep] { prune_history_thread_main(app, keep); },
-                          "history retention");
+        mirvane_lib::app::run_on_own_thread([app, keep] { prune_history_thread_main(app, keep); },
+                                            "history retention");
     };
     hooks.replace_service_settings = [&state](mv_core::service::ServiceSettings record) {
         std::lock_guard lock(state.service_lock);
@@ -51,8 +51,8 @@ settings::ApplyHooks apply_hooks(const AppHandle& app) {
     hooks.register_hotkeys = [app] { (void)win::hotkeys::register_hotkeys(app); };
     if (app->has_shell()) hooks.shell = &app->shell();
     hooks.build_tray_menu = [app] { return win::tray::build_menu(app); };
-    hooks.emit = [pages = pages_of(app)](std::string_view event,
-                                         const mv_core::json::OrderedTree& payload) {
+    hooks.emit = [pages = app::pages_of(app)](std::string_view event,
+                                              const mv_core::json::OrderedTree& payload) {
         if (pages.emit) pages.emit(event, payload, std::nullopt);
     };
     return hooks;
@@ -60,13 +60,15 @@ settings::ApplyHooks apply_hooks(const AppHandle& app) {
 
 }  // namespace
 
-mv_core::Status<std::string> apply_config(const AppHandle& app, mv_core::config::Config settings) {
-    return settings::apply_settings(app->state(), std::move(settings), apply_hooks(app));
+mv_core::Status<std::string> apply_config(const app::AppHandle& app,
+                                          mv_core::config::Config settings) {
+    return mirvane_lib::settings::apply_settings(app->state(), std::move(settings),
+                                                 apply_hooks(app));
 }
 
-void prune_history_thread_main(AppHandle app, std::uint32_t keep) noexcept {
+void prune_history_thread_main(app::AppHandle app, std::uint32_t keep) noexcept {
     try {
-        settings::prune_history(app->state(), keep);
+        mirvane_lib::settings::prune_history(app->state(), keep);
     } catch (const std::exception& error) {
         mv_core::log::log_error(kLogTarget, mv_core::log::format_text("history: {}", error.what()));
     } catch (...) {
@@ -74,32 +76,33 @@ void prune_history_thread_main(AppHandle app, std::uint32_t keep) noexcept {
     }
 }
 
-void suspend_hotkeys(const AppHandle& app) {
+void suspend_hotkeys(const app::AppHandle& app) {
     std::vector<mv_core::hotkey::HotkeyBinding> bindings;
     for (mv_core::hotkey::HotkeyAction action : mv_core::hotkey::kHotkeyActions) {
         bindings.push_back({action, mv_core::hotkey::HotkeyBinding::Disabled{}});
     }
-    state::AppState& state = app->state();
+    mirvane_lib::state::AppState& state = app->state();
     std::lock_guard lock(state.service_lock);
     if (state.service) (void)state.service->register_hotkeys(std::move(bindings));
 }
 
-settings::SettingsCommandHooks settings_command_hooks(std::weak_ptr<App> app) {
-    settings::SettingsCommandHooks hooks;
+mirvane_lib::settings::SettingsCommandHooks settings_command_hooks(std::weak_ptr<app::App> app) {
+    mirvane_lib::settings::SettingsCommandHooks hooks;
     hooks.apply = [app](mv_core::config::Config settings) -> mv_core::Status<std::string> {
-        const AppHandle held = app.lock();
+        const app::AppHandle held = app.lock();
         if (!held || !held->has_state()) return std::string("error.unavailable");
         return apply_config(held, std::move(settings));
     };
     hooks.register_hotkeys = [app] {
-        if (const AppHandle held = app.lock(); held && held->has_state()) {
+        if (const app::AppHandle held = app.lock(); held && held->has_state()) {
             (void)win::hotkeys::register_hotkeys(held);
         }
     };
     hooks.suspend_hotkeys = [app] {
-        if (const AppHandle held = app.lock(); held && held->has_state()) suspend_hotkeys(held);
+        if (const app::AppHandle held = app.lock(); held && held->has_state())
+            suspend_hotkeys(held);
     };
     return hooks;
 }
 
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::settings

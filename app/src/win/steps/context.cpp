@@ -58,7 +58,7 @@ void read_label_later(const std::shared_ptr<Shared>& shared, std::uint64_t gener
         if (!held) return;
         mirvane_lib::steps::read_step_label(*context, generation, uid);
     };
-    if (!app::start_detached(work)) {
+    if (!mirvane_lib::app::start_detached(work)) {
         mv_core::log::log_warn("mirvane_lib::steps", "steps: no thread for the label");
     }
 }

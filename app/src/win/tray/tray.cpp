@@ -34,7 +34,7 @@ void toggle_startup(const app::AppHandle& app) {
     mirvane_lib::state::AppState& state = app->state();
     mv_core::config::Config settings = state.config_snapshot();
     settings.general.launch_at_startup = !mv_core::win::system::autostart_enabled(exe_text(state));
-    if (auto applied = app::apply_config(app, std::move(settings)); !applied) {
+    if (auto applied = win::settings::apply_config(app, std::move(settings)); !applied) {
         mv_core::log::log_warn(kLogTarget, format_text("toggle startup: {}", applied.error()));
     }
 }

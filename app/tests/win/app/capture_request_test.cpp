@@ -20,7 +20,7 @@
 #include "mv-core/src/win/service/service.h"
 #include "mv-media/src/win/gifrec.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::app {
 namespace {
 
 namespace sh = mirvane_lib::shell;
@@ -36,7 +36,7 @@ class RunningApp {
 public:
     RunningApp() {
         test::give_shell(app_, "mirvane-app-test", view_);
-        auto state = std::make_unique<state::AppState>();
+        auto state = std::make_unique<mirvane_lib::state::AppState>();
         state->locale = mv_core::locale::Locale::load("en");
         // No hot keys of its own: the test's registrations must not clash
         // with the program's or other tests'.
@@ -185,4 +185,4 @@ TEST(HotkeyRegistration, AnAnswerAfterTheWaitStillUpdatesTheStates) {
 }
 
 }  // namespace
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::app

@@ -25,12 +25,15 @@
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/utf16.h"
 
-namespace mirvane_lib::postprocess {
+namespace mirvane_lib::win::postprocess {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using mirvane_lib::postprocess::PipelineSystem;
+using mirvane_lib::postprocess::process_capture;
 using mv_core::config::ClipboardMode;
+using mv_core::overlay::AfterCapture;
 
 using testing_support::read_clipboard;
 
@@ -69,7 +72,7 @@ protected:
             std::lock_guard lock(mutex_);
             windows_.push_back("editor " + query);
         };
-        system_.workflow_pass = [](const std::shared_ptr<capture::CaptureRecord>&,
+        system_.workflow_pass = [](const std::shared_ptr<mirvane_lib::capture::CaptureRecord>&,
                                    const mv_core::image::Image&, AfterCapture) {};
         ASSERT_TRUE(mv_core::win::clipboard::put_text("before"));
     }
@@ -98,16 +101,17 @@ protected:
             mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Region),
             std::move(mv_core::image::Image::from_raw(400, 300, std::move(pixels))).value(),
             std::nullopt,
-            capture::CaptureSource::region(),
+            mirvane_lib::capture::CaptureSource::region(),
             {120, 80, 400, 300},
             {},
             after,
         };
     }
 
-    std::shared_ptr<capture::CaptureRecord> run(AfterCapture after = AfterCapture::None) {
+    std::shared_ptr<mirvane_lib::capture::CaptureRecord> run(
+        AfterCapture after = AfterCapture::None) {
         EXPECT_TRUE(process_capture(state_, outcome(after), system_));
-        return capture::last_capture(state_);
+        return mirvane_lib::capture::last_capture(state_);
     }
 
     std::vector<fs::path> saved_files() const {
@@ -120,7 +124,7 @@ protected:
     }
 
     fs::path root_;
-    state::AppState state_;
+    mirvane_lib::state::AppState state_;
     PipelineSystem system_;
     std::mutex mutex_;
     std::vector<std::string> events_;
@@ -146,7 +150,8 @@ TEST_F(ProcessCaptureTest, ACaptureIsSavedCopiedKeptAndAnnounced) {
     const auto clip = read_clipboard();
     EXPECT_EQ(clip.formats, (std::set<UINT>{CF_DIB, RegisterClipboardFormatW(L"PNG"), CF_HDROP}));
     EXPECT_EQ(clip.dib, mv_core::image::to_dib(original.image.view()));
-    EXPECT_EQ(clip.files, std::vector<std::string>{capture::path_display_text(files[0])});
+    EXPECT_EQ(clip.files,
+              std::vector<std::string>{mirvane_lib::capture::path_display_text(files[0])});
     EXPECT_TRUE(record->copied.load());
 
     std::lock_guard lock(mutex_);
@@ -167,7 +172,7 @@ TEST_F(ProcessCaptureTest, ACaptureIsSavedCopiedKeptAndAnnounced) {
 }
 
 TEST_F(ProcessCaptureTest, ABusyClipboardSavesAFileAndSaysSo) {
-    std::shared_ptr<capture::CaptureRecord> record;
+    std::shared_ptr<mirvane_lib::capture::CaptureRecord> record;
     {
         testing_support::ClipboardHolder holder;
         ASSERT_TRUE(holder.held());
@@ -201,4 +206,4 @@ TEST_F(ProcessCaptureTest, APinStartsThePinServiceAndTouchesNeitherFileNorClipbo
 }
 
 }  // namespace
-}  // namespace mirvane_lib::postprocess
+}  // namespace mirvane_lib::win::postprocess

@@ -30,7 +30,7 @@
 #include "mv-media/src/win/gifrec.h"
 #include "test-support/src/win/input_helper.h"
 
-namespace mirvane_lib::app {
+namespace mirvane_lib::win::settings {
 namespace {
 
 namespace sh = mirvane_lib::shell;
@@ -45,7 +45,7 @@ class SettingsProgram {
 public:
     SettingsProgram() {
         test::give_shell(app_, "mirvane-settings-test", view_);
-        auto state = std::make_unique<state::AppState>();
+        auto state = std::make_unique<mirvane_lib::state::AppState>();
         state->config_path = temp_ / "config.json";
         state->library_dir = temp_ / "library";
         state->locale = mv_core::locale::Locale::load("en");
@@ -54,10 +54,10 @@ public:
         state->config.hotkeys = {{}, {}, "Ctrl+Shift+F7", {}, {}, {}, {}, {}, {}};
         app_->set_state(std::move(state));
         app_->shell().set_exit_handler(
-            [this](std::optional<int> code) { return on_run_event(app_, code); });
+            [this](std::optional<int> code) { return app::on_run_event(app_, code); });
     }
 
-    AppHandle& app() { return app_; }
+    app::AppHandle& app() { return app_; }
 
     std::optional<int> run(std::function<void()> drive) {
         const auto start = [this]() -> mv_core::Status<> {
@@ -76,11 +76,12 @@ public:
     }
 
     // A command as the pages send it, on the calling thread.
-    shell::host::CommandAnswer command(const std::string& name, std::string_view args) {
-        commands::Services services = commands::state_services(app_->state());
-        settings::add_settings_commands(services, settings_command_hooks(app_));
-        commands::Dispatcher dispatcher(std::move(services));
-        shell::host::CommandCall call;
+    sh::host::CommandAnswer command(const std::string& name, std::string_view args) {
+        mirvane_lib::commands::Services services =
+            mirvane_lib::commands::state_services(app_->state());
+        mirvane_lib::settings::add_settings_commands(services, settings_command_hooks(app_));
+        mirvane_lib::commands::Dispatcher dispatcher(std::move(services));
+        sh::host::CommandCall call;
         call.name = name;
         call.label = "main";
         call.args = mv_core::json::Tree::parse(args);
@@ -99,7 +100,7 @@ public:
 private:
     mv_core::test::TempDir temp_;
     sh::test::RecordingView view_;
-    AppHandle app_ = std::make_shared<App>();
+    app::AppHandle app_ = std::make_shared<app::App>();
     std::atomic<int> captures_{0};
 };
 
@@ -199,4 +200,4 @@ TEST(SettingsCommandsOnTheProgram, SuspendedHotKeysDoNotFireAndComeBackWithTheir
 }
 
 }  // namespace
-}  // namespace mirvane_lib::app
+}  // namespace mirvane_lib::win::settings

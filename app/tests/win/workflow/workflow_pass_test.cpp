@@ -1,6 +1,6 @@
 // The workflow rules on a finished capture with the real clipboard, files,
 // history library and pin thread.
-#include "app/src/win/workflow/workflow_pass.h"
+#include "app/src/workflow/workflow_pass.h"
 
 #include <windows.h>
 

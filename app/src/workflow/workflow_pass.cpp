@@ -1,6 +1,8 @@
-#include "app/src/win/workflow/workflow_pass.h"
+#include "app/src/workflow/workflow_pass.h"
 
 #include <exception>
+
+#include "mv-core/src/log/facade.h"
 
 namespace mirvane_lib::workflow {
 
