@@ -15,6 +15,7 @@ import {
   toast,
   trusted,
 } from '../shared.js';
+import { fileNameHtml } from '../file-name.js';
 import { buttonHtml, cardHtml, formatBytes, keyComboHtml, sectionHtml } from './markup.js';
 import { captureLabel } from './history/state.js';
 import { hotkeyFor, hotkeyProblems, printScreenConflict } from './store.js';
@@ -221,6 +222,9 @@ function noticeHtml(notice) {
   return html`<div class="row-status ${good ? 'ok' : 'warn'}">${icon(good ? 'check' : 'alert', 14)}<span>${tn(notice)}</span></div>`;
 }
 
+// The saved file's name, shortened in its middle; the whole on hover.
+const savedNameHtml = (name) => (name ? html`<dd data-tip="${name}">${fileNameHtml(name)}</dd>` : html`<dd>—</dd>`);
+
 function lastCaptureHtml(data) {
   const last = data?.lastCapture;
   if (!last) {
@@ -246,7 +250,7 @@ function lastCaptureHtml(data) {
       <div class="thumb checker"><img src="${captureUrl(last.id)}" alt="" /></div>
       <div class="last-info">
         <dl class="meta-list">
-          <dt>${t('output.pattern')}</dt><dd>${last.savedName || '—'}</dd>
+          <dt>${t('output.pattern')}</dt>${savedNameHtml(last.savedName)}
           <dt>W × H</dt><dd>${last.width} × ${last.height} · ${formatBytes(last.bytes)}</dd>
           <dt>${t('home.lastCapture')}</dt><dd>${sourceLabel(last.source)} · ${last.time ?? ''}</dd>
           <dt>⚡</dt><dd>${perfLine(last)}</dd>

@@ -1,6 +1,7 @@
 // The card's markup pieces: buttons, the header, the status lines, the
 // progress bar and the recognised text with its chips. Every value goes
 // through the escaping template.
+import { fileNameHtml } from '../file-name.js';
 import { html, icon, isLocaleKey, isSuccessNotice, t, tn } from '../shared.js';
 import { CHIP_LIMIT, OPENED_KINDS, state } from './state.js';
 
@@ -40,20 +41,6 @@ export const head = (title) =>
   html`<header class="pv-head"><span class="pv-title" data-tip="${title}">${title}</span>${closeButton()}</header>`;
 
 export const progress = () => (state.seconds > 0 ? html`<div class="pv-progress" aria-hidden="true"></div>` : '');
-
-// The end of a file name that stays whole when the name is shortened: the
-// extension and the characters just before it.
-const NAME_END = 8;
-// Names up to this many characters are never shortened.
-const SHORT_NAME = 18;
-
-/** A file name shortened in its middle where it does not fit, so that its start and its extension stay. */
-function fileNameHtml(name) {
-  const chars = [...name];
-  if (chars.length <= SHORT_NAME) return html`<span class="pv-name-whole">${name}</span>`;
-  const cut = chars.length - NAME_END;
-  return html`<span class="pv-name"><span class="pv-name-start">${chars.slice(0, cut).join('')}</span><span class="pv-name-end">${chars.slice(cut).join('')}</span></span>`;
-}
 
 /** The status text; a file name in it shortens on its own, after what precedes it. */
 function statusText(text, name) {

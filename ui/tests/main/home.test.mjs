@@ -146,6 +146,38 @@ describe('home view', () => {
     f.bridge.answer('get_bootstrap', () => mainPayload());
   });
 
+  it('shortens a long saved name of the last capture in its middle, keeping its extension', async () => {
+    const cases = [
+      ['Screenshot_2026-01-01_09-41-07_Checkout – Shop_region_1280x720.png', true],
+      ['Shot_1.png', false],
+    ];
+    let page = null;
+    for (const [savedName, cut] of cases) {
+      f.bridge.answer('get_bootstrap', () => ({ ...mainPayload(), lastCapture: { ...lastCapture, savedName } }));
+      if (page) f.bridge.emit('main', 'capture:done', { id: 7 });
+      else page = await f.open('');
+      await until(async () => (await page.textContent('.last .meta-list dd').catch(() => '')) === savedName, savedName);
+      const line = await page.$eval('.last .meta-list dd', (dd) => {
+        const end = dd.querySelector('.fname-end');
+        const start = dd.querySelector('.fname-start');
+        return {
+          dd: dd.getBoundingClientRect().right,
+          endText: end?.textContent ?? null,
+          endRight: end?.getBoundingClientRect().right ?? null,
+          startCut: start ? start.scrollWidth > start.clientWidth : false,
+        };
+      });
+      assert.equal(line.startCut, cut, savedName);
+      if (cut) {
+        await page.locator('.last').screenshot({ path: new URL('home-last-long-name.png', SCREENS).pathname });
+        assert.ok(line.endText.endsWith('.png'), savedName);
+        assert.ok(line.endRight <= line.dd + 0.5, `${savedName}: the end stays in its line`);
+      }
+    }
+    await page.context().close();
+    f.bridge.answer('get_bootstrap', () => mainPayload());
+  });
+
   it('formats byte counts at the unit boundaries', async () => {
     const page = await f.open('about');
     const out = await inModule(f, 'main/markup.js', (m) =>

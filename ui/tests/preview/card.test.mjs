@@ -120,12 +120,12 @@ describe('preview card', () => {
       assert.equal((await status(page))[1], full, lang);
       const line = await page.$eval('.pv-status', (status) => {
         const box = (selector) => status.querySelector(selector)?.getBoundingClientRect() ?? null;
-        const end = status.querySelector('.pv-name-end');
+        const end = status.querySelector('.fname-end');
         return {
           tip: status.dataset.tip,
           line: status.getBoundingClientRect(),
-          start: box('.pv-name-start'),
-          end: box('.pv-name-end'),
+          start: box('.fname-start'),
+          end: box('.fname-end'),
           endText: end?.textContent ?? '',
           endCut: end ? end.scrollWidth > end.clientWidth : true,
           pageWide: document.documentElement.scrollWidth > window.innerWidth,
