@@ -162,6 +162,11 @@ export async function screenshot(name = null) {
   return image;
 }
 
+/** The pointer's shape now: { width, height, xhot, yhot, digest } of its image. */
+export async function pointerShape() {
+  return JSON.parse(String(await run('python3', [path.join(here, 'pointer_shape.py')], { timeout: 5000 })));
+}
+
 /** A rectangle {x, y, width, height} of an image, cut to the image. */
 export function crop(image, rect) {
   const x0 = Math.max(0, Math.round(rect.x));

@@ -1,5 +1,6 @@
 // Five hundred real captures in the history view: all listed page by page,
-// found and not found by the search field, and deleted from the bulk bar.
+// found and not found by the search field, deleted from the bulk bar,
+// compared, and gathered into a collection named in the page's prompt.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
@@ -186,4 +187,39 @@ test('two picked captures are compared, and the slider follows a drag of its han
   assert.ok(Math.abs(value - 25) <= 3, `the slider stands at ${value}`);
   await key('Escape');
   await main.locator('.cmp').waitFor({ state: 'detached', timeout: 10000 });
+});
+
+test('the new collection prompt drops its name on Escape and keeps it on Enter', { timeout: 900000 }, async () => {
+  const main = await app.page('main');
+  const collections = () => main.locator('select[data-action="h-collection"] option').allInnerTexts();
+  const prompt = async () => {
+    await app.click('main', '[data-action="h-col-new"]');
+    await main.locator('.dlg #dlg-input').waitFor({ timeout: 10000 });
+    await waitFor('the prompt focused', () => main.evaluate(() => document.activeElement?.id === 'dlg-input'));
+  };
+  const closed = () => main.locator('.dlg').waitFor({ state: 'detached', timeout: 10000 });
+
+  const typed = (text) =>
+    waitFor(`"${text}" in the prompt`, async () => (await main.locator('#dlg-input').inputValue()) === text);
+
+  await prompt();
+  await type('Dropped');
+  await typed('Dropped');
+  await sleep(300);
+  await screenshot('history-collection-prompt');
+  await key('Escape');
+  await closed();
+  assert.ok(!(await collections()).some((name) => name.startsWith('Dropped')));
+
+  await prompt();
+  await type('Kept');
+  await typed('Kept');
+  await key('Return');
+  await closed();
+  const kept = await waitFor('the new collection in the list', async () =>
+    (await collections()).find((name) => /^Kept \(\d+\)$/.test(name)),
+  );
+  const shown = await main.locator('select[data-action="h-collection"]').evaluate((el) => el.selectedOptions[0]?.text);
+  assert.equal(shown, kept, 'the view shows the new collection');
+  await screenshot('history-collection-kept');
 });

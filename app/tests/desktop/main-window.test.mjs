@@ -1,8 +1,8 @@
 // The main window as a user meets it: the home view at start, its Region
 // tile, the About view's diagnostics, a hot key changed in the hot-key view
 // by pressing the new combination, a settings field edited with the keyboard
-// and the mouse, Shift+Tab back into it, the hover state under the pointer,
-// and the window closed to the tray and opened again from its icon.
+// and the mouse, Shift+Tab back into it, the hover state and the pointer's
+// shape under the pointer, and the window closed to the tray and opened again from its icon.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
@@ -17,6 +17,7 @@ import {
   drag,
   key,
   moveTo,
+  pointerShape,
   readSettings,
   screenshot,
   setClipboardText,
@@ -272,6 +273,36 @@ test('a button under the pointer shows its hover state', { timeout: 240000 }, as
   await moveTo(r.x + r.width + 300, Math.max(10, r.y - 200));
   await waitFor('the hover state gone', () => page.locator(item).evaluate((el) => !el.matches(':hover')));
 });
+
+test(
+  "the pointer takes the page's shape: a text cursor over a field, a hand over a link",
+  { timeout: 240000 },
+  async () => {
+    const page = await openRoute('output');
+    const link = '.nav-item[data-route="history"]';
+    // What the page's style sheets ask for: the hand over the navigation.
+    assert.equal(await page.locator(link).evaluate((el) => getComputedStyle(el).cursor), 'pointer');
+    const over = async (selector, unlike = []) => {
+      const r = await app.rect('main', selector);
+      await moveTo(r.x + r.width / 2, r.y + r.height / 2);
+      const differs = (shape) => unlike.every((other) => other.digest !== shape.digest);
+      return waitFor(`the pointer's shape over ${selector}`, async () => {
+        const shape = await pointerShape();
+        return differs(shape) ? shape : null;
+      });
+    };
+    const arrow = await over('#page-title');
+    await sleep(300);
+    assert.deepEqual(await pointerShape(), arrow, 'the arrow stays over plain text');
+    const caret = await over(PATTERN, [arrow]);
+    const hand = await over(link, [arrow, caret]);
+    // The text cursor is picked at its middle, the arrow at its tip.
+    assert.ok(caret.yhot > arrow.yhot + 2, `text cursor ${JSON.stringify(caret)}, arrow ${JSON.stringify(arrow)}`);
+    assert.notEqual(hand.digest, caret.digest);
+    const back = await over('#page-title', [hand]);
+    assert.deepEqual(back, arrow);
+  },
+);
 
 test(
   'closed to the tray on another view, it opens again from the tray icon on the home view',

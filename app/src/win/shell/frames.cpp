@@ -271,11 +271,12 @@ bool Frame::set_cursor() {
     return true;
 }
 
-COLORREF Frame::background() const {
-    const bool dark = options_.theme == sh::Theme::Dark ||
-                      (options_.theme == sh::Theme::System && system_uses_dark_theme());
-    return dark ? kDarkBackground : kLightBackground;
+bool Frame::dark() const {
+    return options_.theme == sh::Theme::Dark ||
+           (options_.theme == sh::Theme::System && system_uses_dark_theme());
 }
+
+COLORREF Frame::background() const { return dark() ? kDarkBackground : kLightBackground; }
 
 void Frame::paint() {
     mv_core::win::PaintScope painting(hwnd());
@@ -292,10 +293,9 @@ void Frame::report_visibility(sh::Visibility visibility) {
 }
 
 void Frame::apply_theme() {
-    const BOOL dark = options_.theme == sh::Theme::Dark ||
-                      (options_.theme == sh::Theme::System && system_uses_dark_theme());
+    const BOOL dark_mode = dark() ? TRUE : FALSE;
     // Not every system knows the attribute; the frame then keeps its look.
-    DwmSetWindowAttribute(hwnd(), kDarkModeAttribute, &dark, sizeof dark);
+    DwmSetWindowAttribute(hwnd(), kDarkModeAttribute, &dark_mode, sizeof dark_mode);
 }
 
 LRESULT CALLBACK Frame::proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
@@ -374,6 +374,12 @@ LRESULT Frame::handle(HWND self, UINT msg, WPARAM wparam, LPARAM lparam) {
                 report_visibility(IsIconic(self) ? sh::Visibility::Hidden : sh::Visibility::Shown);
             }
             report_bounds();
+            // A new size leaves the client blank until it is painted (a
+            // maximise or restore copies no old pixels): paint it now rather
+            // than once the queue is idle.
+            if (draws_ && !(pos->flags & SWP_NOSIZE) && IsWindowVisible(self)) {
+                RedrawWindow(self, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            }
             break;
         }
         case WM_SIZE:

@@ -77,6 +77,9 @@ private:
     void report_bounds();
     void report_visibility(mirvane_lib::shell::Visibility visibility);
     void apply_theme();
+    // Whether the frame follows the dark look: the page's theme, or the
+    // system's when the page follows it.
+    bool dark() const;
     COLORREF background() const;
     void paint();
     bool set_cursor();
