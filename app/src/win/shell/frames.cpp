@@ -374,12 +374,6 @@ LRESULT Frame::handle(HWND self, UINT msg, WPARAM wparam, LPARAM lparam) {
                 report_visibility(IsIconic(self) ? sh::Visibility::Hidden : sh::Visibility::Shown);
             }
             report_bounds();
-            // A new size leaves the client blank until it is painted (a
-            // maximise or restore copies no old pixels): paint it now rather
-            // than once the queue is idle.
-            if (draws_ && !(pos->flags & SWP_NOSIZE) && IsWindowVisible(self)) {
-                RedrawWindow(self, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            }
             break;
         }
         case WM_SIZE:
