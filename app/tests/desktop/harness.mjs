@@ -452,7 +452,10 @@ class App {
     const mark = (b) => b.y + Math.min(b.height / 2, viewport / 4);
     const above = (b) => mark(b) < band.top + 8;
     const below = (b) => mark(b) > band.bottom - 8;
-    let box = await locator.boundingBox();
+    // A redraw of the page may have the element away for a moment: its box
+    // is the one of the element drawn anew.
+    const boxNow = () => waitFor(`the box of ${selector}`, () => locator.boundingBox(), { timeout: 5000, every: 50 });
+    let box = await boxNow();
     let moved = false;
     for (let turn = 0; turn < 200 && (above(box) || below(box)); turn += 1) {
       // The wheel turns over the middle of the window, where the scrolled
@@ -462,13 +465,13 @@ class App {
       const far = mark(box) < -viewport || mark(box) > 2 * viewport;
       await xdo('click', '--repeat', far ? 5 : 1, '--delay', 15, above(box) ? 4 : 5);
       await sleep(60);
-      box = await locator.boundingBox();
+      box = await boxNow();
       moved = true;
     }
     // Scrolling is animated: wait until the element stands still.
     for (let still = 0, turn = 0; moved && still < 3 && turn < 50; turn += 1) {
       await sleep(80);
-      const now = await locator.boundingBox();
+      const now = await boxNow();
       still = now.y === box.y ? still + 1 : 0;
       box = now;
     }

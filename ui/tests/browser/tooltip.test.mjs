@@ -2,6 +2,7 @@
 // placement matters) and on the main window's history (no title left).
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { TIP_DELAY_MS } from '../../assets/tooltip.js';
 import { captureRecord, ocrRecord, startCardHost } from '../preview/support.mjs';
 import { closeBrowser, item, library, openMain } from '../history/support.mjs';
 
@@ -37,8 +38,12 @@ describe('tooltip', () => {
   it('shows after a rest of the pointer, inside the window, and goes with the pointer', async () => {
     const page = await host.open('?id=3');
     for (const action of ['text', 'delete', 'close']) {
+      const started = Date.now();
       await page.hover(`[data-action="${action}"]`);
-      assert.equal(await page.evaluate(tipState), null, `${action}: shown before the delay`);
+      const early = await page.evaluate(tipState);
+      // Only a look within the delay can tell it came too soon; a busy
+      // machine may take longer than that to hover and look.
+      if (Date.now() - started < TIP_DELAY_MS) assert.equal(early, null, `${action}: shown before the delay`);
       await page.waitForFunction(() => document.querySelector('[role="tooltip"]:not([hidden])'), null, {
         timeout: 5000,
       });
