@@ -5,6 +5,8 @@
 #include "mv-core/src/files/file_system.h"
 #include "mv-history/src/store/damaged_library.h"
 #include "mv-history/src/store/history_store.h"
+#include "mv-history/src/store/kept_counts.h"
+#include "mv-history/src/store/listing_indexes.h"
 #include "mv-history/src/store/paths.h"
 #include "mv-history/src/store/search_index.h"
 
@@ -38,9 +40,7 @@ CREATE TABLE IF NOT EXISTS captures (
     file_rel TEXT NOT NULL,
     thumb_rel TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS idx_captures_created ON captures (created_ms DESC);
 CREATE INDEX IF NOT EXISTS idx_captures_sha ON captures (sha256);
-CREATE INDEX IF NOT EXISTS idx_captures_app ON captures (app);
 CREATE TABLE IF NOT EXISTS meta (
     key TEXT PRIMARY KEY,
     value TEXT NOT NULL
@@ -60,12 +60,11 @@ CREATE TABLE IF NOT EXISTS collection_items (
 CREATE INDEX IF NOT EXISTS idx_collection_items_capture ON collection_items (capture_id);
 )sql";
 
-// Indexes that answer the listing's deep pages, the statistics and the
+// Indexes that answer the listing's deep pages, the statistics' days and the
 // sweep of unnamed files from the index alone, without reading the rows
 // (whose recognised texts make them large).
 constexpr const char* kReadingIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS idx_captures_order ON captures (created_ms DESC, id DESC);
-CREATE INDEX IF NOT EXISTS idx_captures_figures ON captures (favorite, bytes, pinned, copied);
 CREATE INDEX IF NOT EXISTS idx_captures_day ON captures (substr(local_time, 1, 10));
 CREATE INDEX IF NOT EXISTS idx_captures_files ON captures (file_rel, thumb_rel);
 )sql";
@@ -129,6 +128,8 @@ HistoryResult<sqlite::Connection> open_database(const std::string& database) {
     if (auto stored = store_schema_version(db); !stored) return HistoryError(stored.error());
     if (auto made = db.execute(kReadingIndexes); !made) return HistoryError(made.error());
     if (auto made = ensure_search_index(db); !made) return HistoryError(made.error());
+    if (auto made = ensure_listing_indexes(db); !made) return HistoryError(made.error());
+    if (auto made = ensure_kept_counts(db); !made) return HistoryError(made.error());
     return std::move(*conn);
 }
 

@@ -27,11 +27,10 @@ HistoryResult<std::int64_t> count_today(sqlite::Connection& db, std::string_view
                         std::string(today) + "%");
 }
 
-// Total, favourites, bytes, pins and copies in one walk of the figures index.
+// Total, favourites, bytes, pins and copies from the kept sums.
 HistoryStatus read_totals(sqlite::Connection& db, HistoryStats& stats) {
-    auto statement = db.prepare(
-        "SELECT COUNT(*), IFNULL(SUM(favorite = 1), 0), IFNULL(SUM(bytes), 0), "
-        "IFNULL(SUM(pinned), 0), IFNULL(SUM(copied), 0) FROM captures");
+    auto statement =
+        db.prepare("SELECT total, favorites, bytes, pins, copies FROM capture_totals WHERE id = 0");
     if (!statement) return HistoryError(statement.error());
     auto row = statement->step();
     if (!row) return HistoryError(row.error());

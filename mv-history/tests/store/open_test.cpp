@@ -48,9 +48,9 @@ TEST_F(StoreTest, OpeningCreatesTheFoldersTablesIndexesAndMetaRow) {
                     "('captures', 'meta', 'collections', 'collection_items')"),
               4);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
-                    "('idx_captures_created', 'idx_captures_sha', 'idx_captures_app', "
-                    "'idx_collection_items_capture')"),
-              4);
+                    "('idx_captures_order', 'idx_captures_sha', 'idx_captures_app_order', "
+                    "'idx_collection_items_capture', 'idx_collection_items_order')"),
+              5);
     EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key = 'schema_version' AND value = '1'"), 1);
     EXPECT_EQ(count("PRAGMA busy_timeout"), 5000);
     EXPECT_EQ(count("PRAGMA synchronous"), 1);  // NORMAL

@@ -208,7 +208,7 @@ TEST(SearchIndexMigration, AnExistingLibraryIsIndexedAndListsTheSame) {
         ASSERT_TRUE(store->connection().execute(
             "DROP TRIGGER captures_search_insert; DROP TRIGGER captures_search_delete; "
             "DROP TRIGGER captures_search_update; DROP TABLE captures_search; "
-            "DROP INDEX idx_captures_order; DROP INDEX idx_captures_figures; "
+            "DROP INDEX idx_captures_order; "
             "DROP INDEX idx_captures_day; DROP INDEX idx_captures_files"));
         auto listed = store->list_items({"", {}, false, {}, 0, 0});
         ASSERT_TRUE(listed);

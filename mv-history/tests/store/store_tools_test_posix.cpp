@@ -38,14 +38,17 @@ protected:
 TEST_F(StoreTools, AFreshLibraryHasExactlyTheSchema) {
     EXPECT_EQ(sqlite3("SELECT type, name, tbl_name FROM sqlite_schema WHERE name NOT LIKE "
                       "'sqlite_autoindex%' ORDER BY type, name"),
-              "index|idx_captures_app|captures\n"
-              "index|idx_captures_created|captures\n"
+              "index|idx_captures_app_order|captures\n"
               "index|idx_captures_day|captures\n"
-              "index|idx_captures_figures|captures\n"
+              "index|idx_captures_favorite_app_order|captures\n"
+              "index|idx_captures_favorite_order|captures\n"
               "index|idx_captures_files|captures\n"
               "index|idx_captures_order|captures\n"
               "index|idx_captures_sha|captures\n"
               "index|idx_collection_items_capture|collection_items\n"
+              "index|idx_collection_items_order|collection_items\n"
+              "table|app_counts|app_counts\n"
+              "table|capture_totals|capture_totals\n"
               "table|captures|captures\n"
               "table|captures_search|captures_search\n"
               "table|captures_search_config|captures_search_config\n"
@@ -56,6 +59,10 @@ TEST_F(StoreTools, AFreshLibraryHasExactlyTheSchema) {
               "table|collections|collections\n"
               "table|meta|meta\n"
               "table|sqlite_sequence|sqlite_sequence\n"
+              "trigger|capture_counts_app|captures\n"
+              "trigger|capture_counts_delete|captures\n"
+              "trigger|capture_counts_insert|captures\n"
+              "trigger|capture_counts_update|captures\n"
               "trigger|captures_search_delete|captures\n"
               "trigger|captures_search_insert|captures\n"
               "trigger|captures_search_update|captures\n");
@@ -90,9 +97,9 @@ TEST_F(StoreTools, AFreshLibraryHasExactlyTheSchema) {
               "0|collection_id|INTEGER|1||1\n1|capture_id|INTEGER|1||2\n"
               "2|position|INTEGER|1||0\n");
     // seqno|cid|name|desc|coll|key, for the two ordered indexes
-    EXPECT_EQ(sqlite3("SELECT name, \\\"desc\\\" FROM pragma_index_xinfo('idx_captures_created') "
+    EXPECT_EQ(sqlite3("SELECT name, \\\"desc\\\" FROM pragma_index_xinfo('idx_captures_order') "
                       "WHERE key"),
-              "created_ms|1\n");
+              "created_ms|1\nid|1\n");
     EXPECT_EQ(sqlite3("SELECT sql LIKE '%AUTOINCREMENT%' FROM sqlite_schema WHERE name IN "
                       "('captures', 'collections')"),
               "1\n1\n");
