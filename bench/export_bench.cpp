@@ -16,6 +16,7 @@
 #include "bench/synthetic_images.h"
 #include "mv-core/src/exports/gallery.h"
 #include "mv-core/src/image/png/encode.h"
+#include "mv-core/src/pdf/page_pipeline.h"
 #include "mv-core/src/pdf/pdf_writer.h"
 
 namespace {
@@ -62,12 +63,12 @@ void report(const char* name, const Run& run) {
     const double mb = 1e6;
     if (run.peak == 0) {
         std::printf(
-            "%-4s %7.0f ms (cpu %7.0f ms)  output %6.1f MB  (peak memory not measured here)\n",
+            "%-13s %7.0f ms (cpu %7.0f ms)  output %6.1f MB  (peak memory not measured here)\n",
             name, run.ms, run.cpu_ms, run.output / mb);
         return;
     }
     std::printf(
-        "%-4s %7.0f ms (cpu %7.0f ms)  output %6.1f MB  resident before %6.1f MB  peak %6.1f MB  "
+        "%-13s %7.0f ms (cpu %7.0f ms)  output %6.1f MB  resident before %6.1f MB  peak %6.1f MB  "
         "extra %6.1f MB\n",
         name, run.ms, run.cpu_ms, run.output / mb, run.before / mb, run.peak / mb,
         (run.peak - run.before) / mb);
@@ -118,12 +119,27 @@ int main(int argc, char** argv) {
     {
         std::vector<Bytes> files;
         for (std::size_t i = 0; i < count; ++i) files.push_back(distinct[i % distinct.size()]);
-        const Run pdf = measure([&] {
-            mv_core::pdf::PngPages pages(files, 1u << 28);
-            auto doc = mv_core::pdf::write_pdf(pages, "Bench");
-            return doc ? std::uint64_t(doc->size()) : 0;
+        const mv_core::pdf::PngPages pages(files, 1u << 28);
+        // Beside the one-core figure: the writer as it ran before it used more.
+        std::vector<std::uint8_t> one_core_doc;
+        const Run one_core = measure([&] {
+            auto doc = mv_core::pdf::write_pdf(pages, "Bench", 1);
+            if (doc) one_core_doc = std::move(*doc);
+            return std::uint64_t(one_core_doc.size());
         });
-        report("PDF", pdf);
+        report("PDF, 1 core", one_core);
+        bool same = false;
+        const Run parallel = measure([&] {
+            auto doc = mv_core::pdf::write_pdf(pages, "Bench");
+            if (!doc) return std::uint64_t{0};
+            same = *doc == one_core_doc;
+            return std::uint64_t(doc->size());
+        });
+        char name[32];
+        std::snprintf(name, sizeof name, "PDF, %u cores", mv_core::pdf::default_page_workers());
+        report(name, parallel);
+        std::printf("%.2fx faster than on one core; the same bytes: %s\n",
+                    one_core.ms / parallel.ms, same ? "yes" : "NO");
         std::printf("(decoding every page first would hold %.1f MB of pixels)\n",
                     double(count) * kWidth * kHeight * 4 / 1e6);
     }

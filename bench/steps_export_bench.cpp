@@ -10,12 +10,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/src/state/app_state.h"
 #include "app/src/steps/export.h"
 #include "app/src/steps/session.h"
 #include "bench/synthetic_images.h"
+#include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/image/png/encode.h"
+#include "mv-core/src/pdf/page_pipeline.h"
+#include "mv-core/src/pdf/pdf_writer.h"
 
 namespace {
 
@@ -29,6 +33,23 @@ std::uint64_t proc_status(const std::string& key) {
     }
     return 0;
 }
+
+// The guide's pages as the export makes them: decoded, then marked.
+class MarkedPngPages final : public mv_core::pdf::PageSource {
+public:
+    explicit MarkedPngPages(const std::vector<mirvane_lib::steps::StepRecord>& steps)
+        : steps_(steps) {}
+    std::size_t page_count() const override { return steps_.size(); }
+    mv_core::Result<mv_core::pdf::PagePixels> page(std::size_t index) const override {
+        auto picture = mv_core::image::png::decode_png(steps_[index].png, 1u << 28);
+        if (!picture) return std::move(picture).error();
+        mirvane_lib::steps::draw_step_marker(*picture, *steps_[index].point);
+        return mv_core::pdf::PagePixels::owned(std::move(*picture));
+    }
+
+private:
+    const std::vector<mirvane_lib::steps::StepRecord>& steps_;
+};
 
 }  // namespace
 
@@ -78,7 +99,27 @@ int main(int argc, char** argv) {
         std::printf(", resident before %.1f MB, peak %.1f MB, added %.1f MB", before / 1e6,
                     peak / 1e6, (double(peak) - double(before)) / 1e6);
     }
-    std::printf("\n(every picture decoded at once would be %.1f MB)\n",
+    std::printf(" on %u cores\n", mv_core::pdf::default_page_workers());
+
+    // The same document on one core, as the writer made it before.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::uint64_t one_before = proc_status("VmRSS:");
+    const auto one_start = std::chrono::steady_clock::now();
+    const MarkedPngPages pages(state->steps->steps);
+    auto one_core = mv_core::pdf::write_pdf(pages, state->steps->title, 1);
+    const double one_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - one_start)
+            .count();
+    const std::uint64_t one_peak = proc_status("VmHWM:");
+    if (!one_core) return 1;
+    std::printf("PDF on 1 core %.0f ms", one_ms);
+    if (one_peak != 0) {
+        std::printf(", resident before %.1f MB, peak %.1f MB, added %.1f MB", one_before / 1e6,
+                    one_peak / 1e6, (double(one_peak) - double(one_before)) / 1e6);
+    }
+    std::printf("\n%.2fx the one-core time; the same bytes: %s\n", one_ms / ms,
+                *one_core == *pdf ? "yes" : "NO");
+    std::printf("(every picture decoded at once would be %.1f MB)\n",
                 double(count) * kWidth * kHeight * 4 / 1e6);
     return 0;
 }

@@ -36,23 +36,20 @@ mv_core::Result<Image> marked_picture(const StepRecord& step) {
 }
 
 // The PDF's pages, each decoded and marked when the writer asks for it, so
-// that only one picture is held at a time.
+// that only the pictures of the pages being compressed are held.
 class MarkedPages final : public mv_core::pdf::PageSource {
 public:
     explicit MarkedPages(const std::vector<StepRecord>& steps) : steps_(steps) {}
 
     std::size_t page_count() const override { return steps_.size(); }
-    mv_core::Result<mv_core::image::ImageView> page(std::size_t index) override {
-        current_.reset();
+    mv_core::Result<mv_core::pdf::PagePixels> page(std::size_t index) const override {
         auto picture = marked_picture(steps_[index]);
         if (!picture) return std::move(picture).error();
-        current_ = std::move(*picture);
-        return current_->view();
+        return mv_core::pdf::PagePixels::owned(std::move(*picture));
     }
 
 private:
     const std::vector<StepRecord>& steps_;
-    std::optional<Image> current_;
 };
 
 struct ArchiveTexts {

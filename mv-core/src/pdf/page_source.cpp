@@ -4,12 +4,10 @@
 
 namespace mv_core::pdf {
 
-Result<image::ImageView> PngPages::page(std::size_t index) {
-    current_.reset();  // the previous page goes before the next is decoded
+Result<PagePixels> PngPages::page(std::size_t index) const {
     auto decoded = image::png::decode_png(files_[index], max_pixels_);
     if (!decoded) return std::move(decoded).error();
-    current_.emplace(std::move(decoded).value());
-    return current_->view();
+    return PagePixels::owned(std::move(decoded).value());
 }
 
 }  // namespace mv_core::pdf

@@ -1,10 +1,10 @@
 #include "mv-core/src/pdf/pdf_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 
+#include "mv-core/src/pdf/image_stream.h"
+#include "mv-core/src/pdf/page_pipeline.h"
 #include "mv-core/src/text/utf8.h"
 
 namespace mv_core::pdf {
@@ -31,56 +31,6 @@ std::string zero_padded10(std::uint64_t value) {
 
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// Red, green and blue of every pixel (bytes 2, 1 and 0), rows top to
-// bottom, unpadded; the fourth byte is dropped, nothing is blended.
-std::vector<std::uint8_t> rgb_samples(const image::ImageView& view) {
-    std::vector<std::uint8_t> samples;
-    samples.reserve(std::size_t{view.width()} * view.height() * 3);
-    for (std::uint32_t y = 0; y < view.height(); ++y) {
-        const auto row = view.row(y);
-        for (std::size_t x = 0; x < row.size(); x += image::kBytesPerPixel) {
-            samples.push_back(row[x + 2]);
-            samples.push_back(row[x + 1]);
-            samples.push_back(row[x]);
-        }
-    }
-    return samples;
-}
-
-// One zlib stream at the fastest level (header 78 01).
-Result<std::vector<std::uint8_t>> compress_fast(const std::vector<std::uint8_t>& data) {
-    z_stream stream{};
-    if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        return Error::other("pdf: compression failed to start");
-    }
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.next_out = out.data();
-    // zlib counts in 32 bits: hand over input and room in pieces.
-    constexpr std::size_t kPiece = std::size_t{1} << 30;
-    std::size_t in_left = data.size();
-    std::size_t out_left = out.size();
-    int status = Z_OK;
-    while (true) {
-        if (stream.avail_in == 0 && in_left > 0) {
-            stream.avail_in = static_cast<uInt>(std::min(in_left, kPiece));
-            in_left -= stream.avail_in;
-        }
-        if (stream.avail_out == 0 && out_left > 0) {
-            stream.avail_out = static_cast<uInt>(std::min(out_left, kPiece));
-            out_left -= stream.avail_out;
-        }
-        status = deflate(&stream, in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_END || status == Z_STREAM_ERROR) break;
-        if (stream.avail_out == 0 && out_left == 0) break;
-    }
-    const auto written = static_cast<std::size_t>(stream.next_out - out.data());
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END) return Error::other("pdf: compression failed");
-    out.resize(written);
-    return out;
 }
 
 }  // namespace
@@ -122,7 +72,39 @@ void write_object(std::vector<std::uint8_t>& document, std::vector<std::uint64_t
     append(document, "\nendobj\n");
 }
 
-Result<std::vector<std::uint8_t>> write_pdf(PageSource& pages, std::string_view title) {
+namespace {
+
+// Page `i`'s three objects: the page, its drawing and its image.
+void write_page(std::vector<std::uint8_t>& document, std::vector<std::uint64_t>& offsets,
+                std::size_t i, const ImageStream& image) {
+    const std::string width = points_text(image.width);
+    const std::string height = points_text(image.height);
+    const std::string name = "/Im" + decimal(i);
+    write_object(document, offsets, 3 * i + 4,
+                 {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                  "] /Contents " + decimal(3 * i + 5) + " 0 R /Resources << /XObject << " + name +
+                  " " + decimal(3 * i + 6) + " 0 R >> >> >>"});
+    const std::string drawing = "q " + width + " 0 0 " + height + " 0 0 cm " + name + " Do Q";
+    write_object(
+        document, offsets, 3 * i + 5,
+        {"<< /Length " + decimal(drawing.size()) + " >>\nstream\n" + drawing + "\nendstream"});
+    write_object(document, offsets, 3 * i + 6,
+                 {"<< /Type /XObject /Subtype /Image /Width " + decimal(image.width) + " /Height " +
+                      decimal(image.height) +
+                      " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode "
+                      "/Length " +
+                      decimal(image.compressed.size()) + " >>\nstream\n",
+                  as_text(image.compressed), "\nendstream"});
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> write_pdf(const PageSource& pages, std::string_view title) {
+    return write_pdf(pages, title, default_page_workers());
+}
+
+Result<std::vector<std::uint8_t>> write_pdf(const PageSource& pages, std::string_view title,
+                                            unsigned workers) {
     const std::size_t count = pages.page_count();
     if (count == 0) return Error::other("a PDF needs at least one page");
 
@@ -141,33 +123,15 @@ Result<std::vector<std::uint8_t>> write_pdf(PageSource& pages, std::string_view 
     write_object(document, offsets, 3,
                  {"<< /Title <" + title_hex(title) + "> /Producer (Mirvane) >>"});
 
-    for (std::size_t i = 0; i < count; ++i) {
-        auto view = pages.page(i);
-        if (!view) return std::move(view).error();
-        const std::string width = points_text(view->width());
-        const std::string height = points_text(view->height());
-        const std::string name = "/Im" + decimal(i);
-
-        write_object(document, offsets, 3 * i + 4,
-                     {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
-                      "] /Contents " + decimal(3 * i + 5) + " 0 R /Resources << /XObject << " +
-                      name + " " + decimal(3 * i + 6) + " 0 R >> >> >>"});
-        const std::string drawing = "q " + width + " 0 0 " + height + " 0 0 cm " + name + " Do Q";
-        write_object(
-            document, offsets, 3 * i + 5,
-            {"<< /Length " + decimal(drawing.size()) + " >>\nstream\n" + drawing + "\nendstream"});
-
-        // The samples go as soon as they are compressed.
-        auto compressed = compress_fast(rgb_samples(*view));
-        if (!compressed) return std::move(compressed).error();
-        write_object(document, offsets, 3 * i + 6,
-                     {"<< /Type /XObject /Subtype /Image /Width " + decimal(view->width()) +
-                          " /Height " + decimal(view->height()) +
-                          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode "
-                          "/Length " +
-                          decimal(compressed->size()) + " >>\nstream\n",
-                      as_text(*compressed), "\nendstream"});
-    }
+    auto written = encode_pages(
+        count, workers,
+        [&](std::size_t i) -> Result<ImageStream> {
+            auto pixels = pages.page(i);
+            if (!pixels) return std::move(pixels).error();
+            return compress_image(pixels->view());
+        },
+        [&](std::size_t i, ImageStream image) { write_page(document, offsets, i, image); });
+    if (!written) return std::move(written).error();
 
     const std::uint64_t xref = document.size();
     const std::string entries = decimal(offsets.size() + 1);

@@ -15,12 +15,16 @@
 
 namespace mv_core::pdf {
 
-// The document of `pages` in order, titled `title` (UTF-8). Only one page's
-// pixels are asked for at a time, with one image's samples and their
-// compressed copy beside the document. Other("a PDF needs at least one
-// page") when the source has none; a failure of the source ends the
-// document with that error.
-Result<std::vector<std::uint8_t>> write_pdf(PageSource& pages, std::string_view title);
+// The document of `pages` in order, titled `title` (UTF-8). The pages are
+// decoded and compressed on `workers` threads (by default one per
+// processor, at most a few), each page's pixels dropped once compressed and
+// only a few pages ahead of the one written next, so memory stays bounded
+// whatever the page count; the bytes are the same for any number of
+// workers. Other("a PDF needs at least one page") when the source has none;
+// a failing page ends the document with the error of the first one.
+Result<std::vector<std::uint8_t>> write_pdf(const PageSource& pages, std::string_view title);
+Result<std::vector<std::uint8_t>> write_pdf(const PageSource& pages, std::string_view title,
+                                            unsigned workers);
 
 // Appends object `number` (from 1) as "{number} 0 obj\n", the body pieces
 // and "\nendobj\n", recording where it starts in `offsets` (entry number − 1,

@@ -1,11 +1,17 @@
 #include "mv-core/src/pdf/pdf_writer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "mv-core/src/image/png/encode.h"
+#include "mv-core/src/pdf/page_pipeline.h"
 #include "mv-core/tests/image/test_images.h"
 #include "mv-core/tests/pdf/pdf_test_support.h"
 
@@ -162,45 +168,114 @@ TEST(WritePdf, RefusesADocumentWithoutPages) {
     EXPECT_EQ(doc.error(), Error::other("a PDF needs at least one page"));
 }
 
-// Renders each page into one buffer it reuses, as a decoding source does,
-// and fails at `fail_at`.
-class ReusedBufferPages final : public PageSource {
-public:
-    ReusedBufferPages(std::vector<Image> images, std::size_t fail_at = SIZE_MAX)
-        : images_(std::move(images)), fail_at_(fail_at) {}
+// A screen-like picture: flat areas and noise, large enough for several
+// bands of samples.
+Image busy(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+    Image img = solid(w, h, 240, 240, 240);
+    auto px = img.mutable_pixels();
+    std::uint32_t state = seed;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            if ((x / 16 + y / 8) % 3 == 0) {
+                std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
+                p[0] = std::uint8_t(state >> 24);
+                p[1] = std::uint8_t(state >> 16);
+                p[2] = std::uint8_t(x ^ y);
+            }
+        }
+    }
+    return img;
+}
 
-    std::size_t page_count() const override { return images_.size(); }
-    Result<ImageView> page(std::size_t index) override {
-        asked_.push_back(index);
-        if (index == fail_at_) return Error::decode("broken page");
-        buffer_.assign(images_[index].pixels().begin(), images_[index].pixels().end());
-        return ImageView(buffer_, std::uint64_t{images_[index].width()} * 4, images_[index].width(),
-                         images_[index].height());
+TEST(WritePdf, WritesTheSameBytesAsTheOneThreadWriterOnAnyNumberOfThreads) {
+    const std::vector<Image> images{pattern(17, 9), busy(640, 480, 7), solid(5, 3, 9, 8, 7),
+                                    busy(1000, 300, 11), pattern(8, 31)};
+    std::vector<ImageView> views;
+    for (const Image& image : images) views.push_back(image.view());
+    const ViewPages pages(views);
+    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(workers);
+        auto doc = write_pdf(pages, "Golden \xC3\xA9", workers);
+        ASSERT_TRUE(doc);
+        // The size and CRC-32 of this document as the writer made it when it
+        // compressed each image in one piece on one thread.
+        EXPECT_EQ(doc->size(), 658726u);
+        EXPECT_EQ(crc32(0, doc->data(), static_cast<uInt>(doc->size())), 0x3002a98eu);
+    }
+}
+
+// Fails the pages listed, and counts how often each page is asked for.
+class FailingPages final : public PageSource {
+public:
+    FailingPages(std::size_t count, std::vector<std::size_t> failing)
+        : asked_(count), failing_(std::move(failing)) {
+        for (std::size_t i = 0; i < count; ++i) images_.push_back(pattern(3 + i, 2));
     }
 
-    std::vector<std::size_t> asked_;
+    std::size_t page_count() const override { return images_.size(); }
+    Result<PagePixels> page(std::size_t index) const override {
+        ++asked_[index];
+        for (const std::size_t failing : failing_) {
+            if (failing == index) return Error::decode("broken page " + std::to_string(index));
+        }
+        return PagePixels::borrowed(images_[index].view());
+    }
+
+    int asked(std::size_t index) const { return asked_[index]; }
 
 private:
     std::vector<Image> images_;
-    std::size_t fail_at_;
-    std::vector<std::uint8_t> buffer_;
+    mutable std::vector<std::atomic<int>> asked_;
+    std::vector<std::size_t> failing_;
 };
 
-TEST(WritePdf, TakesOnePageAtATimeAndWritesTheSameBytes) {
-    const std::vector<Image> images{pattern(17, 9), solid(5, 3, 9, 8, 7), pattern(8, 31)};
-    ReusedBufferPages pages(images);
-    auto doc = write_pdf(pages, "same");
-    ASSERT_TRUE(doc);
-    EXPECT_EQ(pages.asked_, (std::vector<std::size_t>{0, 1, 2}));
-    EXPECT_TRUE(text_of(*doc) == write(images, "same"));
+TEST(WritePdf, TheFirstFailingPageEndsTheDocumentWithItsError) {
+    for (const unsigned workers : {1u, 4u}) {
+        SCOPED_TRACE(workers);
+        const FailingPages pages(12, {9, 4});
+        auto doc = write_pdf(pages, "t", workers);
+        ASSERT_FALSE(doc);
+        EXPECT_EQ(doc.error(), Error::decode("broken page 4"));
+        for (std::size_t i = 0; i < 12; ++i) EXPECT_LE(pages.asked(i), 1) << i;
+        for (std::size_t i = 0; i <= 4; ++i) EXPECT_EQ(pages.asked(i), 1) << i;
+    }
 }
 
-TEST(WritePdf, AFailingPageEndsTheDocumentWithItsError) {
-    ReusedBufferPages pages({pattern(2, 2), pattern(3, 3), pattern(4, 4)}, 1);
-    auto doc = write_pdf(pages, "t");
-    ASSERT_FALSE(doc);
-    EXPECT_EQ(doc.error(), Error::decode("broken page"));
-    EXPECT_EQ(pages.asked_, (std::vector<std::size_t>{0, 1}));
+TEST(EncodePages, WritesInOrderWithFewPagesInFlight) {
+    constexpr std::size_t kCount = 40;
+    for (const unsigned workers : {1u, 3u, 8u}) {
+        SCOPED_TRACE(workers);
+        std::mutex mutex;
+        std::size_t in_flight = 0;
+        std::size_t most_in_flight = 0;
+        std::vector<int> encoded(kCount, 0);
+        std::vector<std::size_t> written;
+        auto status = encode_pages(
+            kCount, workers,
+            [&](std::size_t i) -> Result<ImageStream> {
+                {
+                    std::lock_guard lock(mutex);
+                    ++encoded[i];
+                    most_in_flight = std::max(most_in_flight, ++in_flight);
+                }
+                // Later pages finish sooner, so they wait for the earlier ones.
+                std::this_thread::sleep_for(std::chrono::microseconds(50 * (kCount - i)));
+                return ImageStream{std::uint32_t(i), 1, {}};
+            },
+            [&](std::size_t i, ImageStream image) {
+                EXPECT_EQ(image.width, i);
+                std::lock_guard lock(mutex);
+                written.push_back(i);
+                --in_flight;
+            });
+        ASSERT_TRUE(status);
+        std::vector<std::size_t> order(kCount);
+        for (std::size_t i = 0; i < kCount; ++i) order[i] = i;
+        EXPECT_EQ(written, order);
+        EXPECT_EQ(encoded, std::vector<int>(kCount, 1));
+        EXPECT_LE(most_in_flight, workers + 1);
+    }
 }
 
 TEST(PngPages, DecodesEachFileForItsPage) {
