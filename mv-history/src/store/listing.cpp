@@ -16,7 +16,7 @@ constexpr std::uint32_t kMaxLimit = 1000;
 // index and its few rows sorted; a commoner one is matched while the rows
 // are walked in their listing order, which stops once the page is full
 // (handing every candidate over would cost more than the walk).
-constexpr std::int64_t kFewCandidates = 4000;
+constexpr std::int64_t kFewCandidates = 8000;
 
 // Whether the search index narrows `phrase` down to few rows.
 HistoryResult<bool> has_few_candidates(sqlite::Connection& db, const std::string& phrase) {

@@ -116,11 +116,11 @@ protected:
         StoreTest::SetUp();
         // Times repeat in pairs so that ids break ties.
         execute(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4399) "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 8799) "
             "INSERT INTO captures (created_ms, local_time, width, height, source, app, title, "
-            "tags, favorite, bytes, sha256, file_rel, thumb_rel) SELECT (i * 7919 % 4400) / 2, "
+            "tags, favorite, bytes, sha256, file_rel, thumb_rel) SELECT (i * 7919 % 8800) / 2, "
             "'2024-03-05 14:07:09', 10, 10, 'region', 'app' || (i % 3) || '.exe', "
-            "CASE WHEN i % 450 = 0 THEN 'common rare' ELSE 'common' END, "
+            "CASE WHEN i % 900 = 0 THEN 'common rare' ELSE 'common' END, "
             "CASE WHEN i % 11 = 0 THEN 'ab' ELSE '' END, i % 4 = 0, 1, 'x', 'items/a.png', "
             "'items/a.thumb.png' FROM n");
         execute("INSERT INTO collections (name, created_ms, used_ms) VALUES ('c', 0, 0)");
