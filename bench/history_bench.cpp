@@ -1,8 +1,10 @@
 // Times storing a capture in the library at 1080p and 4K, split into the
 // steps made before the store's lock (digest, thumbnail) and those under it
 // (writing the PNG, the insert with its lookup and read-back); then the
-// listing, search and statistics of libraries of 10,000 and 100,000 rows,
-// each beside the statements of the layout before its indexes.
+// opening, listing, search and statistics of libraries of 10,000, 100,000
+// and 1,000,000 rows, each beside the best plain SQLite statement for the
+// same answer on a copy of the same rows.
+//   mv-history-bench [list]   ("list": the libraries only)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -122,18 +124,17 @@ void in_fresh_folder(const std::function<void(const std::filesystem::path&)>& bo
     std::filesystem::remove_all(folder, ignored);
 }
 
-// The statements of the layout before the search index and the reading
-// indexes, run on a copy of the library without them: the baseline.
-constexpr const char* kBaselineColumns =
+constexpr const char* kColumns =
     "id, created_ms, local_time, width, height, source, app, title, monitor, bytes, sha256, "
     "saved_path, favorite, tags, pinned, copied, file_rel, thumb_rel, ocr_text IS NOT NULL, "
     "(edit_json IS NOT NULL AND edit_base IN (SELECT id FROM captures))";
-constexpr const char* kBaselineText =
-    " AND (app LIKE ?1 ESCAPE '\\' OR title LIKE ?1 ESCAPE '\\' OR tags LIKE ?1 ESCAPE '\\'"
+constexpr const char* kTextScan =
+    " (app LIKE ?1 ESCAPE '\\' OR title LIKE ?1 ESCAPE '\\' OR tags LIKE ?1 ESCAPE '\\'"
     " OR IFNULL(saved_path,'') LIKE ?1 ESCAPE '\\' OR local_time LIKE ?1 ESCAPE '\\'"
     " OR source LIKE ?1 ESCAPE '\\' OR IFNULL(ocr_text,'') LIKE ?1 ESCAPE '\\'"
     " OR (CAST(width AS TEXT) || 'x' || CAST(height AS TEXT)) LIKE ?1 ESCAPE '\\')";
-constexpr const char* kBaselineStats[] = {
+// The figures of history_stats, each by the plain statement that counts it.
+constexpr const char* kPlainStats[] = {
     "SELECT COUNT(*) FROM captures",
     "SELECT COUNT(*) FROM captures WHERE local_time LIKE '2023-11-20%'",
     "SELECT COUNT(*) FROM captures WHERE created_ms >= 1700000000000",
@@ -145,13 +146,19 @@ constexpr const char* kBaselineStats[] = {
     "LIMIT 30",
     "SELECT DISTINCT substr(local_time, 1, 10) d FROM captures ORDER BY d DESC LIMIT 400",
 };
+// Indexes that the plain statements want, each made for one of them.
+constexpr const char* kPlainIndexes =
+    "CREATE INDEX plain_app ON captures (app, created_ms DESC, id DESC);"
+    "CREATE INDEX plain_favorite ON captures (favorite, created_ms DESC, id DESC);"
+    "CREATE INDEX plain_collection ON collection_items (collection_id, position);"
+    "CREATE INDEX plain_figures ON captures (favorite, bytes, pinned, copied);";
 
-// Runs `sql` (with the pattern as ?1 when it has one) to its end; the rows.
+// Runs `sql` (with `pattern` as ?1 when it has one) to its end; the rows.
 std::size_t run_rows(mv_history::sqlite::Connection& db, const std::string& sql,
                      const std::string& pattern) {
     auto statement = db.prepare(sql);
     if (!statement) {
-        std::printf("baseline failed: %s\n", statement.error().display().c_str());
+        std::printf("plain statement failed: %s\n", statement.error().display().c_str());
         return 0;
     }
     if (statement->parameter_count() >= 1) (void)statement->bind(1, pattern);
@@ -175,16 +182,17 @@ std::pair<double, std::size_t> timed(Body&& body) {
     return {median(times), found};
 }
 
-void print_row(const char* what, std::pair<double, std::size_t> before,
-               std::pair<double, std::size_t> after) {
-    std::printf("  %-34s before %9.2f ms (%4zu rows)  after %8.2f ms (%4zu rows)  %7.1fx\n", what,
-                before.first, before.second, after.first, after.second,
-                before.first / std::max(after.first, 0.001));
+void print_row(const std::string& what, std::pair<double, std::size_t> now,
+               std::pair<double, std::size_t> plain) {
+    std::printf("  %-40s %9.2f ms (%4zu rows)  plain %9.2f ms (%4zu rows)  %6.2fx plain\n",
+                what.c_str(), now.first, now.second, plain.first, plain.second,
+                now.first / std::max(plain.first, 0.001));
 }
 
 // Fills a library with `rows` captures written straight into the database
-// (half of them with 2 KB of recognised text, one in a hundred of those
-// mentioning an invoice).
+// in one statement (half of them with 2 KB of recognised text, one in a
+// hundred of those mentioning an invoice; one in fifty a favourite), and a
+// collection of every tenth.
 bool fill_library(HistoryStore& store, std::int64_t rows) {
     std::string text;
     while (text.size() < 2048) text += "lorem ipsum dolor sit amet consectetur ";
@@ -194,37 +202,103 @@ bool fill_library(HistoryStore& store, std::int64_t rows) {
     auto fill = db.prepare(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1) "
         "INSERT INTO captures (created_ms, local_time, width, height, source, app, title, bytes, "
-        "sha256, ocr_text, file_rel, thumb_rel) SELECT 1700000000000 + i * 60000, "
+        "sha256, ocr_text, favorite, file_rel, thumb_rel) SELECT 1700000000000 + i * 60000, "
         "strftime('%Y-%m-%d %H:%M:%S', 1700000000 + i * 60, 'unixepoch'), 1920, 1080, 'region', "
         "'app' || (i % 40) || '.exe', 'Window ' || i, 200000, printf('%064d', i), "
         "CASE WHEN i % 2 = 1 THEN NULL WHEN i % 200 = 0 THEN 'invoice ' || ?2 ELSE ?2 END, "
-        "'items/x/' || i || '.png', 'items/x/' || i || '.thumb.png' FROM n");
+        "i % 50 = 0, 'items/x/' || i || '.png', 'items/x/' || i || '.thumb.png' FROM n");
     if (!fill || !fill->bind(1, rows) || !fill->bind(2, text) || !fill->run()) return false;
+    if (!db.execute("INSERT INTO collections (name, created_ms, used_ms) VALUES ('Bench', 0, 0);"
+                    "INSERT INTO collection_items (collection_id, capture_id, position) "
+                    "SELECT 1, id, id FROM captures WHERE id % 10 = 0")) {
+        return false;
+    }
     return static_cast<bool>(db.execute("COMMIT"));
+}
+
+struct Case {
+    const char* name;
+    mv_history::store::HistoryQuery query;
+    std::string plain;  // the best plain statement for the same page
+};
+
+std::vector<Case> cases(std::int64_t rows) {
+    const std::string columns = std::string("SELECT ") + kColumns + " FROM captures";
+    const std::string newest = " ORDER BY created_ms DESC, id DESC LIMIT 120";
+    const auto fts = [&](const char* phrase) {
+        return columns +
+               " WHERE id IN (SELECT rowid FROM captures_search WHERE captures_search "
+               "MATCH '\"" +
+               phrase + "\"')" + newest;
+    };
+    const std::uint32_t deep = static_cast<std::uint32_t>(rows * 9 / 10);
+    std::vector<Case> out;
+    const auto add = [&](const char* name, auto setup, std::string plain) {
+        mv_history::store::HistoryQuery query;
+        query.limit = 120;
+        setup(query);
+        out.push_back({name, query, std::move(plain)});
+    };
+    add(
+        "first page", [](auto&) {}, columns + newest);
+    add(
+        "page at 90%", [&](auto& q) { q.offset = deep; },
+        columns + newest + " OFFSET " + std::to_string(deep));
+    add(
+        "app filter", [](auto& q) { q.app = "app7.exe"; },
+        columns + " WHERE app = 'app7.exe'" + newest);
+    add(
+        "favourites", [](auto& q) { q.favorites_only = true; },
+        columns + " WHERE favorite = 1" + newest);
+    add(
+        "app and favourites",
+        [](auto& q) {
+            q.app = "app10.exe";
+            q.favorites_only = true;
+        },
+        columns + " WHERE app = 'app10.exe' AND favorite = 1" + newest);
+    add(
+        "collection", [](auto& q) { q.collection = 1; },
+        std::string("SELECT ") + kColumns +
+            " FROM collection_items ci JOIN captures ON captures.id = ci.capture_id WHERE "
+            "ci.collection_id = 1 ORDER BY ci.position, ci.capture_id LIMIT 120");
+    add(
+        "word \"invoice\" (trigram FTS5)", [](auto& q) { q.text = "invoice"; }, fts("invoice"));
+    add(
+        "common word \"lorem\" (ordered scan)", [](auto& q) { q.text = "lorem"; },
+        columns + " WHERE" + kTextScan + newest);
+    add(
+        "a miss \"no such words\" (FTS5)", [](auto& q) { q.text = "no such words"; },
+        fts("no such words"));
+    add(
+        "two characters \"ip\" (ordered scan)", [](auto& q) { q.text = "ip"; },
+        columns + " WHERE" + kTextScan + newest);
+    add(
+        "two characters, no match \"zq\" (scan)", [](auto& q) { q.text = "zq"; },
+        columns + " WHERE" + kTextScan + newest);
+    return out;
 }
 
 }  // namespace
 
-// The listing, search and statistics the main window asks for, on the
-// library as it is now and, side by side, with the statements of before on
-// a copy without the search index and the reading indexes.
+// The listing, search, statistics and opening of a library of `rows`
+// captures, each beside the best plain SQLite statement for the same answer
+// on a copy of the same rows that has an index made for it.
 void bench_listing(const std::filesystem::path& folder, std::int64_t rows) {
     const std::filesystem::path root = folder / "library";
-    const std::filesystem::path old_root = folder / "baseline";
+    const std::filesystem::path plain_root = folder / "plain";
+    const auto fill_start = Clock::now();
     {
         auto store = HistoryStore::open(root);
         if (!store || !fill_library(*store, rows)) return;
     }
-    std::filesystem::create_directories(old_root);
-    std::filesystem::copy_file(root / "library.db", old_root / "library.db");
-    auto old_db = mv_history::sqlite::Connection::open((old_root / "library.db").string(),
-                                                       SQLITE_OPEN_READWRITE);
-    if (!old_db || !old_db->execute(
-                       "DROP TRIGGER captures_search_insert; DROP TRIGGER captures_search_delete; "
-                       "DROP TRIGGER captures_search_update; DROP TABLE captures_search; "
-                       "DROP INDEX idx_captures_order; DROP INDEX idx_captures_figures; "
-                       "DROP INDEX idx_captures_day; DROP INDEX idx_captures_files; VACUUM")) {
-        std::printf("baseline copy failed\n");
+    const double fill_ms = ms_since(fill_start);
+    std::filesystem::create_directories(plain_root);
+    std::filesystem::copy_file(root / "library.db", plain_root / "library.db");
+    auto plain = mv_history::sqlite::Connection::open((plain_root / "library.db").string(),
+                                                      SQLITE_OPEN_READWRITE);
+    if (!plain || !plain->execute(kPlainIndexes)) {
+        std::printf("plain copy failed\n");
         return;
     }
 
@@ -232,55 +306,46 @@ void bench_listing(const std::filesystem::path& folder, std::int64_t rows) {
     auto store = HistoryStore::open(root);
     const double open_ms = ms_since(open_start);
     if (!store) return;
-    const auto sweep = timed([&] {
-        auto removed = store->sweep_unnamed_files(std::filesystem::file_time_type::clock::now());
-        return removed ? static_cast<std::size_t>(*removed) : 0;
+    const auto first_page = timed([&] {
+        mv_history::store::HistoryQuery query;
+        query.limit = 120;
+        auto items = store->list_items(query);
+        return items ? items->size() : 0;
     });
-
-    const auto list = [&](const char* text, std::uint32_t offset) {
-        mv_history::store::HistoryQuery page;
-        page.limit = 120;
-        page.offset = offset;
-        page.text = text;
-        return timed([&] {
-            auto items = store->list_items(page);
+    std::printf("history, %lld rows (filled in %.0f ms)\n", static_cast<long long>(rows), fill_ms);
+    std::printf("  opening the library %.1f ms, then its first page %.2f ms\n", open_ms,
+                first_page.first);
+    for (const Case& c : cases(rows)) {
+        const auto now = timed([&] {
+            auto items = store->list_items(c.query);
             return items ? items->size() : 0;
         });
-    };
-    const auto old_list = [&](const char* text, std::uint32_t offset) {
-        std::string sql = std::string("SELECT ") + kBaselineColumns + " FROM captures WHERE 1=1";
-        if (*text) sql += kBaselineText;
-        sql += " ORDER BY created_ms DESC, id DESC LIMIT 120 OFFSET " + std::to_string(offset);
-        const std::string pattern = mv_history::store::search_pattern(text);
-        return timed([&] { return run_rows(*old_db, sql, pattern); });
-    };
-    const auto deep = static_cast<std::uint32_t>(rows * 9 / 10);
-    std::printf("history, %lld rows (open %.2f ms, of which the sweep of unnamed files %.2f ms)\n",
-                static_cast<long long>(rows), open_ms, sweep.first);
-    print_row("first page", old_list("", 0), list("", 0));
-    print_row(("page at offset " + std::to_string(deep)).c_str(), old_list("", deep),
-              list("", deep));
-    print_row("search hit \"invoice\"", old_list("invoice", 0), list("invoice", 0));
-    print_row("search miss \"no such words\"", old_list("no such words", 0),
-              list("no such words", 0));
-    print_row("search miss, two characters \"zq\"", old_list("zq", 0), list("zq", 0));
-    const auto old_stats = timed([&] {
+        const std::string pattern = mv_history::store::search_pattern(c.query.text);
+        const auto best = timed([&] { return run_rows(*plain, c.plain, pattern); });
+        print_row(c.name, now, best);
+    }
+    const auto stats = timed([&] {
+        auto figures = store->stats("2023-11-20", 1700000000000);
+        return figures ? static_cast<std::size_t>(figures->top_apps.size()) : 0;
+    });
+    const auto plain_stats = timed([&] {
         std::size_t total = 0;
-        for (const char* sql : kBaselineStats) total += run_rows(*old_db, sql, "");
+        for (const char* sql : kPlainStats) total += run_rows(*plain, sql, "");
         return total;
     });
-    const auto new_stats = timed([&] {
-        auto stats = store->stats("2023-11-20", 1700000000000);
-        return stats ? static_cast<std::size_t>(stats->streak_days) : 0;
-    });
-    print_row("history_stats", old_stats, new_stats);
+    print_row("history_stats (plain: counting the rows)", stats, plain_stats);
 }
 
-int main() {
-    std::printf("medians of %d rounds\n", kRounds);
-    in_fresh_folder([](const auto& folder) { bench_add_capture(folder, 1920, 1080); });
-    in_fresh_folder([](const auto& folder) { bench_add_capture(folder, 3840, 2160); });
-    in_fresh_folder([](const auto& folder) { bench_listing(folder, 10000); });
-    in_fresh_folder([](const auto& folder) { bench_listing(folder, 100000); });
+int main(int argc, char** argv) {
+    // "list" runs the libraries only: 10,000, 100,000 and 1,000,000 rows.
+    const bool list_only = argc > 1 && std::string(argv[1]) == "list";
+    std::printf("medians of %d rounds (5 for the listing)\n", kRounds);
+    if (!list_only) {
+        in_fresh_folder([](const auto& folder) { bench_add_capture(folder, 1920, 1080); });
+        in_fresh_folder([](const auto& folder) { bench_add_capture(folder, 3840, 2160); });
+    }
+    for (const std::int64_t rows : {10000, 100000, 1000000}) {
+        in_fresh_folder([rows](const auto& folder) { bench_listing(folder, rows); });
+    }
     return 0;
 }
