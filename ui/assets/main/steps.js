@@ -3,6 +3,7 @@
 // guide lives on the native side; this page keeps the last state it was
 // told and redraws when the recorder says something changed.
 import { commands, errorText, html, icon, saveDialog, stepImageUrl, t, toast } from '../shared.js';
+import { exportLabel, isExporting, runExport } from './export-run.js';
 import { buttonHtml, cardHtml, keyComboHtml, sectionHtml } from './markup.js';
 import { startSteps } from './steps-start.js';
 import { hotkeyFor } from './store.js';
@@ -134,7 +135,7 @@ function guideHtml(ctx, state) {
         aria-label="${t('steps.docTitle')}" spellcheck="false" />
       <span class="st-count">${t('steps.count', { n: steps.length })}</span>
       <span class="spacer"></span>
-      ${buttonHtml(t('steps.export'), 'st-export', { variant: 'primary', icon: 'file', disabled: steps.length === 0 })}
+      ${buttonHtml(exportLabel(ctx, 'steps.export'), 'st-export', { variant: 'primary', icon: 'file', disabled: steps.length === 0 || isExporting(ctx) })}
       ${buttonHtml(t('steps.discard'), 'st-discard', { variant: 'ghost', icon: 'trash' })}
     </div>
     ${list} ${sectionHtml(t('steps.again'), heroHtml(ctx, state))}`;
@@ -164,6 +165,7 @@ const FORMATS = [
 ];
 
 async function exportGuide(ctx) {
+  if (isExporting(ctx)) return;
   const options = FORMATS.map((f) => ({
     value: f.value,
     label: f.label ? t(f.label) : 'PDF',
@@ -175,12 +177,14 @@ async function exportGuide(ctx) {
   const extension = extensionOf(format);
   const path = await saveDialog(saveOptions(stepsExportName(stepsState(ctx).title, format), extension));
   if (typeof path !== 'string') return;
-  try {
-    const written = await commands.stepsExport(format, path);
-    toast(t('collections.exported', { name: lastPathPart(written) }));
-  } catch (error) {
-    toast(errorText(error), 'error');
-  }
+  await runExport(ctx, async () => {
+    try {
+      const written = await commands.stepsExport(format, path);
+      toast(t('collections.exported', { name: lastPathPart(written) }));
+    } catch (error) {
+      toast(errorText(error), 'error');
+    }
+  });
 }
 
 const uidOf = (element) => Number(element.dataset.uid);

@@ -82,6 +82,37 @@ describe('bulk actions and collections', () => {
     }
   });
 
+  it('shows a running export on its button and starts no second one', async () => {
+    let finish;
+    const running = new Promise((resolve) => (finish = resolve));
+    const { page, bridge, close } = await openLibrary(
+      [item(1), item(2)],
+      [{ id: 1, name: 'Work', members: [1] }],
+      { history_export_pdf: () => running.then(() => 'C:\\out\\m.pdf') },
+      { 'dialog.save': ({ defaultPath }) => `C:\\out\\${defaultPath}` },
+    );
+    try {
+      await pick(page, 1);
+      await page.click('[data-action="h-bulk-pdf"]');
+      await until(() => bridge.callsOf('history_export_pdf').length === 1);
+      const button = '[data-action="h-bulk-pdf"]';
+      await until(async () => (await page.textContent(button)) === 'Exporting…');
+      assert.equal(await page.isDisabled(button), true);
+      await page.click(button, { force: true });
+      await page.selectOption('[data-action="h-collection"]', '1');
+      await until(async () => (await page.textContent('[data-action="h-col-export"]')) === 'Exporting…');
+      assert.equal(await page.isDisabled('[data-action="h-col-export"]'), true);
+      finish();
+      assert.equal(await toastText(page), 'PDF saved');
+      await until(async () => !(await page.isDisabled('[data-action="h-col-export"]')));
+      assert.notEqual(await page.textContent('[data-action="h-col-export"]'), 'Exporting…');
+      assert.equal(bridge.callsOf('history_export_pdf').length, 1);
+      assert.equal(bridge.shellCalls.filter((c) => c.command === 'dialog.save').length, 1);
+    } finally {
+      await close();
+    }
+  });
+
   it('offers Compare only for exactly two picks and opens it on them', async () => {
     const { page, close } = await openLibrary([item(1), item(2), item(3)]);
     try {

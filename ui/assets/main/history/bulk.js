@@ -2,6 +2,7 @@
 // collections: the bulk bar over the picks and the bar of the chosen
 // collection, with their exports, dialogs and messages.
 import { commands, html, icon, openDialog, saveDialog, t, toast } from '../../shared.js';
+import { exportLabel, isExporting, runExport } from '../export-run.js';
 import { buttonHtml } from '../markup.js';
 import { openCompare } from './compare.js';
 import { addToCollection, attempt } from './detail.js';
@@ -11,7 +12,7 @@ import { saveBugReport } from './report.js';
 import { currentCollection, pickedIds } from './state.js';
 
 /** The bar over the list while captures are picked. */
-export function bulkBarHtml(state) {
+export function bulkBarHtml(ctx, state) {
   const count = state.picked.size;
   const options = state.page.collections.map((c) => html`<option value="${c.id}">${c.name}</option>`);
   return html`<div class="h-bulk" role="toolbar" aria-label="${t('history.selected', { n: count })}">
@@ -19,7 +20,7 @@ export function bulkBarHtml(state) {
     ${buttonHtml(t('history.selectAll'), 'h-pick-all', { variant: 'ghost' })}
     <span class="spacer"></span>
     ${buttonHtml(t('history.copyFiles'), 'h-bulk-copy', { icon: 'copy' })}
-    ${buttonHtml(t('history.exportPdf'), 'h-bulk-pdf', { icon: 'file' })}
+    ${buttonHtml(exportLabel(ctx, 'history.exportPdf'), 'h-bulk-pdf', { icon: 'file', disabled: isExporting(ctx) })}
     ${buttonHtml(t('history.exportFolder'), 'h-bulk-folder', { icon: 'folder' })}
     ${count === 2 ? buttonHtml(t('compare.title'), 'h-compare', { variant: 'primary', icon: 'sliders' }) : ''}
     <select class="select select-sm" data-action="h-bulk-col" aria-label="${t('collections.addTo')}">
@@ -34,13 +35,13 @@ export function bulkBarHtml(state) {
 }
 
 /** The bar of the chosen collection, also when it is empty. */
-export function collectionBarHtml(state) {
+export function collectionBarHtml(ctx, state) {
   const collection = currentCollection(state);
   return html`<div class="h-colbar">
     ${icon('folder', 20)}
     <div class="h-colbar-text"><strong>${collection.name}</strong><span>${t('collections.count', { n: collection.count })}</span></div>
     <span class="spacer"></span>
-    ${buttonHtml(t('collections.export'), 'h-col-export', { variant: 'primary', icon: 'file' })}
+    ${buttonHtml(exportLabel(ctx, 'collections.export'), 'h-col-export', { variant: 'primary', icon: 'file', disabled: isExporting(ctx) })}
     ${buttonHtml(t('collections.rename'), 'h-col-rename', { icon: 'edit' })}
     ${buttonHtml(t('collections.delete'), 'h-col-delete', { variant: 'ghost', icon: 'trash' })}
   </div>`;
@@ -54,16 +55,18 @@ const EXPORTS = [
 
 async function exportCollection(ctx) {
   const collection = currentCollection(historyState(ctx));
-  if (!collection) return;
+  if (!collection || isExporting(ctx)) return;
   const options = EXPORTS.map((e) => ({ value: e.value, label: t(e.label), desc: t(e.desc), icon: e.icon }));
   const format = await ctx.askChoice(t('collections.exportTitle'), options);
   if (!format) return;
   const path = await saveDialog(saveOptions(collectionExportName(collection.name, format), extensionOf(format)));
   if (typeof path !== 'string') return;
   let written = '';
-  if (await attempt(async () => (written = await commands.collectionExport(collection.id, format, path)))) {
-    toast(t('collections.exported', { name: lastPathPart(written) }));
-  }
+  await runExport(ctx, async () => {
+    if (await attempt(async () => (written = await commands.collectionExport(collection.id, format, path)))) {
+      toast(t('collections.exported', { name: lastPathPart(written) }));
+    }
+  });
 }
 
 export const bulkActions = {
@@ -83,10 +86,13 @@ export const bulkActions = {
     }
   },
   'h-bulk-pdf': async (ctx) => {
+    if (isExporting(ctx)) return;
     const ids = pickedIds(historyState(ctx));
     const path = await saveDialog(saveOptions(bulkPdfName(ids.length), 'pdf'));
     if (typeof path !== 'string') return;
-    if (await attempt(() => commands.historyExportPdf(ids, path))) toast(t('history.pdfSaved'));
+    await runExport(ctx, async () => {
+      if (await attempt(() => commands.historyExportPdf(ids, path))) toast(t('history.pdfSaved'));
+    });
   },
   'h-bulk-folder': async (ctx) => {
     const ids = pickedIds(historyState(ctx));

@@ -17,8 +17,8 @@ export const createState = createHistoryState;
 export function render(ctx) {
   return renderHistory(ctx, {
     detail: (state, item) => detailHtml(state, item, ctx.store.data?.ocrEngine),
-    bulkBar: bulkBarHtml,
-    collectionBar: collectionBarHtml,
+    bulkBar: (state) => bulkBarHtml(ctx, state),
+    collectionBar: (state) => collectionBarHtml(ctx, state),
   });
 }
 
