@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "mv-core/src/text/white_space.h"
 #include "mv-history/src/store/history_store.h"
@@ -12,20 +13,30 @@ namespace {
 constexpr std::uint32_t kDefaultLimit = 200;
 constexpr std::uint32_t kMaxLimit = 1000;
 
-// A text the index finds in fewer rows than this is looked up through the
-// index and its few rows sorted; a commoner one is matched while the rows
-// are walked in their listing order, which stops once the page is full
-// (handing every candidate over would cost more than the walk).
-constexpr std::int64_t kFewCandidates = 8000;
+// The search index's candidates of a text are looked up and sorted when
+// they are few: fewer than this, and fewer than the rows a walk of the
+// listing's order would check before the page is full, (offset + limit) ×
+// rows ÷ candidates. A commoner text is matched while that index is walked,
+// which stops once the page is full (handing every candidate over would
+// cost more than the walk).
+constexpr std::int64_t kMostSortedCandidates = 8000;
 
-// Whether the search index narrows `phrase` down to few rows.
-HistoryResult<bool> has_few_candidates(sqlite::Connection& db, const std::string& phrase) {
+// Whether the search index narrows `phrase` down to few enough rows for
+// the page that ends at row `page_end`.
+HistoryResult<bool> has_few_candidates(sqlite::Connection& db, const std::string& phrase,
+                                       std::int64_t page_end) {
+    auto rows = query_number(db, "SELECT total FROM capture_totals WHERE id = 0");
+    if (!rows) return rows.error();
+    // c² < page_end × rows, with c counted no further than it matters.
+    const double balance = std::sqrt(double(page_end) * double(std::max<std::int64_t>(*rows, 1)));
+    const std::int64_t enough =
+        std::min<std::int64_t>(kMostSortedCandidates, static_cast<std::int64_t>(balance));
     auto count = query_number(db,
                               "SELECT COUNT(*) FROM (SELECT rowid FROM captures_search WHERE "
                               "captures_search MATCH ?1 LIMIT ?2)",
-                              phrase, kFewCandidates);
+                              phrase, enough);
     if (!count) return count.error();
-    return *count < kFewCandidates;
+    return *count < enough;
 }
 
 }  // namespace
@@ -38,7 +49,7 @@ HistoryResult<std::vector<HistoryItem>> HistoryStore::list_items(const HistoryQu
     std::optional<std::string> phrase =
         has_text ? search_index_query(trimmed) : std::optional<std::string>();
     if (phrase) {
-        auto few = has_few_candidates(conn_, *phrase);
+        auto few = has_few_candidates(conn_, *phrase, std::int64_t{query.offset} + limit);
         if (!few) return few.error();
         if (!*few) phrase.reset();
     }
