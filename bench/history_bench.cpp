@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -233,7 +234,7 @@ void bench_listing(const std::filesystem::path& folder, std::int64_t rows) {
     const double open_ms = ms_since(open_start);
     if (!store) return;
     const auto sweep = timed([&] {
-        auto removed = store->sweep_unnamed_files(std::filesystem::file_time_type::clock::now());
+        auto removed = store->sweep_pending_files(std::numeric_limits<std::int64_t>::max());
         return removed ? static_cast<std::size_t>(*removed) : 0;
     });
 
@@ -255,8 +256,9 @@ void bench_listing(const std::filesystem::path& folder, std::int64_t rows) {
         return timed([&] { return run_rows(*old_db, sql, pattern); });
     };
     const auto deep = static_cast<std::uint32_t>(rows * 9 / 10);
-    std::printf("history, %lld rows (open %.2f ms, of which the sweep of unnamed files %.2f ms)\n",
-                static_cast<long long>(rows), open_ms, sweep.first);
+    std::printf(
+        "history, %lld rows (open %.2f ms, of which the sweep of unfinished adds %.2f ms)\n",
+        static_cast<long long>(rows), open_ms, sweep.first);
     print_row("first page", old_list("", 0), list("", 0));
     print_row(("page at offset " + std::to_string(deep)).c_str(), old_list("", deep),
               list("", deep));
