@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -312,9 +313,15 @@ void bench_listing(const std::filesystem::path& folder, std::int64_t rows) {
         auto items = store->list_items(query);
         return items ? items->size() : 0;
     });
+    const auto sweep = timed([&] {
+        auto removed = store->sweep_pending_files(std::numeric_limits<std::int64_t>::max());
+        return removed ? static_cast<std::size_t>(*removed) : 0;
+    });
     std::printf("history, %lld rows (filled in %.0f ms)\n", static_cast<long long>(rows), fill_ms);
-    std::printf("  opening the library %.1f ms, then its first page %.2f ms\n", open_ms,
-                first_page.first);
+    std::printf(
+        "  opening the library %.1f ms (the sweep of unfinished adds alone %.2f ms), then its "
+        "first page %.2f ms\n",
+        open_ms, sweep.first, first_page.first);
     for (const Case& c : cases(rows)) {
         const auto now = timed([&] {
             auto items = store->list_items(c.query);

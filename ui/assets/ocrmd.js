@@ -15,19 +15,29 @@ function escapeMarkdown(text) {
   return text.replace(/[\\`*_[\]<>#|]/g, '\\$&');
 }
 
+// Whether a word's box can be placed: the engine may give a word none (null numbers).
+function hasFiniteBox(word) {
+  return [word?.x, word?.y, word?.w, word?.h].every((n) => typeof n === 'number' && Number.isFinite(n));
+}
+
 function workingLine(line) {
   const words = Array.isArray(line?.words) ? line.words : [];
-  if (words.length === 0) return { text: String(line?.text ?? '').trim(), geometry: null };
+  // Every word is text; only those with a box tell where the line lies.
+  const placed = words.filter(hasFiniteBox);
+  if (placed.length === 0) {
+    const text = words.length > 0 ? words.map((word) => String(word.text ?? '')).join(' ') : String(line?.text ?? '');
+    return { text: text.trim(), geometry: null };
+  }
   return {
     text: words
       .map((word) => String(word.text ?? ''))
       .join(' ')
       .trim(),
     geometry: {
-      top: Math.min(...words.map((word) => Number(word.y))),
-      bottom: Math.max(...words.map((word) => Number(word.y) + Number(word.h))),
-      height: median(words.map((word) => Number(word.h))),
-      left: Math.min(...words.map((word) => Number(word.x))),
+      top: Math.min(...placed.map((word) => word.y)),
+      bottom: Math.max(...placed.map((word) => word.y + word.h)),
+      height: median(placed.map((word) => word.h)),
+      left: Math.min(...placed.map((word) => word.x)),
     },
   };
 }

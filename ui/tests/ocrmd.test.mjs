@@ -68,6 +68,16 @@ describe('ocrToMarkdown', () => {
     ['lines without boxes: one paragraph each', [{ text: ' one ', words: [] }, { text: 'two*' }], 'one\n\ntwo\\*\n'],
     ['all lines empty: the empty text', [{ text: '  ', words: [] }, { text: '' }], ''],
     ['no lines at all', [], ''],
+    [
+      'a word without a box keeps its text and leaves the geometry to the others',
+      (() => {
+        const lines = stack(['Title', { h: 30 }], ['body one'], ['body two']);
+        lines[0].words.push({ text: 'end', x: null, y: null, w: null, h: null });
+        lines[1].words[0] = { ...lines[1].words[0], y: null };
+        return lines;
+      })(),
+      '# Title end\n\nbody one body two\n',
+    ],
   ];
   for (const [name, lines, expected] of cases) {
     it(name, () => assert.equal(ocrToMarkdown(lines), expected));

@@ -16,6 +16,10 @@ namespace mirvane_lib::notices {
 // The locale keys of the notices; {file} in their texts is the kept file.
 inline constexpr const char* kSettingsDamaged = "notice.settingsDamaged";
 inline constexpr const char* kLibraryDamaged = "notice.libraryDamaged";
+inline constexpr const char* kLibraryRecovered = "notice.libraryRecovered";
+inline constexpr const char* kLibraryForeign = "notice.libraryForeign";
+// {file} is the library's image folder.
+inline constexpr const char* kLibraryUnlisted = "notice.libraryUnlisted";
 
 struct StartupNotice {
     std::string key;

@@ -4,6 +4,40 @@
 
 namespace mirvane_lib::state {
 
+namespace {
+
+using mv_history::store::LibraryNoticeKind;
+
+const char* notice_key(LibraryNoticeKind kind) {
+    switch (kind) {
+        case LibraryNoticeKind::Recovered:
+            return notices::kLibraryRecovered;
+        case LibraryNoticeKind::Foreign:
+            return notices::kLibraryForeign;
+        case LibraryNoticeKind::Unlisted:
+            return notices::kLibraryUnlisted;
+        case LibraryNoticeKind::Damaged:
+            break;
+    }
+    return notices::kLibraryDamaged;
+}
+
+const char* notice_log_text(LibraryNoticeKind kind) {
+    switch (kind) {
+        case LibraryNoticeKind::Recovered:
+            return "the damaged library was kept aside and its readable rows carried over";
+        case LibraryNoticeKind::Foreign:
+            return "a file that is no library of ours was kept aside; a new one was started";
+        case LibraryNoticeKind::Unlisted:
+            return "a new or empty library was opened beside images that no row names";
+        case LibraryNoticeKind::Damaged:
+            break;
+    }
+    return "the damaged library was kept aside; a new one was started";
+}
+
+}  // namespace
+
 namespace detail {
 
 mv_history::store::HistoryStore* open_history_locked(AppState& state) {
@@ -16,16 +50,24 @@ mv_history::store::HistoryStore* open_history_locked(AppState& state) {
         return nullptr;
     }
     state.history.emplace(std::move(opened).value());
-    if (const auto& kept = state.history->damaged_file_kept()) {
-        const std::string file = mv_core::files::path_text(*kept);
-        mv_core::log::log_warn(
-            "mirvane_lib::state",
-            mv_core::log::format_text("open library: the damaged library was kept as {}; a new "
-                                      "one was started",
-                                      file));
-        state.startup_notices.add({notices::kLibraryDamaged, file});
+    if (const auto& notice = state.history->notice()) {
+        const std::string file = mv_core::files::path_text(notice->file);
+        mv_core::log::log_warn("mirvane_lib::state",
+                               mv_core::log::format_text("open library: {} ({})",
+                                                         notice_log_text(notice->kind), file));
+        state.startup_notices.add({notice_key(notice->kind), file});
     }
     return &*state.history;
+}
+
+mv_history::store::HistoryStore* recover_history_locked(
+    AppState& state, const mv_history::store::HistoryError& error) {
+    if (!state.history || !state.history->report_damage(error)) return nullptr;
+    mv_core::log::log_warn(
+        "mirvane_lib::state",
+        mv_core::log::format_text("history: the library file is damaged: {}", error.display()));
+    state.history.reset();
+    return open_history_locked(state);
 }
 
 void log_history_failure(const mv_history::store::HistoryError& error) {

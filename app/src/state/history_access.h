@@ -28,15 +28,21 @@ struct HistoryValue<mv_core::Result<T, mv_history::store::HistoryError>> {
 // caller holds history_lock. Null after a failed open (logged), which the
 // next call tries again.
 mv_history::store::HistoryStore* open_history_locked(AppState& state);
+// After a failure that shows the library file damaged: closes the store and
+// opens it again, which keeps the file aside and carries its readable rows
+// over. The reopened store, or null.
+mv_history::store::HistoryStore* recover_history_locked(
+    AppState& state, const mv_history::store::HistoryError& error);
 void log_history_failure(const mv_history::store::HistoryError& error);
 void log_history_fault(std::string_view what);
 }  // namespace detail
 
 // Runs `operation` on the capture library while holding the history lock,
 // so history operations run one at a time. The library is opened on first
-// use. A failure answers its error key: "error.history" when the library
-// cannot be opened, else that of history_error_key. An operation that
-// throws answers "error.history" and leaves the store open for the next.
+// use. An operation that meets a damaged file runs once more on the
+// recovered library. A failure answers its error key: "error.history" when
+// the library cannot be opened, else that of history_error_key. An
+// operation that throws answers "error.history" and leaves the store open.
 template <typename Operation>
 auto with_history(AppState& state, Operation&& operation)
     -> mv_core::Result<typename detail::HistoryValue<
@@ -46,7 +52,12 @@ auto with_history(AppState& state, Operation&& operation)
     mv_history::store::HistoryStore* store = detail::open_history_locked(state);
     if (!store) return std::string("error.history");
     try {
-        auto result = std::forward<Operation>(operation)(*store);
+        auto result = operation(*store);
+        if (!result) {
+            if (auto* recovered = detail::recover_history_locked(state, result.error())) {
+                result = operation(*recovered);
+            }
+        }
         if (!result) {
             detail::log_history_failure(result.error());
             return history_error_key(result.error());

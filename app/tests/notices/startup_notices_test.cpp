@@ -74,5 +74,52 @@ TEST(LibraryNotice, ADamagedLibraryIsToldOnceWhenItOpens) {
     EXPECT_EQ(taken[0].file, mv_core::files::path_text(state.library_dir / "library.db.damaged-0"));
 }
 
+TEST(LibraryNotice, ImagesWithoutTheirDatabaseAreToldOnce) {
+    mv_core::test::TempDir dir;
+    state::AppState state;
+    state.library_dir = dir / "library";
+    fs::create_directories(state.library_dir / "items/202403/20240305");
+    mv_core::test::write_bytes(state.library_dir / "items/202403/20240305/1_a.png", "\x89PNG");
+    auto listed = state::with_history(
+        state, [](mv_history::store::HistoryStore& store) { return store.list_items({}); });
+    ASSERT_TRUE(listed);
+    const std::vector<StartupNotice> taken = state.startup_notices.take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].key, kLibraryUnlisted);
+    EXPECT_EQ(taken[0].file, mv_core::files::path_text(state.library_dir / "items"));
+    EXPECT_TRUE(fs::exists(state.library_dir / "items/202403/20240305/1_a.png"));
+}
+
+// Damage met by an operation is recovered at once: the file is kept aside,
+// its rows carried over, the user told, and the operation runs again.
+TEST(LibraryNotice, DamageMetInUseIsRecoveredAndTheOperationRunsAgain) {
+    mv_core::test::TempDir dir;
+    state::AppState state;
+    state.library_dir = dir / "library";
+    auto tagged = state::with_history(state, [](mv_history::store::HistoryStore& store) {
+        return store.create_collection("Harbour", 1000);
+    });
+    ASSERT_TRUE(tagged);
+    int runs = 0;
+    auto listed = state::with_history(state, [&](mv_history::store::HistoryStore& store) {
+        ++runs;
+        if (runs == 1) {
+            return mv_history::store::HistoryResult<std::size_t>(
+                mv_history::store::HistoryError::database(
+                    {11, "database disk image is malformed"}));
+        }
+        auto collections = store.list_collections();
+        if (!collections) return mv_history::store::HistoryResult<std::size_t>(collections.error());
+        return mv_history::store::HistoryResult<std::size_t>(collections->size());
+    });
+    ASSERT_TRUE(listed) << listed.error();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(*listed, 1u) << "the collection came over";
+    const std::vector<StartupNotice> taken = state.startup_notices.take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].key, kLibraryDamaged) << "no capture rows to carry over";
+    EXPECT_TRUE(fs::exists(state.library_dir / "library.db.damaged-0"));
+}
+
 }  // namespace
 }  // namespace mirvane_lib::notices

@@ -27,6 +27,12 @@ float axis_distance(float click, float start, float length) {
     return 0.0F;
 }
 
+// A word an engine gave no usable box has no place to be clicked.
+bool has_finite_box(const LabelWord& word) {
+    return std::isfinite(word.x) && std::isfinite(word.y) && std::isfinite(word.w) &&
+           std::isfinite(word.h);
+}
+
 float distance(const LabelWord& word, float x, float y) {
     const float dx = axis_distance(x, word.x, word.w);
     const float dy = axis_distance(y, word.y, word.h);
@@ -83,8 +89,9 @@ std::optional<std::string> label_at_point(std::span<const LabelLine> lines, floa
     float best = 0.0F;
     for (const LabelLine& line : lines) {
         for (std::size_t i = 0; i < line.size(); ++i) {
+            if (!has_finite_box(line[i])) continue;
             const float d = distance(line[i], x, y);
-            if (d > std::max(1.6F * line[i].h, 18.0F)) continue;
+            if (!(d <= std::max(1.6F * line[i].h, 18.0F))) continue;
             if (anchor_line == nullptr || d < best) {
                 anchor_line = &line;
                 anchor = i;

@@ -45,7 +45,7 @@ TEST(LocaleTables, TwelveTablesWithTheSameKeysInOrderAndPlaceholders) {
                                                  "fr", "de", "pt-BR", "ru",    "vi",    "id"};
     ASSERT_EQ(tables.size(), codes.size());
     const auto english = ordered_members(tables[0].json);
-    EXPECT_EQ(english.size(), 561u);
+    EXPECT_EQ(english.size(), 564u);
     for (std::size_t t = 0; t < tables.size(); ++t) {
         SCOPED_TRACE(std::string(tables[t].code));
         EXPECT_EQ(tables[t].code, codes[t]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace mv_core::steps {
 namespace {
 
@@ -31,6 +33,17 @@ TEST(LabelAtPoint, ReachesFurtherForTallerText) {
     EXPECT_EQ(label_at_point(small, 10, 40), std::nullopt);
     EXPECT_EQ(label_at_point(small, 50, 5), std::nullopt);  // 30 px away
     EXPECT_EQ(label_at_point({}, 0, 0), std::nullopt);
+}
+
+// An engine may give a word no usable box: it can never be the one clicked.
+TEST(LabelAtPoint, AWordWithoutAFiniteBoxIsNeverNear) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<LabelLine> lines = {{{"Ghost", nan, 0, 40, 14}, {"Tall", 0, 0, 40, infinity}},
+                                          {{"Open", 500, 500, 40, 14}}};
+    EXPECT_EQ(label_at_point(lines, 10, 5), std::nullopt);
+    EXPECT_EQ(label_at_point(lines, 10, 400), std::nullopt);
+    EXPECT_EQ(label_at_point(lines, 510, 505), "Open");
 }
 
 TEST(LabelAtPoint, TheNearestWordAnchorsAndTiesGoToReadingOrder) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "mv-core/src/json/utf8_check.h"
+#include "mv-core/src/text/utf8.h"
 
 namespace mv_history::sqlite {
 namespace {
@@ -23,6 +24,19 @@ const char* storage_class_name(int type) {
         default:
             return "null";
     }
+}
+
+// Bytes that are no UTF-8 (a library edited or damaged outside the program)
+// become U+FFFD each, so that one row cannot keep the others from a listing.
+std::string with_damage_replaced(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const mv_core::text::Utf8Char c = mv_core::text::front_char(text);
+        mv_core::text::append_utf8(c.code, out);
+        text.remove_prefix(c.length);
+    }
+    return out;
 }
 
 }  // namespace
@@ -127,7 +141,7 @@ DbResult<std::string> Statement::text(int column) const {
     const int length = sqlite3_column_bytes(statement_, column);
     if (bytes == nullptr) return last_error();  // out of memory while converting
     std::string value(bytes, static_cast<std::size_t>(length));
-    if (!mv_core::json::is_valid_utf8(value)) return mismatch(column, "valid UTF-8 text");
+    if (!mv_core::json::is_valid_utf8(value)) return with_damage_replaced(value);
     return value;
 }
 

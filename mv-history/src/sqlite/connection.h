@@ -63,7 +63,7 @@ public:
     DbResult<std::int64_t> integer(int column) const;
     // An INTEGER that lies in 0 to 4294967295.
     DbResult<std::uint32_t> unsigned32(int column) const;
-    // A TEXT that is valid UTF-8.
+    // A TEXT; bytes that are no UTF-8 come back as U+FFFD each.
     DbResult<std::string> text(int column) const;
     DbResult<std::optional<std::int64_t>> optional_integer(int column) const;
     DbResult<std::optional<std::string>> optional_text(int column) const;

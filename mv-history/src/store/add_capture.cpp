@@ -6,6 +6,7 @@
 #include "mv-history/src/store/history_store.h"
 #include "mv-history/src/store/item_names.h"
 #include "mv-history/src/store/paths.h"
+#include "mv-history/src/store/pending_files.h"
 
 namespace mv_history::store {
 namespace {
@@ -17,6 +18,11 @@ constexpr unsigned kNameAttempts = 1000;
 struct ItemFiles {
     std::string file_rel;
     std::string thumb_rel;
+    std::filesystem::path image_path;
+    std::filesystem::path thumb_path;
+    std::int64_t pending = 0;  // the record of the unfinished add
+    mv_core::files::OutputFile image;
+    mv_core::files::OutputFile thumb;
 };
 
 // Removes the files of an add that failed; nothing else names them.
@@ -32,43 +38,63 @@ HistoryStatus write_all(mv_core::files::OutputFile& file, std::span<const std::u
     return {};
 }
 
-// Writes the image and the thumbnail under the first stem whose two names
-// are both free. A file is never replaced: another row may point to it.
-HistoryResult<ItemFiles> write_item_files(const std::filesystem::path& root,
-                                          const std::string& folder, const NewCapture& capture,
-                                          const PreparedCapture& prepared,
-                                          std::span<const std::uint8_t> png) {
+// Creates both files empty under the first stem whose two names are both
+// free, and records them as pending first, so that a killed add leaves only
+// files the sweep knows. A file is never replaced: another row may point to
+// it. Names taken already are passed over before anything is recorded.
+HistoryResult<ItemFiles> create_item_files(sqlite::Connection& db,
+                                           const std::filesystem::path& root,
+                                           const std::string& folder, const NewCapture& capture,
+                                           const PreparedCapture& prepared) {
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string stem = item_stem(capture.created_ms, prepared.sha256, attempt);
         ItemFiles files{folder + "/" + stem + ".png", folder + "/" + stem + ".thumb.png"};
-        const std::filesystem::path image_path = join_relative(root, files.file_rel);
-        const std::filesystem::path thumb_path = join_relative(root, files.thumb_rel);
-        auto image = mv_core::files::OutputFile::create_new(image_path);
-        if (!image) {
-            if (image.error().kind() == mv_core::IoErrorKind::AlreadyExists) continue;
-            return HistoryError::io(image.error());
+        files.image_path = join_relative(root, files.file_rel);
+        files.thumb_path = join_relative(root, files.thumb_rel);
+        std::error_code query;
+        if (std::filesystem::exists(files.image_path, query) ||
+            std::filesystem::exists(files.thumb_path, query)) {
+            continue;
         }
-        auto thumb = mv_core::files::OutputFile::create_new(thumb_path);
-        if (!thumb) {
+        auto pending = record_pending_files(db, capture.created_ms, files.file_rel, files.thumb_rel,
+                                            now_unix_ms());
+        if (!pending) return pending.error();
+        files.pending = *pending;
+        auto image = mv_core::files::OutputFile::create_new(files.image_path);
+        std::optional<mv_core::IoError> error;
+        if (image) {
+            auto thumb = mv_core::files::OutputFile::create_new(files.thumb_path);
+            if (thumb) {
+                files.image = std::move(*image);
+                files.thumb = std::move(*thumb);
+                return files;
+            }
+            error = thumb.error();
             (void)image->close();
             std::error_code ignored;
-            std::filesystem::remove(image_path, ignored);  // empty, and ours
-            if (thumb.error().kind() == mv_core::IoErrorKind::AlreadyExists) continue;
-            return HistoryError::io(thumb.error());
+            std::filesystem::remove(files.image_path, ignored);  // empty, and ours
+        } else {
+            error = image.error();
         }
-        // A half-written image (a full disk) is no use to anyone: both go.
-        auto written = write_all(*image, png);
-        if (written) written = write_all(*thumb, prepared.thumbnail_png);
-        if (!written) {
-            (void)image->close();
-            (void)thumb->close();
-            remove_files(image_path, thumb_path);
-            return written.error();
-        }
-        return files;
+        (void)drop_pending_files(db, files.pending);
+        if (error->kind() != mv_core::IoErrorKind::AlreadyExists) return HistoryError::io(*error);
     }
     return HistoryError::io(mv_core::IoError::custom(mv_core::IoErrorKind::AlreadyExists,
                                                      "no free file name for the capture"));
+}
+
+// Fills both files. A half-written image (a full disk) is no use to anyone:
+// on a failure both go, with their record.
+HistoryStatus write_item_files(sqlite::Connection& db, ItemFiles& files,
+                               const PreparedCapture& prepared, std::span<const std::uint8_t> png) {
+    auto written = write_all(files.image, png);
+    if (written) written = write_all(files.thumb, prepared.thumbnail_png);
+    if (written) return {};
+    (void)files.image.close();
+    (void)files.thumb.close();
+    remove_files(files.image_path, files.thumb_path);
+    (void)drop_pending_files(db, files.pending);
+    return written;
 }
 
 sqlite::DbResult<std::optional<std::int64_t>> find_duplicate(sqlite::Connection& db,
@@ -102,6 +128,21 @@ sqlite::DbResult<std::int64_t> insert_row(sqlite::Connection& db, const NewCaptu
     }
     if (auto ran = s.run(); !ran) return ran.error();
     return db.last_insert_rowid();
+}
+
+// The row goes in and the pending record out in one transaction.
+HistoryResult<std::int64_t> insert_finished_row(sqlite::Connection& db, const NewCapture& capture,
+                                                const PreparedCapture& prepared,
+                                                std::int64_t png_bytes, const ItemFiles& files) {
+    auto transaction = sqlite::Transaction::begin(db);
+    if (!transaction) return HistoryError::database(transaction.error());
+    auto id = insert_row(db, capture, prepared, png_bytes, files);
+    if (!id) return HistoryError::database(id.error());
+    if (auto dropped = drop_pending_files(db, files.pending); !dropped) return dropped.error();
+    if (auto committed = transaction->commit(); !committed) {
+        return HistoryError::database(committed.error());
+    }
+    return *id;
 }
 
 }  // namespace
@@ -141,13 +182,18 @@ HistoryResult<AddCaptureResult> HistoryStore::add_prepared_capture(
     if (auto made = mv_core::files::create_folders(*folder_path); !made) {
         return HistoryError::io(made.error());
     }
-    auto files = write_item_files(root_, folder, capture, prepared, png);
+    auto files = create_item_files(conn_, root_, folder, capture, prepared);
     if (!files) return files.error();
+    if (auto written = write_item_files(conn_, *files, prepared, png); !written) {
+        return written.error();
+    }
 
-    auto id = insert_row(conn_, capture, prepared, static_cast<std::int64_t>(png.size()), *files);
+    auto id = insert_finished_row(conn_, capture, prepared, static_cast<std::int64_t>(png.size()),
+                                  *files);
     if (!id) {
-        remove_files(join_relative(root_, files->file_rel), join_relative(root_, files->thumb_rel));
-        return HistoryError::database(id.error());
+        remove_files(files->image_path, files->thumb_path);
+        (void)drop_pending_files(conn_, files->pending);
+        return id.error();
     }
     auto item = get_item(*id);
     if (!item) return item.error();

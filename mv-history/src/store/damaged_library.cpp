@@ -13,6 +13,8 @@ namespace {
 // replaced when all are taken.
 constexpr int kNumberedKeeps = 100;
 
+constexpr const char* kDamageMark = ".found-damaged";
+
 std::filesystem::path with_suffix(const std::filesystem::path& path, const std::string& suffix) {
     std::filesystem::path result = path;
     result += suffix;
@@ -39,15 +41,13 @@ bool is_damaged_database(const sqlite::DbError& error) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-bool is_emptied_database(const std::filesystem::path& database,
-                         const std::filesystem::path& items) {
+bool has_image_files(const std::filesystem::path& items) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(database, error)) return false;
-    if (std::filesystem::file_size(database, error) != 0 || error) return false;
     std::filesystem::recursive_directory_iterator walk(items, error);
     for (; !error && walk != std::filesystem::recursive_directory_iterator();
          walk.increment(error)) {
-        if (walk->is_regular_file(error) && walk->path().extension() == ".png") return true;
+        std::error_code query;
+        if (walk->is_regular_file(query) && walk->path().extension() == ".png") return true;
     }
     return false;
 }
@@ -64,14 +64,18 @@ std::optional<std::filesystem::path> keep_damaged_database(const std::filesystem
     return kept;
 }
 
-bool has_kept_damaged_database(const std::filesystem::path& database) {
-    const auto prefix = with_suffix(database.filename(), ".damaged-").native();
-    std::error_code error;
-    std::filesystem::directory_iterator walk(database.parent_path(), error);
-    for (; !error && walk != std::filesystem::directory_iterator(); walk.increment(error)) {
-        if (walk->path().filename().native().rfind(prefix, 0) == 0) return true;
-    }
-    return false;
+bool mark_found_damaged(const std::filesystem::path& database) {
+    return bool(mv_core::files::write_file(with_suffix(database, kDamageMark), ""));
+}
+
+bool is_marked_damaged(const std::filesystem::path& database) {
+    std::error_code ignored;
+    return std::filesystem::exists(with_suffix(database, kDamageMark), ignored);
+}
+
+void clear_damage_mark(const std::filesystem::path& database) {
+    std::error_code ignored;
+    std::filesystem::remove(with_suffix(database, kDamageMark), ignored);
 }
 
 }  // namespace mv_history::store

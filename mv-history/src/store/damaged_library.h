@@ -13,19 +13,18 @@ namespace mv_history::store {
 // True for the failures of a file that is not a database or is corrupt.
 bool is_damaged_database(const sqlite::DbError& error);
 
-// True when `database` exists with no bytes while `items` holds image
-// files: the rows of those images are lost, so the file is no empty
-// library but a damaged one.
-bool is_emptied_database(const std::filesystem::path& database, const std::filesystem::path& items);
+// True when `items` holds at least one image file.
+bool has_image_files(const std::filesystem::path& items);
 
 // Moves `database` (with its write-ahead log; its shared-memory index is
 // dropped) to the first free "library.db.damaged-N" name. The new path, or
 // none when the file could not be moved.
 std::optional<std::filesystem::path> keep_damaged_database(const std::filesystem::path& database);
 
-// Whether a database kept by keep_damaged_database lies beside `database`.
-// The images its rows named are still in `items`, where no row of the
-// fresh library names them.
-bool has_kept_damaged_database(const std::filesystem::path& database);
+// Damage met while the library is in use is marked beside it, so that the
+// next open keeps the file aside like damage it finds itself.
+bool mark_found_damaged(const std::filesystem::path& database);
+bool is_marked_damaged(const std::filesystem::path& database);
+void clear_damage_mark(const std::filesystem::path& database);
 
 }  // namespace mv_history::store

@@ -1,4 +1,5 @@
 #include "mv-history/src/store/history_store.h"
+#include "mv-history/src/store/pending_files.h"
 #include "mv-history/src/store/search_index.h"
 #include "mv-history/src/store/statements.h"
 
@@ -18,14 +19,17 @@ HistoryResult<bool> file_in_use(sqlite::Connection& db, std::int64_t created_ms,
     return *users > 0;
 }
 
-void remove_unused_file(sqlite::Connection& db, const HistoryItem& item,
+// False when the file should have gone but is still there.
+bool remove_unused_file(sqlite::Connection& db, const HistoryItem& item,
                         const std::string& relative,
                         const std::optional<std::filesystem::path>& path) {
-    if (!path) return;  // a stored path that would leave the root
+    if (!path) return true;  // a stored path that would leave the root
     auto in_use = file_in_use(db, item.created_ms, relative);
-    if (!in_use || *in_use) return;  // when in doubt, keep the file
-    std::error_code ignored;
-    std::filesystem::remove(*path, ignored);
+    if (!in_use) return false;  // when in doubt, keep the file
+    if (*in_use) return true;
+    std::error_code error;
+    std::filesystem::remove(*path, error);
+    return !error;
 }
 
 HistoryResult<std::uint64_t> delete_each(HistoryStore& store,
@@ -44,6 +48,7 @@ HistoryStatus HistoryStore::delete_item(std::int64_t id) {
 
     // The row goes first, with its memberships, in one transaction: a row
     // must never outlive its files, or every export that includes it fails.
+    HistoryResult<std::int64_t> pending = std::int64_t{0};
     {
         auto transaction = sqlite::Transaction::begin(conn_);
         if (!transaction) return HistoryError(transaction.error());
@@ -55,13 +60,19 @@ HistoryStatus HistoryStore::delete_item(std::int64_t id) {
             !gone) {
             return gone.error();
         }
+        // A process killed before the files are gone leaves them to the sweep.
+        pending = record_pending_files(conn_, item->created_ms, item->file_rel, item->thumb_rel, 0);
+        if (!pending) return pending.error();
         if (auto committed = transaction->commit(); !committed) {
             return HistoryError(committed.error());
         }
     }
-    // File failures (already gone, locked) are not reported.
-    remove_unused_file(conn_, *item, item->file_rel, item_file_path(*item));
-    remove_unused_file(conn_, *item, item->thumb_rel, item_thumb_path(*item));
+    // File failures (already gone, locked) are not reported; the record of
+    // a file that stays is finished by a later sweep.
+    const bool image_gone = remove_unused_file(conn_, *item, item->file_rel, item_file_path(*item));
+    const bool thumb_gone =
+        remove_unused_file(conn_, *item, item->thumb_rel, item_thumb_path(*item));
+    if (image_gone && thumb_gone) (void)drop_pending_files(conn_, *pending);
     return {};
 }
 

@@ -55,23 +55,46 @@ inline constexpr std::uint32_t kThumbnailHeight = 240;
 // thumbnail cannot be encoded.
 HistoryResult<PreparedCapture> prepare_capture(const mv_core::image::ImageView& image);
 
+// What opening the library found that the user is told of once.
+enum class LibraryNoticeKind : std::uint8_t {
+    Damaged,    // kept aside; a new, empty library was started
+    Recovered,  // kept aside; the rows that could be read were carried over
+    Foreign,    // not a library this program reads; kept aside
+    Unlisted,   // a new or empty library beside images that no row names
+};
+
+struct LibraryNotice {
+    LibraryNoticeKind kind = LibraryNoticeKind::Damaged;
+    std::filesystem::path file;  // the kept file; the items folder for Unlisted
+
+    friend bool operator==(const LibraryNotice&, const LibraryNotice&) = default;
+};
+
 // One open capture library: the root folder with `library.db` and the
 // `items` folder of images and thumbnails. It has no lock of its own: it
 // may move between threads but is used by one thread at a time.
 class HistoryStore {
 public:
     // Opens the library in `root`, creating what is missing and bringing an
-    // older database up to date. A damaged database (not a database, corrupt,
-    // or emptied while images remain) is kept under a new name and a fresh
-    // one started; otherwise files older than a few minutes that no row
-    // names are removed from `items`.
+    // older database up to date. A database that cannot be used (damaged,
+    // marked damaged in use, emptied while images remain, or not a library
+    // of this program) is kept under a new name, byte for byte, and a fresh
+    // one started with the rows that can still be read. Image files are
+    // never removed here but those of adds that never finished.
     static HistoryResult<HistoryStore> open(const std::filesystem::path& root);
 
     const std::filesystem::path& root() const noexcept { return root_; }
-    // Where open kept a damaged database; none when it opened as it was.
-    const std::optional<std::filesystem::path>& damaged_file_kept() const noexcept {
-        return kept_damaged_;
+    // What the user must be told of this open; none when all was well.
+    const std::optional<LibraryNotice>& notice() const noexcept { return notice_; }
+    // Where open kept an unusable database; none when it opened as it was.
+    std::optional<std::filesystem::path> damaged_file_kept() const {
+        if (!notice_ || notice_->kind == LibraryNoticeKind::Unlisted) return std::nullopt;
+        return notice_->file;
     }
+    // Called with a failure of any operation: for a sign of a damaged file
+    // it marks the library so that the next open keeps the file aside and
+    // recovers. True when it did; the store should then be closed.
+    bool report_damage(const HistoryError& error);
     sqlite::Connection& connection() noexcept { return conn_; }
 
     // Stores a finished capture: its PNG (written as given) and thumbnail
@@ -138,10 +161,11 @@ public:
     // `today` is the local date YYYY-MM-DD; the week starts at `week_start_ms`.
     HistoryResult<HistoryStats> stats(std::string_view today, std::int64_t week_start_ms);
 
-    // Removes the image files under `items` that no row names and that were
-    // last written before `older_than` (left by an add that was killed or
-    // failed). The number removed; files that cannot be removed are left.
-    HistoryResult<std::uint64_t> sweep_unnamed_files(std::filesystem::file_time_type older_than);
+    // Removes the files of adds started before `started_before_ms` (Unix
+    // milliseconds) that never finished: those an add recorded before
+    // writing them, and only while no row names them. The number removed;
+    // a file that cannot be removed keeps its record for the next sweep.
+    HistoryResult<std::uint64_t> sweep_pending_files(std::int64_t started_before_ms);
 
 private:
     HistoryStore(std::filesystem::path root, sqlite::Connection conn)
@@ -149,7 +173,7 @@ private:
 
     std::filesystem::path root_;
     sqlite::Connection conn_;
-    std::optional<std::filesystem::path> kept_damaged_;
+    std::optional<LibraryNotice> notice_;
 };
 
 }  // namespace mv_history::store

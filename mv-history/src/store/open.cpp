@@ -1,14 +1,16 @@
 #include <sqlite3.h>
 
-#include <chrono>
-
 #include "mv-core/src/files/file_system.h"
+#include "mv-history/src/store/carry_over.h"
 #include "mv-history/src/store/damaged_library.h"
 #include "mv-history/src/store/history_store.h"
 #include "mv-history/src/store/kept_counts.h"
+#include "mv-history/src/store/library_check.h"
 #include "mv-history/src/store/listing_indexes.h"
 #include "mv-history/src/store/paths.h"
+#include "mv-history/src/store/pending_files.h"
 #include "mv-history/src/store/search_index.h"
+#include "mv-history/src/store/statements.h"
 
 namespace mv_history::store {
 namespace {
@@ -69,9 +71,13 @@ CREATE INDEX IF NOT EXISTS idx_captures_day ON captures (substr(local_time, 1, 1
 CREATE INDEX IF NOT EXISTS idx_captures_files ON captures (file_rel, thumb_rel);
 )sql";
 
-// Files that no row names are removed when the library opens; younger ones
-// may belong to an add that is still running in another process.
-constexpr std::chrono::minutes kUnnamedFileAge{10};
+// The records of unfinished adds are swept when the library opens; younger
+// ones may belong to an add that is still running in another process.
+constexpr std::int64_t kUnfinishedAddAgeMs = 10 * 60 * 1000;
+
+// Set once the user was told of images that no row names, so that a library
+// started fresh beside them is not reported again at every start.
+constexpr const char* kUnlistedImagesTold = "unlisted_images_told";
 
 // Columns that libraries of an older layout lack, added in this order.
 struct AddedColumn {
@@ -113,6 +119,9 @@ HistoryResult<sqlite::Connection> open_database(const std::string& database) {
     if (!conn) return HistoryError::database(conn.error());
     sqlite::Connection& db = *conn;
     if (auto set = db.set_busy_timeout(kBusyTimeoutMs); !set) return HistoryError(set.error());
+    // Until the library is up to date, a failure closes the connection
+    // without folding the log into the file, which may then be kept aside.
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // Deleted rows and cleared texts are overwritten in the file, not only
     // unlinked from the page they were on.
@@ -126,15 +135,49 @@ HistoryResult<sqlite::Connection> open_database(const std::string& database) {
     if (auto made = db.execute(kSchema); !made) return HistoryError(made.error());
     if (auto added = add_missing_columns(db); !added) return HistoryError(added.error());
     if (auto stored = store_schema_version(db); !stored) return HistoryError(stored.error());
+    if (auto made = ensure_pending_files_table(db); !made) return HistoryError(made.error());
     if (auto made = db.execute(kReadingIndexes); !made) return HistoryError(made.error());
     if (auto made = ensure_search_index(db); !made) return HistoryError(made.error());
     if (auto made = ensure_listing_indexes(db); !made) return HistoryError(made.error());
     if (auto made = ensure_kept_counts(db); !made) return HistoryError(made.error());
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return std::move(*conn);
 }
 
 bool is_damaged(const HistoryError& error) {
     return error.database_error() && is_damaged_database(*error.database_error());
+}
+
+HistoryResult<bool> unlisted_images_told(sqlite::Connection& db) {
+    auto told = query_number(db, "SELECT COUNT(*) FROM meta WHERE key = ?1", kUnlistedImagesTold);
+    if (!told) return told.error();
+    return *told > 0;
+}
+
+HistoryStatus remember_unlisted_images_told(sqlite::Connection& db) {
+    auto stored = run_statement(db, "INSERT OR REPLACE INTO meta (key, value) VALUES (?1, '1')",
+                                kUnlistedImagesTold);
+    if (!stored) return stored.error();
+    return {};
+}
+
+// What is done with the file found, decided before anything is written: a
+// file that cannot be used is set aside, a sound one opened as it is.
+LibraryFinding effective_finding(const LibraryCheck& check, const std::filesystem::path& database,
+                                 bool images) {
+    if (check.finding == LibraryFinding::Missing) return LibraryFinding::Missing;
+    if (is_marked_damaged(database)) return LibraryFinding::Damaged;
+    // A blank file beside images lost its rows: it is kept as it was found.
+    if (check.finding == LibraryFinding::Blank && images) return LibraryFinding::Damaged;
+    return check.finding;
+}
+
+// The notice of a file kept aside, once the fresh library is open.
+LibraryNotice kept_notice(LibraryFinding finding, sqlite::Connection& fresh,
+                          const std::filesystem::path& kept) {
+    if (finding == LibraryFinding::Foreign) return {LibraryNoticeKind::Foreign, kept};
+    const std::uint64_t carried = carry_over_rows(fresh, kept);
+    return {carried > 0 ? LibraryNoticeKind::Recovered : LibraryNoticeKind::Damaged, kept};
 }
 
 }  // namespace
@@ -153,32 +196,60 @@ HistoryResult<HistoryStore> HistoryStore::open(const std::filesystem::path& root
         return HistoryError::io(made.error());
     }
 
-    // A damaged database is kept aside and a fresh one started; its images
-    // stay where they are.
-    std::optional<std::filesystem::path> kept;
+    // Damage is looked for before anything is written, so that the kept
+    // file is the one found. Its images stay where they are.
     const std::filesystem::path database_path = root / "library.db";
-    if (is_emptied_database(database_path, root / "items")) {
+    auto check = check_library(database_path);
+    if (!check) return std::move(check).error();
+    // Only a library without rows needs to know of images beside it.
+    const bool listed = check->finding == LibraryFinding::Sound && check->has_rows;
+    const bool images = !listed && has_image_files(root / "items");
+    LibraryFinding finding = effective_finding(*check, database_path, images);
+    std::optional<std::filesystem::path> kept;
+    if (finding == LibraryFinding::Damaged || finding == LibraryFinding::Foreign) {
         kept = keep_damaged_database(database_path);
-        if (!kept) return HistoryError::database({SQLITE_NOTADB, "the library file is empty"});
+        if (!kept) {
+            return HistoryError::database(
+                {SQLITE_CANTOPEN, "the unusable library file cannot be moved aside"});
+        }
     }
+    clear_damage_mark(database_path);
     auto conn = open_database(*database);
     if (!conn && !kept && is_damaged(conn.error())) {
+        finding = LibraryFinding::Damaged;
         kept = keep_damaged_database(database_path);
         if (!kept) return std::move(conn).error();
         conn = open_database(*database);
     }
     if (!conn) return std::move(conn).error();
 
-    HistoryStore store(root, std::move(*conn));
-    store.kept_damaged_ = std::move(kept);
-    // The images of a kept database are named by its rows only, so no sweep
-    // runs while one lies beside the library, at this start or any later.
-    if (!store.kept_damaged_ && !has_kept_damaged_database(database_path)) {
-        // Leftovers cost disk space only, so a failed sweep leaves them.
-        (void)store.sweep_unnamed_files(std::filesystem::file_time_type::clock::now() -
-                                        kUnnamedFileAge);
+    std::optional<LibraryNotice> notice;
+    if (kept) {
+        notice = kept_notice(finding, *conn, *kept);
+    } else if (images) {
+        // New or empty beside images: their rows are lost, the images stay.
+        auto told = unlisted_images_told(*conn);
+        if (!told) return std::move(told).error();
+        if (!*told) notice = LibraryNotice{LibraryNoticeKind::Unlisted, root / "items"};
     }
+    if (notice && images) {
+        if (auto stored = remember_unlisted_images_told(*conn); !stored) {
+            return std::move(stored).error();
+        }
+    }
+
+    HistoryStore store(root, std::move(*conn));
+    store.notice_ = std::move(notice);
+    // Leftovers cost disk space only, so a failed sweep leaves them.
+    (void)store.sweep_pending_files(now_unix_ms() - kUnfinishedAddAgeMs);
     return store;
+}
+
+bool HistoryStore::report_damage(const HistoryError& error) {
+    if (!is_damaged(error)) return false;
+    // The file is kept aside as it is now: closing must not fold the log in.
+    sqlite3_db_config(conn_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return mark_found_damaged(root_ / "library.db");
 }
 
 }  // namespace mv_history::store

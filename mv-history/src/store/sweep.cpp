@@ -1,65 +1,53 @@
-#include <string>
-#include <unordered_set>
-
 #include "mv-history/src/store/history_store.h"
+#include "mv-history/src/store/item_names.h"
 #include "mv-history/src/store/paths.h"
+#include "mv-history/src/store/pending_files.h"
+#include "mv-history/src/store/statements.h"
 
 namespace mv_history::store {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every file name the rows hold, read from the index of the two columns.
-HistoryResult<std::unordered_set<std::string>> named_files(sqlite::Connection& db) {
-    auto statement = db.prepare("SELECT file_rel, thumb_rel FROM captures");
-    if (!statement) return HistoryError(statement.error());
-    std::unordered_set<std::string> names;
-    for (;;) {
-        auto row = statement->step();
-        if (!row) return HistoryError(row.error());
-        if (!*row) return names;
-        for (int column = 0; column < 2; ++column) {
-            auto name = statement->text(column);
-            if (!name) return HistoryError(name.error());
-            names.insert(std::move(*name));
-        }
-    }
+// Whether a row names the file after all. File names carry the capture
+// time, so the lookup uses the time index.
+HistoryResult<bool> named_by_a_row(sqlite::Connection& db, std::int64_t created_ms,
+                                   const std::string& relative) {
+    auto users = query_number(db,
+                              "SELECT COUNT(*) FROM captures WHERE created_ms = ?1 AND "
+                              "(file_rel = ?2 OR thumb_rel = ?2)",
+                              created_ms, relative);
+    if (!users) return users.error();
+    return *users > 0;
 }
 
-// "items/202403/20240305/x.png" for a PNG file two folders below `items`;
-// none for anything else, which the sweep never touches.
-std::optional<std::string> stored_name(const fs::path& root, const fs::path& file) {
-    if (file.extension() != ".png") return std::nullopt;
-    const fs::path relative = file.lexically_relative(root);
-    std::string name;
-    int pieces = 0;
-    for (const fs::path& piece : relative) {
-        const std::optional<std::string> text = utf8_from_path(piece);
-        if (!text) return std::nullopt;
-        if (!name.empty()) name += '/';
-        name += *text;
-        ++pieces;
-    }
-    if (pieces != 4) return std::nullopt;
-    return name;
+// Removes one file of an unfinished add; false when it is still there.
+HistoryResult<bool> remove_leftover(sqlite::Connection& db, const fs::path& root,
+                                    std::int64_t created_ms, const std::string& relative,
+                                    std::uint64_t& removed) {
+    if (!is_safe_relative_path(relative)) return true;  // names nothing of ours
+    auto named = named_by_a_row(db, created_ms, relative);
+    if (!named) return named.error();
+    if (*named) return true;
+    std::error_code error;
+    if (fs::remove(join_relative(root, relative), error)) ++removed;
+    return !error;
 }
 
 }  // namespace
 
-HistoryResult<std::uint64_t> HistoryStore::sweep_unnamed_files(fs::file_time_type older_than) {
-    auto names = named_files(conn_);
-    if (!names) return names.error();
+HistoryResult<std::uint64_t> HistoryStore::sweep_pending_files(std::int64_t started_before_ms) {
+    auto adds = pending_files_before(conn_, started_before_ms);
+    if (!adds) return adds.error();
     std::uint64_t removed = 0;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(root_ / "items", error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        std::error_code query;
-        if (!walk->is_regular_file(query)) continue;
-        const std::optional<std::string> name = stored_name(root_, walk->path());
-        if (!name || names->count(*name) > 0) continue;
-        const fs::file_time_type written = walk->last_write_time(query);
-        if (query || written >= older_than) continue;
-        if (fs::remove(walk->path(), query)) ++removed;
+    for (const PendingFiles& add : *adds) {
+        auto image = remove_leftover(conn_, root_, add.created_ms, add.file_rel, removed);
+        if (!image) return image.error();
+        auto thumb = remove_leftover(conn_, root_, add.created_ms, add.thumb_rel, removed);
+        if (!thumb) return thumb.error();
+        // A file that could not be removed keeps its record for the next sweep.
+        if (!*image || !*thumb) continue;
+        if (auto dropped = drop_pending_files(conn_, add.id); !dropped) return dropped.error();
     }
     return removed;
 }

@@ -46,16 +46,18 @@ TEST_F(StrictColumns, IntegerReadersTakeOnlyIntegersInRange) {
               "column 5 (-1) holds -1, outside the unsigned 32-bit range");
 }
 
-TEST_F(StrictColumns, TextReaderTakesOnlyValidUtf8Text) {
+TEST_F(StrictColumns, TextReaderTakesOnlyTextAndReplacesDamagedBytes) {
     const struct {
         int column;
         bool ok;
-    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, false}, {8, false}, {9, true}};
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, false}, {8, true}, {9, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         EXPECT_EQ(bool(row_->text(c.column)), c.ok);
     }
     EXPECT_EQ(*row_->text(1), "text");
+    // A text damaged outside the program is read with U+FFFD in its place.
+    EXPECT_EQ(*row_->text(8), "\xEF\xBF\xBD(");
     EXPECT_EQ(row_->text(0).error().message, "column 0 (7) holds an integer, expected text");
     EXPECT_EQ(row_->text(0).error().code, SQLITE_MISMATCH);
 }

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "mv-history/src/store/pending_files.h"
 #include "mv-history/tests/store/store_fixture.h"
 
 namespace {
@@ -329,6 +330,47 @@ TEST(FailingStorage, EachFailedWriteWhileCreatingLeavesALibraryThatOpens) {
         if (!met || ::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(n, 1);
+}
+
+// The sweep of an unfinished add, run by the open, meets each failure too:
+// the rows stay, and a later open finishes what it left.
+TEST(FailingStorage, EachFailedWriteWhileSweepingLeavesASoundLibrary) {
+    const std::string image = "items/202403/05/9_left.png";
+    const std::string thumb = "items/202403/05/9_left.thumb.png";
+    long n = 1;
+    for (; n <= 2000; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " fails");
+        mv_core::test::TempDir dir;
+        const std::filesystem::path root = dir / "library";
+        {
+            auto store = HistoryStore::open(root);
+            ASSERT_TRUE(store) << store.error();
+            seed(*store);
+            ASSERT_TRUE(record_pending_files(store->connection(), 9, image, thumb, 0));
+        }
+        std::filesystem::create_directories(root / "items/202403/05");
+        mv_core::test::write_bytes(root / image, "left");
+        mv_core::test::write_bytes(root / thumb, "left");
+        bool met = false;
+        {
+            WriteFault fault(root, n);
+            auto store = HistoryStore::open(root);
+            if (!store) {
+                EXPECT_TRUE(store.error().kind() == HistoryErrorKind::Io ||
+                            store.error().kind() == HistoryErrorKind::Database)
+                    << store.error();
+            }
+            met = fault.met();
+        }
+        auto reopened = HistoryStore::open(root);
+        ASSERT_TRUE(reopened) << reopened.error();
+        EXPECT_FALSE(reopened->notice());
+        expect_sound(*reopened);
+        EXPECT_EQ(all_items(*reopened).size(), 3u);
+        EXPECT_EQ(count(*reopened, "SELECT COUNT(*) FROM pending_files"), 0);
+        if (!met || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(n, 1) << "the sweep wrote nothing";
 }
 
 }  // namespace

@@ -55,8 +55,6 @@ TEST_F(StoreTest, AValueItsFieldCannotTakeFailsTheRowAsDatabase) {
         {"bytes = 1.5", "column 9 (bytes) holds a real, expected an integer (code 20)"},
         {"local_time = x'41'", "column 2 (local_time) holds a blob, expected text (code 20)"},
         {"app = NULL", "column 6 (app) holds null, expected text (code 20)"},
-        {"title = CAST(x'ff' AS TEXT)",
-         "column 7 (title) holds text, expected valid UTF-8 text (code 20)"},
         {"monitor = 'one'", "column 8 (monitor) holds text, expected an integer (code 20)"},
         {"saved_path = x'41'", "column 11 (saved_path) holds a blob, expected text (code 20)"},
         {"favorite = NULL", "column 12 (favorite) holds null, expected an integer (code 20)"},
@@ -84,6 +82,29 @@ TEST_F(StoreTest, AValueItsFieldCannotTakeFailsTheRowAsDatabase) {
     auto item = store().get_item(id);
     ASSERT_FALSE(item);
     EXPECT_EQ(item.error().display().rfind("database: ", 0), 0u);
+}
+
+// A library edited or damaged outside the program: one row's bad bytes must
+// not keep the others from the listing.
+TEST_F(StoreTest, ATextThatIsNoUtf8IsListedWithTheBytesReplaced) {
+    const std::int64_t damaged = add(1, 100).item.id;
+    add(2, 200);
+    execute(
+        "UPDATE captures SET title = CAST(x'41ff42' AS TEXT), tags = CAST(x'c328' AS TEXT), "
+        "saved_path = CAST(x'e282' AS TEXT) WHERE id = " +
+        std::to_string(damaged));
+    auto listed = store().list_items({});
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed->size(), 2u);
+    const HistoryItem& item = listed->back();
+    EXPECT_EQ(item.id, damaged);
+    EXPECT_EQ(item.title,
+              "A\xEF\xBF\xBD"
+              "B");
+    EXPECT_EQ(item.tags, "\xEF\xBF\xBD(");
+    EXPECT_EQ(item.saved_path, std::optional<std::string>("\xEF\xBF\xBD\xEF\xBF\xBD"));
+    auto found = store().list_items({"A", {}, false, {}, 0, 0});
+    ASSERT_TRUE(found) << found.error();
 }
 
 TEST_F(StoreTest, AMissingIdIsNotFound) {

@@ -1,12 +1,15 @@
 // A process killed while it stores captures must leave a sound library:
-// the database passes its integrity check and no row lacks its files.
+// the database passes its integrity check, no row lacks its files, and the
+// sweep of unfinished adds leaves no file that no row names.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "mv-history/tests/store/store_fixture.h"
@@ -54,9 +57,18 @@ TEST(KilledProcess, LeavesASoundLibraryWhereverItIsKilled) {
         EXPECT_EQ(*check->text(0), "ok");
         auto items = store->list_items({"", {}, false, {}, 1000, 0});
         ASSERT_TRUE(items) << items.error();
+        std::set<std::filesystem::path> named;
         for (const HistoryItem& item : *items) {
             EXPECT_TRUE(std::filesystem::exists(*store->item_file_path(item))) << item.file_rel;
             EXPECT_TRUE(std::filesystem::exists(*store->item_thumb_path(item))) << item.thumb_rel;
+            named.insert(store->item_file_path(item)->lexically_normal());
+            named.insert(store->item_thumb_path(item)->lexically_normal());
+        }
+        // The killed add is long over: its record may be swept at once.
+        ASSERT_TRUE(store->sweep_pending_files(std::numeric_limits<std::int64_t>::max()));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "items")) {
+            if (!entry.is_regular_file()) continue;
+            EXPECT_TRUE(named.count(entry.path().lexically_normal())) << "left " << entry.path();
         }
     }
 }

@@ -58,6 +58,7 @@ TEST_F(StoreTools, AFreshLibraryHasExactlyTheSchema) {
               "table|collection_items|collection_items\n"
               "table|collections|collections\n"
               "table|meta|meta\n"
+              "table|pending_files|pending_files\n"
               "table|sqlite_sequence|sqlite_sequence\n"
               "trigger|capture_counts_app|captures\n"
               "trigger|capture_counts_delete|captures\n"
@@ -90,6 +91,9 @@ TEST_F(StoreTools, AFreshLibraryHasExactlyTheSchema) {
               "19|file_rel|TEXT|1||0\n"
               "20|thumb_rel|TEXT|1||0\n");
     EXPECT_EQ(sqlite3("PRAGMA table_info(meta)"), "0|key|TEXT|0||1\n1|value|TEXT|1||0\n");
+    EXPECT_EQ(sqlite3("PRAGMA table_info(pending_files)"),
+              "0|id|INTEGER|0||1\n1|created_ms|INTEGER|1||0\n2|file_rel|TEXT|1||0\n"
+              "3|thumb_rel|TEXT|1||0\n4|started_ms|INTEGER|1||0\n");
     EXPECT_EQ(sqlite3("PRAGMA table_info(collections)"),
               "0|id|INTEGER|0||1\n1|name|TEXT|1||0\n2|created_ms|INTEGER|1||0\n"
               "3|used_ms|INTEGER|1||0\n");

@@ -15,6 +15,10 @@ struct OcrWord {
     float h = 0;
 };
 
+// Whether the word's box can be placed: all four numbers and both far
+// edges finite. An engine may give a word without a usable box.
+bool has_finite_box(const OcrWord& word) noexcept;
+
 // A recognised line: the engine's text unchanged, and its words in order.
 struct OcrLine {
     std::string text;

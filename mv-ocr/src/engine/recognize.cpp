@@ -123,11 +123,9 @@ Outcome<OcrOutput> recognize(Backend& backend, const mv_core::image::ImageView& 
     output.lines = std::move(recognition->lines);
     for (std::size_t i = 0; i < output.lines.size(); ++i) {
         OcrLine& line = output.lines[i];
-        // A box without a position cannot be mapped, drawn or redacted.
-        std::erase_if(line.words, [](const OcrWord& word) {
-            return std::isnan(word.x) || std::isnan(word.y) || std::isnan(word.w) ||
-                   std::isnan(word.h);
-        });
+        // A word whose box is not finite stays: its text belongs to the line
+        // and to the sensitive-text rules; only its box is left out where
+        // one is needed (has_finite_box).
         for (OcrWord& word : line.words) {
             word.x *= k;
             word.y *= k;

@@ -1,7 +1,6 @@
 #include "mv-ocr/src/redact/boxes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -14,24 +13,15 @@ struct WordRange {
     std::size_t end = 0;
 };
 
-// The smallest low and the largest high value seen; NaN is passed over.
+// The smallest low and the largest high value seen.
 struct Bounds {
     float low = std::numeric_limits<float>::max();
     float high = std::numeric_limits<float>::lowest();
-    bool seen_low = false;
-    bool seen_high = false;
 
-    void add_low(float value) {
-        if (std::isnan(value)) return;
-        low = std::min(low, value);
-        seen_low = true;
+    void add(float from, float to) {
+        low = std::min(low, from);
+        high = std::max(high, to);
     }
-    void add_high(float value) {
-        if (std::isnan(value)) return;
-        high = std::max(high, value);
-        seen_high = true;
-    }
-    bool complete() const { return seen_low && seen_high; }
 };
 
 }  // namespace
@@ -50,19 +40,18 @@ std::vector<RedactBox> redact_boxes(const std::vector<OcrLine>& lines, float mar
         for (const SensitiveSpan& span : find_sensitive_spans(text)) {
             Bounds horizontal;
             Bounds vertical;
-            bool touched = false;
+            bool placed = false;
             for (std::size_t i = 0; i < ranges.size(); ++i) {
                 if (!(ranges[i].start < span.end && span.start < ranges[i].end)) continue;
-                touched = true;
                 const OcrWord& word = line.words[i];
-                horizontal.add_low(word.x);
-                horizontal.add_high(word.x + word.w);
-                vertical.add_low(word.y);
-                vertical.add_high(word.y + word.h);
+                // A word without a finite box still counts in the text; it
+                // only adds nothing to where the span lies.
+                if (!engine::has_finite_box(word)) continue;
+                placed = true;
+                horizontal.add(word.x, word.x + word.w);
+                vertical.add(word.y, word.y + word.h);
             }
-            // Words whose boxes are all NaN have no place to hide: skip the
-            // span rather than make a box from the starting extremes.
-            if (!touched || !horizontal.complete() || !vertical.complete()) continue;
+            if (!placed) continue;
             const float left = horizontal.low - margin;
             const float top = vertical.low - margin;
             boxes.push_back({left, top, (horizontal.high + margin) - left,

@@ -19,8 +19,9 @@ struct RedactBox {
 
 // One box per sensitive span of each line: the union of the boxes of the
 // words the span touches, grown by `margin` on every side. Lines are
-// searched one by one, their words joined with single spaces. A span
-// without a finite box among its words gives no box.
+// searched one by one, their words joined with single spaces. Words whose
+// box is not finite take part in the text but not in the box; a span
+// without a finite box among its words gives none.
 std::vector<RedactBox> redact_boxes(const std::vector<OcrLine>& lines, float margin);
 
 }  // namespace mv_ocr::redact

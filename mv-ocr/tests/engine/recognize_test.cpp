@@ -134,18 +134,29 @@ TEST(Recognize, AThinImageFittedToTheMaximumKeepsAtLeastOnePixel) {
     EXPECT_EQ(backend.sizes()[0], std::make_pair(10000u, 1u));
 }
 
-TEST(Recognize, SkipsWordsWithoutACoordinate) {
+// The word's text belongs to the line (and to the sensitive-text rules);
+// only its box is left out where one is needed.
+TEST(Recognize, KeepsWordsWhoseBoxIsNotFinite) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
     FakeBackend backend(FakeScript{.lines = {line("a b c d", {{"a", nan, 0, 1, 1},
                                                               {"b", 1, 1, 1, 1},
-                                                              {"c", 0, 0, nan, 1},
+                                                              {"c", 0, 0, infinity, 1},
                                                               {"d", 0, nan, 1, nan}})}});
-    const Image image = blank(1000, 100);
+    const Image image = blank(400, 100);  // doubled for the engine
     auto output = recognize(backend, image.view(), "en-US");
     ASSERT_TRUE(output);
     ASSERT_EQ(output->lines.size(), 1u);
-    ASSERT_EQ(output->lines[0].words.size(), 1u);
-    EXPECT_EQ(output->lines[0].words[0].text, "b");
+    const std::vector<OcrWord>& words = output->lines[0].words;
+    ASSERT_EQ(words.size(), 4u);
+    const bool placed[] = {false, true, false, false};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i].text);
+        EXPECT_EQ(words[i].text, std::string(1, char('a' + i)));
+        EXPECT_EQ(has_finite_box(words[i]), placed[i]);
+    }
+    EXPECT_FLOAT_EQ(words[1].x, 0.5f);
+    EXPECT_FLOAT_EQ(words[1].h, 0.5f);
     EXPECT_EQ(output->lines[0].text, "a b c d");
 }
 

@@ -91,5 +91,18 @@ TEST(RedactBoxes, SkipsASpanWhoseWordsHaveNoNumericBox) {
     expect_box(boxes[0], 37, -3, 106, 16, RedactKind::Card);
 }
 
+TEST(RedactBoxes, AWordWithAnyNonFiniteNumberAddsNoPlace) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const auto boxes =
+        redact_boxes({line_of({{"4111", 5, infinity, 30, 10},
+                               {"1111", 40, 0, 30, 10},
+                               {"1111", 75, 0, 30, 10},
+                               {"1111", 110, 0, 30, 10}}),
+                      line_of({{"a@b.co", 3.0e38f, 0, 3.0e38f, 10}})},  // its right edge overflows
+                     3.0f);
+    ASSERT_EQ(boxes.size(), 1u);
+    expect_box(boxes[0], 37, -3, 106, 16, RedactKind::Card);
+}
+
 }  // namespace
 }  // namespace mv_ocr::redact

@@ -2,6 +2,10 @@
 // and a check, tried in order so that earlier rules win over later ones.
 // Pure; the page turns the areas into mosaic shapes.
 
+// The engine may give a word no usable box (null numbers).
+const hasFiniteBox = (word) =>
+  [word?.x, word?.y, word?.w, word?.h].every((n) => typeof n === 'number' && Number.isFinite(n));
+
 const digitsOf = (text) => [...text].filter((c) => c >= '0' && c <= '9').map(Number);
 const isDigit = (c) => c !== undefined && c >= '0' && c <= '9';
 
@@ -195,7 +199,8 @@ export function redactAreas(lines) {
       return { start, end: text.length, word };
     });
     for (const finding of findSensitive(text)) {
-      const hit = ranges.filter((r) => r.start < finding.end && finding.start < r.end);
+      // A word without a box still counts in the text, but adds no place.
+      const hit = ranges.filter((r) => r.start < finding.end && finding.start < r.end && hasFiniteBox(r.word));
       if (hit.length === 0) continue;
       const left = Math.min(...hit.map((r) => r.word.x));
       const top = Math.min(...hit.map((r) => r.word.y));

@@ -37,6 +37,12 @@ async function count() {
 }
 
 const json = { 'Content-Type': 'application/json' };
+const ipcTo = (path) => ({
+  method: 'POST',
+  path,
+  headers: { Origin: origin, Cookie: main.header, ...json },
+  body: '{}',
+});
 const swap = (header, name, value) => header.replace(new RegExp(`${name}=[0-9a-f]+`), `${name}=${value}`);
 
 describe('forged requests', () => {
@@ -152,6 +158,32 @@ describe('forged requests', () => {
     }
     assert.equal(await count(), 0);
     assert.deepEqual((await host.call({ op: 'shell-calls' })).value, []);
+  });
+
+  test('long paths with the page cookies are refused at once and leave the host answering', async () => {
+    const signed = { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin' };
+    const specs = [2049, 5200, 8000].flatMap((length) => [
+      { path: `/${'a'.repeat(length - 1)}`, headers: signed },
+      { path: `/mv/${'a'.repeat(length - 4)}`, headers: signed },
+      { ...ipcTo(`/ipc/main/${'a'.repeat(length - 10)}`), path: `/ipc/main/${'a'.repeat(length - 10)}` },
+    ]);
+    // More at once than there are connection threads, each within its deadline.
+    const within = (spec) =>
+      Promise.race([
+        request(host.port, spec),
+        new Promise((resolve) => setTimeout(() => resolve({ status: 'unanswered' }), 10000)),
+      ]);
+    const answers = await Promise.all(
+      Array.from({ length: MAX_CONNECTIONS * 3 }, (_, i) => within(specs[i % specs.length])),
+    );
+    answers.forEach((answer, i) => {
+      const spec = specs[i % specs.length];
+      assert.equal(answer.status, 414, `${spec.method ?? 'GET'} of ${spec.path.length} characters`);
+    });
+    const page = await request(host.port, { path: `/${'a'.repeat(2047)}`, headers: signed });
+    assert.notEqual(page.status, 414, 'a path at the limit is routed');
+    assert.equal((await request(host.port, ipcTo('/ipc/main/echo'))).status, 200);
+    assert.equal(await count(), 0);
   });
 
   test('a launch code works once and only from the browser itself', async () => {

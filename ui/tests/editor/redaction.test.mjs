@@ -105,6 +105,23 @@ describe('redactAreas', () => {
     ]);
   });
 
+  it('finds a span across a word without a box and covers the words that have one', () => {
+    const lines = [
+      {
+        words: [
+          { text: '4111', x: null, y: 30, w: 40, h: 14 },
+          word('1111', 95, 30, 40),
+          word('1111', 140, 30, 40),
+          word('1111', 185, 30, 40),
+        ],
+      },
+      { words: [{ text: 'me@example.com', x: 0, y: null, w: 140, h: 14 }] },
+    ];
+    assert.deepEqual(redactAreas(lines), [
+      { kind: 'card', text: '4111 1111 1111 1111', box: { x: 92, y: 27, w: 136, h: 20 } },
+    ]);
+  });
+
   it('drops areas a blur or mosaic already holds entirely', () => {
     const area = { kind: 'email', text: 'a@b.io', box: { x: 10, y: 10, w: 50, h: 20 } };
     const cases = [

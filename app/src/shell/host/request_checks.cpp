@@ -21,6 +21,12 @@ namespace {
 constexpr std::string_view kRunCookie = "mv_run";
 constexpr std::string_view kWindowCookiePrefix = "mv_w_";
 
+// The routes are matched by the HTTP library's regular expressions, whose
+// matcher recurses once per character of the path: some 5,000 characters
+// overflow a connection thread's stack on Windows, and the thread never
+// returns. No path of the pages comes near this.
+constexpr std::size_t kMaxPathBytes = 2048;
+
 // Every value the Cookie header gives `name` (a page on another port of
 // this machine can add cookies of the same name, so each one is tried).
 std::vector<std::string_view> cookie_values(std::string_view header, std::string_view name) {
@@ -175,6 +181,7 @@ httplib::Server::HandlerResponse PageHost::State::check(const httplib::Request& 
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("X-Content-Type-Options", "nosniff");
     if (stopping) return refused(req, res, 503, "stopping");
+    if (req.path.size() > kMaxPathBytes) return refused(req, res, 414, "path too long");
 
     // DNS rebinding: a foreign name that resolves here still says so.
     if (req.get_header_value_count("Host") != 1 || req.get_header_value("Host") != host_header) {
