@@ -102,8 +102,14 @@ unsigned default_page_workers() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPageWorkers);
 }
 
+unsigned workers_within_budget(std::uint64_t page_bytes) {
+    const std::uint64_t fit = kPixelBudgetBytes / std::max<std::uint64_t>(page_bytes, 1);
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(fit, 1, kMaxPageWorkers));
+}
+
 Status<Error> encode_pages(std::size_t count, unsigned workers, const EncodePage& encode,
                            const WritePage& write) {
+    if (count == 0) return {};
     workers = std::clamp(workers, 1u, kMaxPageWorkers);
     Run run(count, workers, encode, write);
     page_pool().run(workers - 1, [&run] { run.take_part(); });

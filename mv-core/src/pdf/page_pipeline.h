@@ -4,6 +4,7 @@
 // order.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "mv-core/src/base/error.h"
@@ -15,6 +16,13 @@ namespace mv_core::pdf {
 // One per processor, at most kMaxPageWorkers: each holds a decoded page.
 inline constexpr unsigned kMaxPageWorkers = 8;
 unsigned default_page_workers();
+
+// Decoded pixels held at once stay within about this many bytes (three
+// full-HD screens), so that a document costs no more memory than when its
+// pages were made one at a time with a full copy of their samples.
+inline constexpr std::uint64_t kPixelBudgetBytes = 30'000'000;
+// The workers whose pages of `page_bytes` fit the budget: at least one.
+unsigned workers_within_budget(std::uint64_t page_bytes);
 
 using EncodePage = std::function<Result<ImageStream>(std::size_t index)>;
 using WritePage = std::function<void(std::size_t index, ImageStream image)>;

@@ -123,14 +123,24 @@ Result<std::vector<std::uint8_t>> write_pdf(const PageSource& pages, std::string
     write_object(document, offsets, 3,
                  {"<< /Title <" + title_hex(title) + "> /Producer (Mirvane) >>"});
 
+    const auto encode = [&](std::size_t i) -> Result<ImageStream> {
+        auto pixels = pages.page(i);
+        if (!pixels) return std::move(pixels).error();
+        return compress_image(pixels->view());
+    };
+    // The first page alone: its size stands for the others' when the
+    // workers are counted, so that the pixels in flight stay within budget.
+    unsigned parallel = 1;
+    {
+        auto first = encode(0);
+        if (!first) return std::move(first).error();
+        const std::uint64_t bytes = std::uint64_t{first->width} * first->height * 4;
+        parallel = std::min(workers, workers_within_budget(bytes));
+        write_page(document, offsets, 0, *first);
+    }
     auto written = encode_pages(
-        count, workers,
-        [&](std::size_t i) -> Result<ImageStream> {
-            auto pixels = pages.page(i);
-            if (!pixels) return std::move(pixels).error();
-            return compress_image(pixels->view());
-        },
-        [&](std::size_t i, ImageStream image) { write_page(document, offsets, i, image); });
+        count - 1, parallel, [&](std::size_t i) { return encode(i + 1); },
+        [&](std::size_t i, ImageStream image) { write_page(document, offsets, i + 1, image); });
     if (!written) return std::move(written).error();
 
     const std::uint64_t xref = document.size();

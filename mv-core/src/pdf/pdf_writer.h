@@ -16,11 +16,12 @@
 namespace mv_core::pdf {
 
 // The document of `pages` in order, titled `title` (UTF-8). The pages are
-// decoded and compressed on `workers` threads (by default one per
-// processor, at most a few), each page's pixels dropped once compressed and
-// only a few pages ahead of the one written next, so memory stays bounded
-// whatever the page count; the bytes are the same for any number of
-// workers. Other("a PDF needs at least one page") when the source has none;
+// decoded and compressed on up to `workers` threads (by default one per
+// processor, at most eight; fewer for large pages, so that the decoded
+// pixels in flight stay within kPixelBudgetBytes), each page's pixels
+// dropped once compressed and only a page ahead of the workers, so memory
+// stays bounded whatever the page count; the bytes are the same for any
+// number of workers. Other("a PDF needs at least one page") when the source has none;
 // a failing page ends the document with the error of the first one.
 Result<std::vector<std::uint8_t>> write_pdf(const PageSource& pages, std::string_view title);
 Result<std::vector<std::uint8_t>> write_pdf(const PageSource& pages, std::string_view title,

@@ -242,6 +242,18 @@ TEST(WritePdf, TheFirstFailingPageEndsTheDocumentWithItsError) {
     }
 }
 
+TEST(EncodePages, LargerPagesGetFewerWorkers) {
+    const struct {
+        std::uint64_t width, height;
+        unsigned workers;
+    } cases[] = {{17, 9, 8},      {1280, 720, 8},  {1920, 1080, 3},
+                 {2560, 1440, 2}, {3840, 2160, 1}, {0, 0, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(workers_within_budget(c.width * c.height * 4), c.workers);
+    }
+}
+
 TEST(EncodePages, WritesInOrderWithFewPagesInFlight) {
     constexpr std::size_t kCount = 40;
     for (const unsigned workers : {1u, 3u, 8u}) {
