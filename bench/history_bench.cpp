@@ -154,9 +154,10 @@ constexpr const char* kPlainIndexes =
     "CREATE INDEX plain_collection ON collection_items (collection_id, position);"
     "CREATE INDEX plain_figures ON captures (favorite, bytes, pinned, copied);";
 
-// Runs `sql` (with `pattern` as ?1 when it has one) to its end; the rows.
+// Runs `sql` (with `pattern` as ?1 when it has one) to its end, reading the
+// first `columns` columns of each row as the store reads its items; the rows.
 std::size_t run_rows(mv_history::sqlite::Connection& db, const std::string& sql,
-                     const std::string& pattern) {
+                     const std::string& pattern, int columns = 0) {
     auto statement = db.prepare(sql);
     if (!statement) {
         std::printf("plain statement failed: %s\n", statement.error().display().c_str());
@@ -167,6 +168,9 @@ std::size_t run_rows(mv_history::sqlite::Connection& db, const std::string& sql,
     for (;;) {
         auto row = statement->step();
         if (!row || !*row) return rows;
+        for (int column = 0; column < columns; ++column) {
+            if (!statement->is_null(column)) (void)statement->text(column);
+        }
         ++rows;
     }
 }
@@ -328,7 +332,7 @@ void bench_listing(const std::filesystem::path& folder, std::int64_t rows) {
             return items ? items->size() : 0;
         });
         const std::string pattern = mv_history::store::search_pattern(c.query.text);
-        const auto best = timed([&] { return run_rows(*plain, c.plain, pattern); });
+        const auto best = timed([&] { return run_rows(*plain, c.plain, pattern, 20); });
         print_row(c.name, now, best);
     }
     const auto stats = timed([&] {
