@@ -341,7 +341,7 @@ TEST(DamagedLibrary, ARestoredOlderBackupKeepsTheNewerImages) {
     }
     const std::set<fs::path> images = image_files(root);
     ASSERT_EQ(images.size(), 16u);
-    fs::copy_file(dir / "backup.db", database_of(root), fs::copy_options::overwrite_existing);
+    mv_core::test::write_bytes(database_of(root), mv_core::test::read_bytes(dir / "backup.db"));
     auto restored = HistoryStore::open(root);
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_FALSE(restored->notice());
