@@ -40,10 +40,14 @@ fs::path with_suffix(const fs::path& path, const char* suffix) {
     return result;
 }
 
+// A write-ahead log or a rollback journal may hold pages the file lacks.
 bool has_log(const fs::path& database) {
-    std::error_code error;
-    const auto size = fs::file_size(with_suffix(database, "-wal"), error);
-    return !error && size > 0;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        std::error_code error;
+        const auto size = fs::file_size(with_suffix(database, suffix), error);
+        if (!error && size > 0) return true;
+    }
+    return false;
 }
 
 // The first bytes of the file; none when it cannot be read at all.

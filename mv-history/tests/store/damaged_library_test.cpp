@@ -197,8 +197,8 @@ TEST(DamagedLibrary, EachKindIsKeptAsItWasAndEveryImageStays) {
          [](const fs::path& root) { run_sql(database_of(root), "DELETE FROM captures"); }, false,
          Kind::Unlisted, 0},
     };
-    std::printf("%-32s %7s %6s %11s %10s %5s\n", "kind", "images", "after", "kept equal", "notice",
-                "rows");
+    std::printf("%-32s %7s %6s %11s %10s %5s %8s\n", "kind", "images", "after", "kept equal",
+                "notice", "rows", "found");
     for (const DamageKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         mv_core::test::TempDir dir;
@@ -217,7 +217,9 @@ TEST(DamagedLibrary, EachKindIsKeptAsItWasAndEveryImageStays) {
             ASSERT_TRUE(opened) << opened.error();
             store.emplace(std::move(*opened));
         }
+        const char* found = "at open";
         if (!store->notice() && kind.kept) {
+            found = "in use";
             // Damage that shows only in use is met there and recovered at
             // the next open.
             use_until_damage_met(*store);
@@ -257,8 +259,9 @@ TEST(DamagedLibrary, EachKindIsKeptAsItWasAndEveryImageStays) {
         auto again = HistoryStore::open(root);
         ASSERT_TRUE(again) << again.error();
         EXPECT_FALSE(again->notice()) << notice_name(again->notice());
-        std::printf("%-32s %7zu %6zu %11s %10s %5d\n", kind.name, images.size(), left,
-                    kind.kept ? (kept_equal ? "yes" : "NO") : "-", notice_name(notice), rows);
+        std::printf("%-32s %7zu %6zu %11s %10s %5d %8s\n", kind.name, images.size(), left,
+                    kind.kept ? (kept_equal ? "yes" : "NO") : "-", notice_name(notice), rows,
+                    kind.kept ? found : "-");
     }
 }
 
@@ -341,7 +344,7 @@ TEST(DamagedLibrary, ARestoredOlderBackupKeepsTheNewerImages) {
     }
     const std::set<fs::path> images = image_files(root);
     ASSERT_EQ(images.size(), 16u);
-    fs::copy_file(dir / "backup.db", database_of(root), fs::copy_options::overwrite_existing);
+    mv_core::test::write_bytes(database_of(root), mv_core::test::read_bytes(dir / "backup.db"));
     auto restored = HistoryStore::open(root);
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_FALSE(restored->notice());

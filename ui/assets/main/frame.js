@@ -184,6 +184,8 @@ export async function loadRouteData() {
       toast(errorText(error), 'error');
     }
   }
+  // A view's data may have opened the library, which may have been found damaged.
+  takeNotices();
 }
 
 // The handler of an action: the shown view's, else the frame's.

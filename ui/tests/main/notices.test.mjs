@@ -52,6 +52,23 @@ describe('main window start-up notices', () => {
     await again.context().close();
   });
 
+  it('shows a notice found when a view first opens the library', async () => {
+    const found = [];
+    f.bridge.answer('startup_notices', () => found.splice(0));
+    const page = await f.open('general');
+    await until(async () => f.bridge.callsOf('startup_notices').length >= 1, 'the first ask');
+    assert.equal(await page.$('.notice'), null);
+    found.push({ key: 'notice.libraryUnlisted', file: 'C:\\Users\\Zoë\\library\\items' });
+    await page.click('.nav-item[data-route="history"]');
+    await page.waitForSelector('.notice');
+    assert.deepEqual(await texts(page), [
+      'The capture library was missing or empty, although its folder holds images. They were kept where they are, in C:\\Users\\Zoë\\library\\items; captures from now on are listed again.',
+    ]);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+    f.bridge.answer('startup_notices', []);
+  });
+
   it('speaks the page language and fits a long path, in light and dark', async () => {
     mkdirSync(SCREENS, { recursive: true });
     const file = 'C:\\Users\\Zoë\\AppData\\Roaming\\com.mirvane.app\\a-rather-long-folder-name\\config.json.corrupt-3';
