@@ -1,6 +1,6 @@
 // The history view at the main window's own size and at its smallest, in
 // every language: each control of the detail panel can be scrolled into
-// view.
+// view, and the search field shows its whole placeholder.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, describe, it } from 'node:test';
@@ -99,6 +99,16 @@ const unseen = (page, selector) =>
     return control.contains(hit) ? null : `covered by ${hit?.className}`;
   });
 
+// The search field's placeholder against the room its text has.
+const placeholderFit = (page) =>
+  page.$eval('[data-action="h-search"]', (field) => {
+    const style = getComputedStyle(field);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return { need: context.measureText(field.placeholder).width, room };
+  });
+
 describe('history view fit', () => {
   after(closeBrowser);
 
@@ -115,6 +125,20 @@ describe('history view fit', () => {
             if (why) faults.push(`${selector} ${why}`);
           }
           assert.deepEqual(faults, [], `${lang} at ${viewport.width} × ${viewport.height}`);
+        } finally {
+          await close();
+        }
+      }
+    }
+  });
+
+  it('shows the whole search placeholder, in all twelve languages', async () => {
+    for (const lang of LANGUAGES) {
+      for (const viewport of SIZES) {
+        const { page, close } = await openDetail(lang, viewport);
+        try {
+          const { need, room } = await placeholderFit(page);
+          assert.ok(need <= room, `${lang} at ${viewport.width}: ${Math.ceil(need)} px in ${Math.floor(room)}`);
         } finally {
           await close();
         }
