@@ -56,9 +56,10 @@ function statusText(text, name, first) {
   return html`<span class="pv-status-text">${before ? html`<span class="pv-first">${before}</span>` : ''}<span class="pv-named"><span class="pv-lead">${lead.slice(before.length)}</span>${fileNameHtml(name)}${rest ? html`<span>${rest}</span>` : ''}</span></span>`;
 }
 
-// The line's tip holds the whole text, the whole file name with it.
-const statusLine = (kind, iconName, text, { name = '', first = '' } = {}) =>
-  html`<div class="pv-status" data-kind="${kind}" data-tip="${text}">${iconName ? icon(iconName, 14) : ''}${statusText(text, name, first)}</div>`;
+// The line's tip holds the whole text, the whole file name with it, unless
+// it is given one that tells more.
+const statusLine = (kind, iconName, text, { name = '', first = '', tip = text } = {}) =>
+  html`<div class="pv-status" data-kind="${kind}" data-tip="${tip}">${iconName ? icon(iconName, 14) : ''}${statusText(text, name, first)}</div>`;
 
 export function messageStatus() {
   const { kind, text, name } = state.status;
@@ -71,10 +72,14 @@ export function captureStatus(capture) {
   if (notice) {
     return isSuccessNotice(notice) ? statusLine('ok', 'check', tn(notice)) : statusLine('warn', 'alert', tn(notice));
   }
-  if (capture.duplicateOf != null) return statusLine('warn', 'info', t('history.duplicate'));
   const parts = [];
   if (capture.copied) parts.push(t('preview.copied'));
   if (capture.savedName) parts.push(t('preview.savedTo', { name: capture.savedName }));
+  if (capture.duplicateOf != null) {
+    // The line names the repeat; its tip still says what became of this capture.
+    const duplicate = t('history.duplicate');
+    return statusLine('warn', 'info', duplicate, { tip: [duplicate, ...parts].join(' · ') });
+  }
   if (!parts.length) return statusLine('', '', '');
   const first = parts.length > 1 ? `${parts[0]} · ` : '';
   return statusLine('', 'check', parts.join(' · '), { name: capture.savedName ?? '', first });

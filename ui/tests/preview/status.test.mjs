@@ -1,5 +1,5 @@
 // The card's status line at its real width: where a capture was saved stays
-// readable in every language.
+// readable in every language, also for a capture equal to an earlier one.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
@@ -81,6 +81,26 @@ describe('preview card status line', () => {
         const shown = await page.evaluate(nameShown);
         assert.deepEqual([shown.start, shown.end, shown.overflows], [true, false, false], `${lang}: ${shown.text}`);
         assert.equal(shown.tip, shown.text, lang);
+      } finally {
+        await page.context().close();
+      }
+    }
+  });
+
+  it('names an image equal to an earlier one, and tells on hover where this one went', async () => {
+    const cases = [
+      [{ copied: true }, 'Same image as an earlier capture · Copied to clipboard · Saved · ' + NAME],
+      [{ copied: false }, 'Same image as an earlier capture · Saved · ' + NAME],
+      [{ copied: true, savedName: null, savedPath: null }, 'Same image as an earlier capture · Copied to clipboard'],
+      [{ copied: false, savedName: null, savedPath: null }, 'Same image as an earlier capture'],
+    ];
+    for (const [over, tip] of cases) {
+      host.bridge.answer('get_capture', saved(NAME, { duplicateOf: 9, ...over }));
+      const page = await host.open('?id=3', { lang: 'en' });
+      try {
+        await page.waitForSelector('.pv-thumb img');
+        const line = await page.$eval('.pv-status', (el) => [el.dataset.kind, el.textContent, el.dataset.tip]);
+        assert.deepEqual(line, ['warn', 'Same image as an earlier capture', tip]);
       } finally {
         await page.context().close();
       }
