@@ -384,6 +384,31 @@ describe('workflow editor', () => {
     steps: [],
   });
 
+  it('names the engine that reads the text in the note of a step that needs it', async () => {
+    const cases = [
+      ['tesseract', 'Steps that need text use Tesseract OCR on this PC (about a second).'],
+      ['windows', 'Steps that need text use Windows OCR on this PC (about a second).'],
+      [undefined, 'Steps that need text use Windows OCR on this PC (about a second).'],
+    ];
+    const kept = stored;
+    try {
+      for (const [engine, note] of cases) {
+        stored = mainPayload();
+        if (engine === undefined) delete stored.ocrEngine;
+        else stored.ocrEngine = engine;
+        stored.config.workflows = [{ ...rule('wf-1'), steps: [{ kind: 'ocr' }] }];
+        const page = await f.open('workflows');
+        try {
+          assert.equal(await page.textContent('.wf-note'), note, String(engine));
+        } finally {
+          await page.context().close();
+        }
+      }
+    } finally {
+      stored = kept;
+    }
+  });
+
   it('numbers new workflows with the first free id', async () => {
     const cases = [
       [[], 'wf-1'],
