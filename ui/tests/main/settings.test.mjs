@@ -1,10 +1,12 @@
 // The settings views, the hot-key recorder and the workflow editor on the
 // fake host.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { deferred, inModule, mainFixture, mainPayload, toastText, until } from './support.mjs';
 
 const echo = ({ config }) => ({ ...mainPayload(), config });
+const SCREENS = new URL('../../../build/ui-screens/', import.meta.url);
 
 describe('settings views', () => {
   let f;
@@ -402,6 +404,22 @@ describe('workflow editor', () => {
           assert.equal(await page.textContent('.wf-note'), note, String(engine));
         } finally {
           await page.context().close();
+        }
+      }
+      mkdirSync(SCREENS, { recursive: true });
+      for (const lang of ['en', 'de', 'ko']) {
+        for (const theme of ['light', 'dark']) {
+          stored = mainPayload({ lang, theme });
+          stored.config.workflows = [{ ...rule('wf-1'), steps: [{ kind: 'ocr' }] }];
+          const page = await f.open('workflows');
+          try {
+            const note = page.locator('.wf-note');
+            assert.match(await note.textContent(), /Tesseract OCR/, lang);
+            await note.scrollIntoViewIfNeeded();
+            await page.screenshot({ path: new URL(`workflow-note-${lang}-${theme}.png`, SCREENS).pathname });
+          } finally {
+            await page.context().close();
+          }
         }
       }
     } finally {
