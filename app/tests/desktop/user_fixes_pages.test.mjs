@@ -94,8 +94,8 @@ for (const { language, theme } of [
         await shot('card-saved');
         const first = await statusOf(card);
         assert.ok(first.nameWhole, `the saved name is cut: ${first.text}`);
-        const name = /([^\\]+\.png)$/.exec(first.tip)?.[1];
-        assert.ok(name, first.tip);
+        const name = first.tip.split(' · ').at(-1);
+        assert.match(name, /\.png$/, first.tip);
 
         // The same region again: the line names the repeat, its tip where the
         // new file went.
