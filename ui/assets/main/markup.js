@@ -95,6 +95,14 @@ export function buttonHtml(label, action, options = {}) {
   }${label ? html`<span>${label}</span>` : ''}</button>`;
 }
 
+// The engines the native side reads text with, by the names they go by.
+const OCR_ENGINES = { windows: 'Windows OCR', tesseract: 'Tesseract OCR' };
+
+/** The name of the start-up payload's `ocrEngine`, or null for one not known. */
+export function ocrEngineName(engine) {
+  return Object.hasOwn(OCR_ENGINES, engine) ? OCR_ENGINES[engine] : null;
+}
+
 /** A byte count for people: "1023 B", "1 KB", "1.0 MB". */
 export function formatBytes(bytes) {
   const n = Number(bytes) || 0;

@@ -1,7 +1,7 @@
 // The automation view: workflow rules that run after each capture, made
 // from templates or from scratch, with their conditions and steps.
 import { html, icon, openDialog, t, toast } from '../shared.js';
-import { cardHtml, sectionHtml, switchHtml } from './markup.js';
+import { cardHtml, ocrEngineName, sectionHtml, switchHtml } from './markup.js';
 
 export const MAX_WORKFLOWS = 20;
 export const MAX_STEPS = 12;
@@ -121,7 +121,8 @@ function needsText(w) {
   );
 }
 
-function cardOf(w, index, count) {
+/** A workflow's card; `engine` names the engine that reads text here. */
+function cardOf(w, index, count, engine) {
   const steps = Array.isArray(w.steps) ? w.steps : [];
   const id = html`data-wf="${w.id}"`;
   const iconButton = (action, iconHtml, label, disabled, extra = '') =>
@@ -160,7 +161,7 @@ function cardOf(w, index, count) {
         <option value="">${t('workflow.addStep')}</option>
         ${STEP_KINDS.map(({ kind }) => html`<option value="${kind}">${stepLabel(kind)}</option>`)}
       </select>
-      ${needsText(w) ? html`<span class="wf-note">${icon('info', 14)}<span>${t('workflow.textNote')}</span></span>` : ''}
+      ${needsText(w) ? html`<span class="wf-note">${icon('info', 14)}<span>${t('workflow.textNote', { engine })}</span></span>` : ''}
     </div>`;
   return cardHtml(html`${head}${when}${list}${add}`, 'wf-card');
 }
@@ -168,6 +169,8 @@ function cardOf(w, index, count) {
 export function render(ctx) {
   const list = ctx.store.config?.workflows ?? [];
   const templates = workflowTemplates();
+  // Windows' own engine unless the program names another.
+  const engine = ocrEngineName(ctx.store.data?.ocrEngine) ?? ocrEngineName('windows');
   return html`<p class="page-lead">${t('workflow.lead')}</p>
     ${sectionHtml(
       t('workflow.templates'),
@@ -183,7 +186,7 @@ export function render(ctx) {
     ${sectionHtml(
       t('workflow.mine', { n: list.length }),
       list.length
-        ? html`<div class="wf-list">${list.map((w, i) => cardOf(w, i, list.length))}</div>`
+        ? html`<div class="wf-list">${list.map((w, i) => cardOf(w, i, list.length, engine))}</div>`
         : cardHtml(html`<div class="empty">${icon('bolt', 28)}<p>${t('workflow.empty')}</p></div>`),
     )}`;
 }

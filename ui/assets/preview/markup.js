@@ -42,21 +42,28 @@ export const head = (title) =>
 
 export const progress = () => (state.seconds > 0 ? html`<div class="pv-progress" aria-hidden="true"></div>` : '');
 
-/** The status text; a file name in it shortens on its own, after what precedes it. */
-function statusText(text, name) {
+/**
+ * The status text. A file name in it shortens in its middle; `first`, a
+ * start of the text that says something else (the copy), gives way before
+ * the name and the words that lead to it.
+ */
+function statusText(text, name, first) {
   const at = name ? text.lastIndexOf(name) : -1;
   if (at < 0) return html`<span>${text}</span>`;
+  const lead = text.slice(0, at);
+  const before = first && lead.startsWith(first) ? first : '';
   const rest = text.slice(at + name.length);
-  return html`<span class="pv-status-text"><span class="pv-lead">${text.slice(0, at)}</span>${fileNameHtml(name)}${rest ? html`<span>${rest}</span>` : ''}</span>`;
+  return html`<span class="pv-status-text">${before ? html`<span class="pv-first">${before}</span>` : ''}<span class="pv-named"><span class="pv-lead">${lead.slice(before.length)}</span>${fileNameHtml(name)}${rest ? html`<span>${rest}</span>` : ''}</span></span>`;
 }
 
-// The line's tip holds the whole text, the whole file name with it.
-const statusLine = (kind, iconName, text, name = '') =>
-  html`<div class="pv-status" data-kind="${kind}" data-tip="${text}">${iconName ? icon(iconName, 14) : ''}${statusText(text, name)}</div>`;
+// The line's tip holds the whole text, the whole file name with it, unless
+// it is given one that tells more.
+const statusLine = (kind, iconName, text, { name = '', first = '', tip = text } = {}) =>
+  html`<div class="pv-status" data-kind="${kind}" data-tip="${tip}">${iconName ? icon(iconName, 14) : ''}${statusText(text, name, first)}</div>`;
 
 export function messageStatus() {
   const { kind, text, name } = state.status;
-  return statusLine(kind, kind === 'ok' ? 'check' : 'alert', text, name);
+  return statusLine(kind, kind === 'ok' ? 'check' : 'alert', text, { name });
 }
 
 export function captureStatus(capture) {
@@ -65,11 +72,17 @@ export function captureStatus(capture) {
   if (notice) {
     return isSuccessNotice(notice) ? statusLine('ok', 'check', tn(notice)) : statusLine('warn', 'alert', tn(notice));
   }
-  if (capture.duplicateOf != null) return statusLine('warn', 'info', t('history.duplicate'));
   const parts = [];
   if (capture.copied) parts.push(t('preview.copied'));
   if (capture.savedName) parts.push(t('preview.savedTo', { name: capture.savedName }));
-  return parts.length ? statusLine('', 'check', parts.join(' · '), capture.savedName ?? '') : statusLine('', '', '');
+  if (capture.duplicateOf != null) {
+    // The line names the repeat; its tip still says what became of this capture.
+    const duplicate = t('history.duplicate');
+    return statusLine('warn', 'info', duplicate, { tip: [duplicate, ...parts].join(' · ') });
+  }
+  if (!parts.length) return statusLine('', '', '');
+  const first = parts.length > 1 ? `${parts[0]} · ` : '';
+  return statusLine('', 'check', parts.join(' · '), { name: capture.savedName ?? '', first });
 }
 
 export function gifStatus(gif) {

@@ -1,10 +1,12 @@
 // The settings views, the hot-key recorder and the workflow editor on the
 // fake host.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { deferred, inModule, mainFixture, mainPayload, toastText, until } from './support.mjs';
 
 const echo = ({ config }) => ({ ...mainPayload(), config });
+const SCREENS = new URL('../../../build/ui-screens/', import.meta.url);
 
 describe('settings views', () => {
   let f;
@@ -382,6 +384,47 @@ describe('workflow editor', () => {
     enabled: true,
     when: { app: '', titleContains: '', textContains: '', sources: ['region'] },
     steps: [],
+  });
+
+  it('names the engine that reads the text in the note of a step that needs it', async () => {
+    const cases = [
+      ['tesseract', 'Steps that need text use Tesseract OCR on this PC (about a second).'],
+      ['windows', 'Steps that need text use Windows OCR on this PC (about a second).'],
+      [undefined, 'Steps that need text use Windows OCR on this PC (about a second).'],
+    ];
+    const kept = stored;
+    try {
+      for (const [engine, note] of cases) {
+        stored = mainPayload();
+        if (engine === undefined) delete stored.ocrEngine;
+        else stored.ocrEngine = engine;
+        stored.config.workflows = [{ ...rule('wf-1'), steps: [{ kind: 'ocr' }] }];
+        const page = await f.open('workflows');
+        try {
+          assert.equal(await page.textContent('.wf-note'), note, String(engine));
+        } finally {
+          await page.context().close();
+        }
+      }
+      mkdirSync(SCREENS, { recursive: true });
+      for (const lang of ['en', 'de', 'ko']) {
+        for (const theme of ['light', 'dark']) {
+          stored = mainPayload({ lang, theme });
+          stored.config.workflows = [{ ...rule('wf-1'), steps: [{ kind: 'ocr' }] }];
+          const page = await f.open('workflows');
+          try {
+            const note = page.locator('.wf-note');
+            assert.match(await note.textContent(), /Tesseract OCR/, lang);
+            await note.scrollIntoViewIfNeeded();
+            await page.screenshot({ path: new URL(`workflow-note-${lang}-${theme}.png`, SCREENS).pathname });
+          } finally {
+            await page.context().close();
+          }
+        }
+      }
+    } finally {
+      stored = kept;
+    }
   });
 
   it('numbers new workflows with the first free id', async () => {

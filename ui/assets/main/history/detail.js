@@ -2,7 +2,7 @@
 // its collections and tags, and the OCR panel with its action chips.
 import { commands, errorText, historyImageUrl, html, icon, isLocaleKey, saveDialog, t, toast } from '../../shared.js';
 import { ocrToMarkdown } from '../../ocrmd.js';
-import { buttonHtml, formatBytes } from '../markup.js';
+import { buttonHtml, formatBytes, ocrEngineName } from '../markup.js';
 import { historyState, isShown, reloadHistory } from './list.js';
 import { saveOptions, saveAsName } from './names.js';
 import { appDisplayName, captureLabel, findCollection, findItem } from './state.js';
@@ -118,9 +118,6 @@ const CHIP_KINDS = {
   qr: ['qr', 'ocr.kind.qr'],
 };
 
-// The engine the native side reads text with, by the name it goes by.
-const ENGINE_NAMES = { windows: 'Windows OCR', tesseract: 'Tesseract OCR' };
-
 function ocrBodyHtml(ocr, id, engine) {
   if (ocr?.busy)
     return html`<div class="h-text-state"><span class="spinner" aria-hidden="true"></span>${t('ocr.working')}</div>`;
@@ -130,7 +127,7 @@ function ocrBodyHtml(ocr, id, engine) {
   }
   if (!ocr?.result) {
     return html`${buttonHtml(t('ocr.extract'), 'h-ocr', { icon: 'scanText', data: { id } })}
-      ${Object.hasOwn(ENGINE_NAMES, engine) ? html`<p class="h-text-note">${t('ocr.localNote', { engine: ENGINE_NAMES[engine] })}</p>` : ''}`;
+      ${ocrEngineName(engine) ? html`<p class="h-text-note">${t('ocr.localNote', { engine: ocrEngineName(engine) })}</p>` : ''}`;
   }
   const text = String(ocr.result.text ?? '');
   if (text === '') return html`<div class="h-text-state">${t('ocr.empty')}</div>`;

@@ -77,7 +77,8 @@ function toolbarHtml(state) {
   ];
   return html`<div class="h-toolbar">
     <label class="h-search">${icon('search', 16)}<input type="search" class="input" data-action="h-search"
-      value="${state.text}" placeholder="${t('history.search')}" aria-label="${t('history.search')}" spellcheck="false" /></label>
+      value="${state.text}" placeholder="${t('history.search')}" aria-label="${t('history.search')}" spellcheck="false" />
+      <span class="h-search-fit" aria-hidden="true">${t('history.search')}</span></label>
     ${segmentedHtml('h-filter', filters, state.favoritesOnly ? 'fav' : 'all', t('history.favorites'))}
     ${selectHtml('h-collection', collections, state.collection ?? '', t('collections.title'), 'h-select-box')}
     ${buttonHtml('', 'h-col-new', { variant: 'ghost icon', icon: 'folderPlus', title: t('collections.newTitle') })}
