@@ -62,6 +62,9 @@ struct PageHostOptions {
     // Which commands run on the main thread; the others go to the task pool.
     std::function<bool(std::string_view name)> runs_on_main;
     ShellHandler handle_shell;
+    // Which shell operations run on the main thread (all, when unset); the
+    // others go to the task pool.
+    std::function<bool(std::string_view operation)> shell_runs_on_main;
     ImageHandler serve_image;
 
     std::span<const PageAsset> assets;

@@ -222,8 +222,9 @@ CommandAnswer PageHost::State::shell(CommandCall call) {
     if (!contains(kGrantedLabels, call.label) || !contains(kShellOperations, call.name))
         return denied;
     if (!options.handle_shell) return "shell operation " + call.name + " is not available";
+    const bool main = !options.shell_runs_on_main || options.shell_runs_on_main(call.name);
     ShellCall shell_call{call.name, call.label, std::move(call.args)};
-    return run_on(true, [this, shell_call = std::move(shell_call)] {
+    return run_on(main, [this, shell_call = std::move(shell_call)] {
         return options.handle_shell(shell_call);
     });
 }

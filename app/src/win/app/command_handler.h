@@ -22,5 +22,8 @@ HostCallbacks make_host_callbacks(const AppHandle& app);
 // The pages' own shell operations: the native dialogs and closing their
 // window.
 mirvane_lib::shell::host::ShellHandler make_shell_handler(const AppHandle& app);
+// The dialogs wait for the user on the task pool; the main thread, which
+// the dialog's frame lives on, must keep pumping meanwhile.
+bool shell_operation_runs_on_main(std::string_view operation);
 
 }  // namespace mirvane_lib::win::app

@@ -161,6 +161,7 @@ int run() {
     options.runs_on_main = std::move(callbacks.runs_on_main);
     options.serve_image = std::move(callbacks.serve_image);
     options.handle_shell = make_shell_handler(app);
+    options.shell_runs_on_main = shell_operation_runs_on_main;
     options.assets = context.pages;
     options.script_digests = context.script_digests;
     if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;

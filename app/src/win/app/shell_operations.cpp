@@ -1,4 +1,7 @@
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/src/shell/drag_regions.h"
 #include "app/src/win/app/command_handler.h"
@@ -14,13 +17,6 @@ using mirvane_lib::shell::host::ShellCall;
 std::string text_arg(const mv_core::json::Tree& args, const char* key) {
     const auto found = args.find(key);
     return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-// The calling window's frame, so that the dialog is modal to it; 0 when it
-// has none.
-std::uintptr_t owner_of(App& app, const std::string& label) {
-    auto handle = app.shell().native_handle(label);
-    return handle ? *handle : 0;
 }
 
 std::vector<mirvane_lib::shell::FileFilter> filters_of(const mv_core::json::Tree& args) {
@@ -49,12 +45,27 @@ CommandAnswer answer_of(mv_core::Result<std::optional<T>> picked) {
     return mv_core::json::OrderedTree(**picked);
 }
 
-CommandAnswer run_operation(App& app, const ShellCall& call) {
-    const std::uintptr_t owner = owner_of(app, call.label);
+// Runs a dialog modal to the caller's frame, on the dialog thread.
+template <typename T>
+mv_core::Result<T> in_dialog(App& app, const std::string& label,
+                             const std::function<mv_core::Result<T>(std::uintptr_t)>& dialog) {
+    std::optional<mv_core::Result<T>> answer;
+    auto ran = app.shell().run_dialog(label, [&](std::uintptr_t owner) { answer = dialog(owner); });
+    if (!ran) return std::move(ran).error();
+    if (!answer) return mv_core::Error::other("dialog failed");
+    return std::move(*answer);
+}
+
+CommandAnswer run_dialog(App& app, const ShellCall& call) {
+    using Picked = std::optional<std::string>;
+    auto& grants = app.shell().grants();
     if (call.operation == "dialog.confirm") {
         std::string title = text_arg(call.args, "title");
         if (title.empty()) title = app.shell().identity().name;
-        auto yes = win::shell::confirm(text_arg(call.args, "message"), title, owner);
+        const std::string message = text_arg(call.args, "message");
+        auto yes = in_dialog<bool>(app, call.label, [&](std::uintptr_t owner) {
+            return win::shell::confirm(message, title, owner);
+        });
         if (!yes) return CommandAnswer(yes.error().display());
         return mv_core::json::OrderedTree(*yes);
     }
@@ -62,15 +73,20 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
         // The pages only ever pick folders.
         if (!call.args.value("directory", false))
             return CommandAnswer(std::string("only folders can be picked"));
-        return answer_of(
-            win::shell::pick_folder(app.shell().grants(), {text_arg(call.args, "title")}, owner));
+        const mirvane_lib::shell::FolderDialogOptions options{text_arg(call.args, "title")};
+        return answer_of(in_dialog<Picked>(app, call.label, [&](std::uintptr_t owner) {
+            return win::shell::pick_folder(grants, options, owner);
+        }));
     }
-    if (call.operation == "dialog.save") {
-        mirvane_lib::shell::SaveDialogOptions options{text_arg(call.args, "title"),
-                                                      text_arg(call.args, "defaultPath"),
-                                                      filters_of(call.args)};
-        return answer_of(win::shell::save_file(app.shell().grants(), options, owner));
-    }
+    const mirvane_lib::shell::SaveDialogOptions options{
+        text_arg(call.args, "title"), text_arg(call.args, "defaultPath"), filters_of(call.args)};
+    return answer_of(in_dialog<Picked>(app, call.label, [&](std::uintptr_t owner) {
+        return win::shell::save_file(grants, options, owner);
+    }));
+}
+
+CommandAnswer run_operation(App& app, const ShellCall& call) {
+    if (!shell_operation_runs_on_main(call.operation)) return run_dialog(app, call);
     if (call.operation == "window.destroy") {
         auto destroyed = app.shell().destroy(call.label);
         if (!destroyed) return CommandAnswer(destroyed.error().display());
@@ -92,6 +108,11 @@ CommandAnswer run_operation(App& app, const ShellCall& call) {
 }
 
 }  // namespace
+
+bool shell_operation_runs_on_main(std::string_view operation) {
+    return operation != "dialog.confirm" && operation != "dialog.open" &&
+           operation != "dialog.save";
+}
 
 mirvane_lib::shell::host::ShellHandler make_shell_handler(const AppHandle& app) {
     return [weak = std::weak_ptr<App>(app)](const ShellCall& call) -> CommandAnswer {

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "app/src/shell/early_log.h"
+#include "app/src/win/shell/dialog_thread.h"
 #include "app/src/win/shell/frames.h"
 #include "app/src/win/shell/single_instance.h"
 #include "app/src/win/shell/tray.h"
@@ -141,6 +142,12 @@ Result<int> Application::run(std::function<Status<>()> setup) {
     tasks_.connect([wake] { return PostMessageW(wake, kWakeMessage, 0, 0) != 0; });
     frames_->start();
     trays_->start();
+    if (auto dialogs = DialogThread::start()) {
+        dialogs_ = std::move(*dialogs);
+    } else {
+        sh::early_log(mv_core::log::Level::Error, kTarget,
+                      "shell: no dialog thread: " + dialogs.error().display());
+    }
 
     if (setup) {
         Status<> done = setup();
@@ -166,6 +173,7 @@ Result<int> Application::run(std::function<Status<>()> setup) {
 void Application::end_loop() {
     tasks_.close();
     tasks_.take().clear();  // answers every waiting caller with an error
+    close_dialogs();
     HWND wake = static_cast<HWND>(std::exchange(wake_window_, nullptr));
     trays_->stop();
     frames_->stop();
@@ -175,6 +183,57 @@ void Application::end_loop() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+}
+
+void Application::close_dialogs() noexcept {
+    if (!dialogs_) return;
+    // The dialog still sends messages to its frame on the way out: pump
+    // until it has gone, then end its thread.
+    dialogs_->cancel();
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (dialogs_->busy() && GetTickCount64() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    dialogs_->stop();
+}
+
+Status<> Application::run_dialog(const std::string& label,
+                                 const std::function<void(std::uintptr_t)>& dialog) {
+    if (on_main_thread()) return Error::other("a dialog cannot wait on the main thread");
+    if (!dialogs_) return Error::other("dialogs are not available");
+    return dialogs_->run([this, &label, &dialog] {
+        dialog(hold_owner(label));
+        release_owner(label);  // queued after the hold, even one that timed out
+    });
+}
+
+std::uintptr_t Application::hold_owner(const std::string& label) {
+    auto owner = call_on_main<std::uintptr_t>([this, label]() -> Result<std::uintptr_t> {
+        Frame* frame = frames_->find(label);
+        if (!frame) return std::uintptr_t{0};
+        EnableWindow(frame->hwnd(), FALSE);
+        return reinterpret_cast<std::uintptr_t>(frame->hwnd());
+    });
+    return owner ? *owner : 0;
+}
+
+void Application::release_owner(const std::string& label) {
+    (void)call_on_main<bool>([this, label]() -> Result<bool> {
+        Frame* frame = frames_->find(label);
+        if (!frame) return false;
+        EnableWindow(frame->hwnd(), TRUE);
+        // The system found the frame disabled when the dialog went and gave
+        // the activation to another window. The dialog ends only by the
+        // user's answer in it (or with the run), so the user is here: the
+        // frame takes the keyboard back.
+        SetForegroundWindow(frame->hwnd());
+        return true;
+    });
 }
 
 void Application::request_exit(std::optional<int> code) {

@@ -28,6 +28,7 @@ using mirvane_lib::shell::FrameEvent;
 // Whether an exit request goes through.
 enum class ExitDecision : std::uint8_t { Allow, Prevent };
 
+class DialogThread;
 class Frames;
 class TrayIcons;
 struct WakeAccess;
@@ -73,6 +74,14 @@ public:
     mv_core::Result<T> call_on_main(std::function<mv_core::Result<T>()> fn,
                                     std::chrono::milliseconds limit = kMainThreadWait);
     bool on_main_thread() const noexcept;
+
+    // Runs `dialog` on the dialog thread, modal to the label's frame (no
+    // owner for a label without one): the frame is disabled while it is
+    // open, then enabled and given the keyboard back. Waits for the dialog.
+    // Refused on the main thread, which must keep pumping for the dialog,
+    // and while another dialog is open.
+    mv_core::Status<> run_dialog(const std::string& label,
+                                 const std::function<void(std::uintptr_t owner)>& dialog);
 
     // Paths the dialogs handed out.
     mirvane_lib::shell::PathGrants& grants() noexcept { return grants_; }
@@ -129,6 +138,11 @@ private:
     void end_loop();
     // The viewer's pictures, cursors and clipboard texts (from any thread).
     void take_page_surfaces();
+    // The label's frame disabled for a dialog: its handle, or 0.
+    std::uintptr_t hold_owner(const std::string& label);
+    void release_owner(const std::string& label);
+    // Closes an open dialog while the loop still answers its frames.
+    void close_dialogs() noexcept;
     // `fn` on the main thread, answering its Status.
     mv_core::Status<> on_main(std::function<mv_core::Status<>()> fn);
 
@@ -147,6 +161,7 @@ private:
     std::optional<int> exit_code_;
 
     mirvane_lib::shell::LatestFrames page_frames_;  // pictures on their way to the frames
+    std::unique_ptr<DialogThread> dialogs_;         // set by run() before setup
     std::unique_ptr<Frames> frames_;
     std::unique_ptr<TrayIcons> trays_;
     std::unique_ptr<InstanceListener> instance_;

@@ -173,6 +173,39 @@ TEST_F(PageHostTest, ShellOperationsFollowTheGrants) {
     EXPECT_TRUE(host_->has_window("pins"));
 }
 
+TEST_F(PageHostTest, ShellOperationsOffTheMainThreadAreAnsweredWhileItIsBusy) {
+    // The main thread is stuck: what is posted to it never runs.
+    std::mutex mutex;
+    std::vector<std::function<void()>> stuck;
+    PageHostOptions options;
+    options.post_to_main = [&](std::function<void()> task) {
+        std::lock_guard lock(mutex);
+        stuck.push_back(std::move(task));
+        return true;
+    };
+    options.shell_runs_on_main = [](std::string_view operation) {
+        return operation != "dialog.save";
+    };
+    options.handle_shell = [](const ShellCall& call) -> CommandAnswer {
+        return OrderedJson(call.operation);
+    };
+    start(std::move(options));
+    client_->set_read_timeout(2, 0);
+    auto shell = [&](const std::string& operation) {
+        return client_->Post(("/shell/main/" + operation).c_str(),
+                             {{"Origin", host_->origin()}, {"Cookie", cookies_}}, "{}",
+                             "application/json");
+    };
+    EXPECT_EQ(answer_of(shell("dialog.save"))["value"], "dialog.save");
+    // One that goes to the main thread waits for it.
+    EXPECT_FALSE(shell("dialog.open"));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(stuck.size(), 1u);
+    }
+    host_.reset();  // before the stuck task goes
+}
+
 TEST_F(PageHostTest, ImageAnswersCarryTheirHeadersAndTheCorsPairOnlyForThePageOrigin) {
     PageHostOptions options;
     options.serve_image = [](std::string_view path) {

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <atomic>
 #include <thread>
 
+#include "app/src/page_windows/window_options.h"
+#include "app/src/win/shell/application.h"
+#include "app/src/win/shell/dialog_thread.h"
+#include "app/tests/shell/recording_shell.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 #include "test-support/src/win/input_helper.h"
@@ -196,6 +201,134 @@ TEST(FolderDialog, WorksFromAThreadOfTheMultithreadedApartment) {
     EXPECT_TRUE(by_keys);
     ASSERT_TRUE(answer && *answer) << (answer ? answer->error().display() : "no answer");
     EXPECT_FALSE(**answer);  // cancelled
+}
+
+// The program's way: a page's call, on a thread of the page host, asks for
+// a dialog owned by a frame of the main thread, which the text engine has
+// put in the multithreaded apartment.
+class ProgramDialogs : public ::testing::Test {
+protected:
+    static sh::ShellIdentity identity() {
+        sh::ShellIdentity identity;
+        identity.identifier = "mirvane-dialog-test-" + std::to_string(GetCurrentProcessId());
+        return identity;
+    }
+
+    // Runs the shell with a main frame; `drive` runs on a thread of its own
+    // with the frame's handle, and the shell ends after it.
+    void run_with_frame(const std::function<void(HWND frame)>& drive) {
+        std::thread controller;
+        auto result = app_.run([&]() -> mv_core::Status<> {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            auto shown = app_.show_or_create(
+                mirvane_lib::page_windows::main_window_options(mv_core::config::Config::defaults(),
+                                                               std::string("general"), {}),
+                nullptr);
+            if (!shown) return shown.error();
+            // The main thread itself may not wait for a dialog.
+            bool ran = false;
+            auto refused = app_.run_dialog("main", [&](std::uintptr_t) { ran = true; });
+            EXPECT_FALSE(refused);
+            EXPECT_FALSE(ran);
+            auto handle = app_.native_handle("main");
+            if (!handle) return handle.error();
+            const HWND frame = reinterpret_cast<HWND>(*handle);
+            controller = std::thread([&, frame] {
+                drive(frame);
+                app_.request_exit(0);
+            });
+            return {};
+        });
+        controller.join();
+        ASSERT_TRUE(result) << result.error().display();
+    }
+
+    mirvane_lib::shell::test::RecordingView view_;
+    Application app_{identity(), view_};
+};
+
+TEST_F(ProgramDialogs, RunBesideAPumpingMainThreadWithTheirFrameDisabled) {
+    struct Answer {
+        bool yes = false;
+        bool picked = false;
+    };
+    const struct {
+        const wchar_t* title;
+        int button;
+        bool folder;
+        Answer expected;
+    } cases[] = {
+        {L"Go on?", IDYES, false, {true, false}},
+        {L"Go on?", IDNO, false, {false, false}},
+        {L"Pick a folder", IDCANCEL, true, {false, false}},
+    };
+    run_with_frame([&](HWND frame) {
+        ASSERT_TRUE(frame);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(mv_core::win::to_utf8(c.title) + " " + std::to_string(c.button));
+            Answer answer;
+            HWND owner_seen = nullptr;
+            mv_core::Status<> ran;
+            std::thread asker([&] {
+                ran = app_.run_dialog("main", [&](std::uintptr_t owner) {
+                    owner_seen = reinterpret_cast<HWND>(owner);
+                    const std::string title = mv_core::win::to_utf8(c.title);
+                    if (c.folder) {
+                        sh::PathGrants grants;
+                        auto picked = pick_folder(grants, {title}, owner);
+                        answer.picked = picked && *picked;
+                    } else {
+                        auto yes = confirm("Go on with it?", title, owner);
+                        answer.yes = yes && *yes;
+                    }
+                });
+            });
+            const bool shown = wait_for_window(c.title);
+            EXPECT_TRUE(shown);
+            const HWND dialog = FindWindowW(nullptr, c.title);
+            EXPECT_FALSE(IsWindowEnabled(frame));
+            EXPECT_EQ(GetWindow(dialog, GW_OWNER), frame);
+            // The main thread goes on with its work meanwhile.
+            auto main = app_.call_on_main<int>([]() -> mv_core::Result<int> { return 5; },
+                                               std::chrono::milliseconds(3000));
+            EXPECT_TRUE(main && *main == 5);
+            // A second dialog is refused at once, not stacked.
+            bool second_ran = false;
+            auto second = app_.run_dialog("main", [&](std::uintptr_t) { second_ran = true; });
+            ASSERT_FALSE(second);
+            EXPECT_EQ(second.error().text(), kDialogOpenText);
+            EXPECT_FALSE(second_ran);
+
+            if (shown) click_button(c.title, c.button);
+            EXPECT_TRUE(keys_closed(c.title));
+            asker.join();
+            EXPECT_TRUE(ran) << ran.error().display();
+            EXPECT_EQ(owner_seen, frame);
+            EXPECT_EQ(answer.yes, c.expected.yes);
+            EXPECT_EQ(answer.picked, c.expected.picked);
+            EXPECT_TRUE(IsWindowEnabled(frame));
+            EXPECT_EQ(GetForegroundWindow(), frame);  // it has the keyboard back
+        }
+    });
+}
+
+TEST_F(ProgramDialogs, AnOpenDialogIsCancelledWhenTheProgramEnds) {
+    std::optional<mv_core::Result<std::optional<std::string>>> picked;
+    std::thread asker;
+    run_with_frame([&](HWND) {
+        asker = std::thread([&] {
+            (void)app_.run_dialog("main", [&](std::uintptr_t owner) {
+                sh::PathGrants grants;
+                picked = pick_folder(grants, {"Left open"}, owner);
+            });
+        });
+        EXPECT_TRUE(wait_for_window(L"Left open"));
+    });
+    // The run has ended: the dialog was answered as cancelled.
+    asker.join();
+    EXPECT_FALSE(FindWindowW(nullptr, L"Left open"));
+    ASSERT_TRUE(picked && *picked) << (picked ? picked->error().display() : "never ran");
+    EXPECT_FALSE(**picked);
 }
 
 }  // namespace
