@@ -13,6 +13,7 @@
 #include "mv-core/src/image/png/essential_chunks.h"
 #include "mv-core/src/image/png/image_stream.h"
 #include "mv-core/src/image/png/unfilter.h"
+#include "mv-core/src/image/png/unfilter_to_image.h"
 
 namespace mv_core::image::png {
 namespace {
@@ -105,6 +106,34 @@ std::optional<Layout> plain_layout(std::span<const std::uint8_t> png) {
 // The general decoder's words for the same faults.
 Error codec_error(int code) { return Error::decode(spng_strerror(code)); }
 
+// Restores red-green-blue scanlines at `lines`, two at a time, straight
+// into the Image layout at `image`, each row's prior read from the image
+// row above. Image row y ends before scanline y + 1 begins, so each row
+// only ever lies over its own scanline, which it may. False at a filter
+// type above 4.
+[[nodiscard]] bool restore_rgb_rows(const std::uint8_t* lines, const Header& header,
+                                    std::uint8_t* image) {
+    const auto [width, height, pixel_bytes] = header;
+    const std::size_t line_bytes = std::size_t{width} * 3 + 1;
+    const std::size_t image_row = std::size_t{width} * kBytesPerPixel;
+    const std::vector<std::uint8_t> zero_row(image_row);
+    const std::uint8_t* prior = zero_row.data();
+    for (std::uint32_t y = 0; y < height;) {
+        const std::uint8_t* first = lines + std::size_t{y} * line_bytes;
+        std::uint8_t* out = image + std::size_t{y} * image_row;
+        const bool pair = y + 1 < height;
+        if (pair ? !unfilter_pair_to_image(first[0], first + 1, first[line_bytes],
+                                           first + line_bytes + 1, prior, out, out + image_row,
+                                           width)
+                 : !unfilter_to_image(first[0], first + 1, prior, out, width)) {
+            return false;
+        }
+        y += pair ? 2 : 1;
+        prior = image + std::size_t{y - 1} * image_row;
+    }
+    return true;
+}
+
 // Restores the scanlines at `lines`, two at a time, and writes each row in
 // the Image layout to `image` once no scanline still to be read lies
 // under it. False at a filter type above 4.
@@ -170,7 +199,10 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
     }
     if (auto fault = inflate_image_stream(stream, lines, scanlines)) return *fault;
 
-    if (!restore_rows(lines, layout->header, base)) return codec_error(SPNG_EFILTER);
+    const bool restored = pixel_bytes == 3 && unfilter_to_image_supported()
+                              ? restore_rgb_rows(lines, layout->header, base)
+                              : restore_rows(lines, layout->header, base);
+    if (!restored) return codec_error(SPNG_EFILTER);
     frame.resize(frame_bytes);
     return Image::from_raw(width, height, std::move(frame));
 }
