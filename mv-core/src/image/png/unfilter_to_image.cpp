@@ -291,8 +291,14 @@ bool unfilter_to_image(std::uint8_t filter, const std::uint8_t* raw, const std::
         }
     }
 #endif
-    // In place, the bytewise path would overwrite filtered bytes it has not
-    // read: it works on a copy.
+    return unfilter_to_image_bytewise(filter, raw, prior, out, width);
+}
+
+bool unfilter_to_image_bytewise(std::uint8_t filter, const std::uint8_t* raw,
+                                const std::uint8_t* prior, std::uint8_t* out, std::size_t width) {
+    if (filter > kPaeth) return false;
+    // In place, writing four bytes a pixel would overtake filtered bytes
+    // not yet read: the row is read from a copy.
     const std::size_t length = 3 * width;
     std::uint8_t small[3 * 256];
     std::unique_ptr<std::uint8_t[]> large;

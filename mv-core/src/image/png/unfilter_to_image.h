@@ -20,6 +20,10 @@ bool unfilter_to_image_supported() noexcept;
 bool unfilter_to_image(std::uint8_t filter, const std::uint8_t* raw, const std::uint8_t* prior,
                        std::uint8_t* out, std::size_t width);
 
+// The same one byte at a time, as processors without SSE4.1 run it.
+bool unfilter_to_image_bytewise(std::uint8_t filter, const std::uint8_t* raw,
+                                const std::uint8_t* prior, std::uint8_t* out, std::size_t width);
+
 // Two consecutive rows, as unfilter_to_image on the first and then on the
 // second (with the first's output as its prior) would, with the same
 // allowance for each output over its own input. Two Average or two Paeth

@@ -161,6 +161,10 @@ TEST(Unfilter, RowsIntoTheImageLayoutMatchTheBytewiseOnes) {
                 ASSERT_TRUE(png::unfilter_to_image(first, raw_first.data(), prior.data(),
                                                    single.data(), width));
                 EXPECT_EQ(single, out_first);
+                Bytes bytewise(width * 4);
+                ASSERT_TRUE(png::unfilter_to_image_bytewise(first, raw_first.data(), prior.data(),
+                                                            bytewise.data(), width));
+                EXPECT_EQ(bytewise, out_first);
             }
         }
         const Bytes raw = random_bytes(rng, length + 1);
