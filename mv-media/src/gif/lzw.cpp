@@ -12,6 +12,9 @@ constexpr std::uint32_t kSlotBits = 14;
 constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr std::uint32_t kCodeMask = 0xFFF;
 constexpr std::size_t kSubBlockBytes = 255;
+// The index of unchanged pixels, the most common one by far where a
+// recording changes little.
+constexpr std::uint8_t kFrequent = 255;
 
 // prefix × 256 + index, 20 bits.
 std::uint32_t slot_of(std::uint32_t key) { return (key * 2654435761u) >> (32 - kSlotBits); }
@@ -57,10 +60,16 @@ std::size_t stream_bound(std::size_t count) { return (count + count / 256 + 4) *
 
 }  // namespace
 
-LzwCompressor::LzwCompressor() : slots_(std::size_t{1} << kSlotBits, 0), used_(kMaxCodes) {}
+LzwCompressor::LzwCompressor()
+    : slots_(std::size_t{1} << kSlotBits, 0), used_(kMaxCodes), frequent_(kMaxCodes, 0) {}
 
 void LzwCompressor::clear_table() noexcept {
-    for (std::size_t i = 0; i < used_count_; ++i) slots_[used_[i]] = 0;
+    for (std::size_t i = 0; i < used_count_; ++i) {
+        std::uint32_t& slot = slots_[used_[i]];
+        const std::uint32_t key = slot >> 12;
+        if ((key & 0xFF) == kFrequent) frequent_[key >> 8] = 0;
+        slot = 0;
+    }
     used_count_ = 0;
 }
 
@@ -87,9 +96,16 @@ std::size_t LzwCompressor::encode(std::span<const std::uint8_t> indices,
     }
 
     std::uint32_t* const slots = slots_.data();
+    std::uint16_t* const frequent = frequent_.data();
     std::uint32_t prefix = indices[0];
     for (std::size_t i = 1; i < indices.size(); ++i) {
         const std::uint8_t index = indices[i];
+        if (index == kFrequent) {
+            if (const std::uint16_t child = frequent[prefix]) {
+                prefix = child;
+                continue;
+            }
+        }
         const std::uint32_t key = prefix << 8 | index;
         std::uint32_t slot = slot_of(key);
         std::uint32_t entry;
@@ -101,6 +117,7 @@ std::size_t LzwCompressor::encode(std::span<const std::uint8_t> indices,
         writer.put(prefix, width);
         if (next_free < kMaxCodes) {
             slots[slot] = key << 12 | next_free;
+            if (index == kFrequent) frequent[prefix] = static_cast<std::uint16_t>(next_free);
             used_[used_count_++] = static_cast<std::uint16_t>(slot);
             if (next_free == (1u << width) && width < kMaxWidth) ++width;
             ++next_free;

@@ -39,6 +39,9 @@ private:
     std::vector<std::uint32_t> slots_;
     std::vector<std::uint16_t> used_;
     std::size_t used_count_ = 0;
+    // The child of each code for index 255 (GIF's transparent index here),
+    // 0 for none: found with one load from a small table.
+    std::vector<std::uint16_t> frequent_;
     std::unique_ptr<std::uint8_t[]> stream_;
     std::size_t stream_capacity_ = 0;
 };
