@@ -111,22 +111,17 @@ std::uint8_t nearest(const PaletteLanes& palette, const std::uint8_t* bgr) {
 #endif
 }
 
-// Adds the cells of a row's pixels to the histogram. A run of one cell is
-// counted in a register: adding to the same counter pixel after pixel would
-// wait on the store before each time.
-void count_cells(const std::uint8_t* row, std::uint32_t width, std::uint32_t* histogram) {
-    std::uint32_t cell = cell_key(row);
-    std::uint32_t run = 0;
-    for (std::uint32_t x = 0; x < width; ++x, row += 4) {
-        const std::uint32_t key = cell_key(row);
-        if (key != cell) {
-            histogram[cell] += run;
-            cell = key;
-            run = 0;
-        }
-        ++run;
+// Adds the cells of a row's pixels to two histograms, even pixels to one
+// and odd ones to the other: neighbours often share a cell, and adding to
+// one counter pixel after pixel would wait on the store each time.
+void count_cells(const std::uint8_t* row, std::uint32_t width, std::uint32_t* even,
+                 std::uint32_t* odd) {
+    std::uint32_t x = 0;
+    for (; x + 2 <= width; x += 2, row += 8) {
+        ++even[cell_key(row)];
+        ++odd[cell_key(row + 4)];
     }
-    histogram[cell] += run;
+    if (x < width) ++even[cell_key(row)];
 }
 
 }  // namespace
@@ -212,12 +207,14 @@ bool GifEncoder::add_frame(std::span<const std::uint8_t> pixels, std::uint32_t d
         return true;
     }
 
-    std::vector<std::uint32_t> histogram(kCellCount, 0);
+    std::vector<std::uint32_t> histogram(2 * kCellCount, 0);
     const std::size_t stride = std::size_t{width_} * 4;
     for (std::uint32_t y = rect->top; y < rect->top + rect->height; ++y) {
         count_cells(pixels.data() + y * stride + std::size_t{rect->left} * 4, rect->width,
-                    histogram.data());
+                    histogram.data(), histogram.data() + kCellCount);
     }
+    for (std::uint32_t key = 0; key < kCellCount; ++key)
+        histogram[key] += histogram[kCellCount + key];
     std::vector<PaletteEntry> palette =
         median_cut(std::span<const std::uint32_t, kCellCount>(histogram.data(), kCellCount));
     std::vector<std::uint8_t> indices = map_pixels(pixels, *rect, palette);
