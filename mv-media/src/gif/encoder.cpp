@@ -185,11 +185,21 @@ std::vector<std::uint8_t> GifEncoder::map_pixels(std::span<const std::uint8_t> p
         const std::uint8_t* old =
             previous_ ? previous_->data() + y * stride + std::size_t{rect.left} * 4 : nullptr;
         for (std::uint32_t x = 0; x < rect.width; ++x, pixel += 4, ++out) {
-            if (old && same_colour(pixel, old + std::size_t{x} * 4)) {
-                *out = kTransparent;
-                continue;
+            // A pixel is read as one little-endian word: blue in its low byte.
+            std::uint32_t colour;
+            std::memcpy(&colour, pixel, 4);
+            if (old) {
+                std::uint32_t before;
+                std::memcpy(&before, old + std::size_t{x} * 4, 4);
+                if (((colour ^ before) & 0xFFFFFF) == 0) {
+                    *out = kTransparent;
+                    continue;
+                }
             }
-            std::uint8_t& known = lookup[cell_key(pixel)];
+            // cell_key() of the word.
+            const std::uint32_t key =
+                (colour >> 3 & 0x1F) | (colour >> 6 & 0x3E0) | (colour >> 9 & 0x7C00);
+            std::uint8_t& known = lookup[key];
             if (known == kTransparent) known = nearest(lanes, pixel);
             *out = known;
         }
