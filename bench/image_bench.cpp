@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/previous_png_decode.h"
+#include "bench/previous_png_encode.h"
 #include "bench/synthetic_images.h"
 #include "mv-core/src/image/dim.h"
 #include "mv-core/src/image/png/decode.h"
@@ -126,27 +127,37 @@ Bytes libpng_decode(const Bytes& file) {
 }
 #endif
 
+// Exits unless libspng reads `file` back to the colours of `image`.
+void check_round_trip(const char* name, const Image& image, const Bytes& file);
+
 void encode_figures(const char* name, const Image& image, unsigned cores) {
-    Bytes single, multi;
-    const double t1 = best_ms([&] { single = ours(image, 1); });
-    const double c1 = last_cpu_ms;
-    const double tn = best_ms([&] { multi = ours(image, cores); });
-    const double cn = last_cpu_ms;
-    std::printf("%-11s ours, 1 thread     %8.1f ms (cpu %7.1f) %10zu bytes\n", name, t1, c1,
-                single.size());
-    std::printf("%-11s ours, %2u threads   %8.1f ms (cpu %7.1f) %10zu bytes\n", name, cores, tn, cn,
-                multi.size());
+    Bytes single, multi, single_before, multi_before;
+    // Taken turn about with the encoder as it was, so that a busy spell of
+    // the machine meets both.
+    const auto [t1, b1] =
+        best_ms_of_both([&] { single = ours(image, 1); },
+                        [&] { single_before = mv_bench::previous_png_encode(image.view(), 1); });
+    const auto [tn, bn] =
+        best_ms_of_both([&] { multi = ours(image, cores); },
+                        [&] { multi_before = mv_bench::previous_png_encode(image.view(), cores); });
+    for (const Bytes* file : {&single, &multi, &single_before})
+        check_round_trip(name, image, *file);
+    std::printf(
+        "%-11s ours, 1 thread     %8.1f ms %10zu bytes; before %8.1f ms %10zu bytes (%.2fx)\n",
+        name, t1, single.size(), b1, single_before.size(), b1 / t1);
+    std::printf(
+        "%-11s ours, %2u threads   %8.1f ms %10zu bytes; before %8.1f ms %10zu bytes (%.2fx)\n",
+        name, cores, tn, multi.size(), bn, multi_before.size(), bn / tn);
 #ifdef MV_BENCH_LIBPNG
     Bytes reference;
     const double tl = best_ms([&] { reference = libpng_encode(image); });
-    const double cl = last_cpu_ms;
-    std::printf("%-11s libpng, level 1    %8.1f ms (cpu %7.1f) %10zu bytes\n", name, tl, cl,
-                reference.size());
+    std::printf("%-11s libpng, level 1    %8.1f ms %10zu bytes\n", name, tl, reference.size());
     const double size = double(reference.size());
     std::printf(
-        "%-11s libpng / ours: 1 thread %.2fx (cpu %.2fx), %u threads %.2fx; "
-        "size / libpng's: %.3f, %.3f\n",
-        name, tl / t1, cl / c1, cores, tl / tn, single.size() / size, multi.size() / size);
+        "%-11s libpng / ours: 1 thread %.2fx (before %.2fx), %u threads %.2fx (before %.2fx); "
+        "size / libpng's: %.3f (before %.3f)\n",
+        name, tl / t1, tl / b1, cores, tl / tn, tl / bn, single.size() / size,
+        single_before.size() / size);
 #endif
 }
 
@@ -179,6 +190,17 @@ Bytes libspng_decode(const Bytes& file) {
     spng_ctx_free(ctx);
     for (std::size_t i = 0; i < size; i += 4) std::swap(frame[i], frame[i + 2]);
     return frame;
+}
+
+void check_round_trip(const char* name, const Image& image, const Bytes& file) {
+    const Bytes back = libspng_decode(file);
+    const auto pixels = image.pixels();
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        if (std::memcmp(&pixels[i], &back[i], 3) != 0 || back[i + 3] != 255) {
+            std::fprintf(stderr, "%s: libspng reads other colours back\n", name);
+            std::exit(1);
+        }
+    }
 }
 
 // One file decoded by ours, by our decoder as it was before (for the RGB

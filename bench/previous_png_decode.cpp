@@ -7,10 +7,6 @@
 
 #include "mv-core/src/image/png/unfilter.h"
 
-#if defined(__x86_64__)
-#include <smmintrin.h>
-#endif
-
 namespace mv_bench {
 namespace {
 
@@ -18,59 +14,6 @@ constexpr std::size_t kReadSlack = 16;
 
 std::uint32_t read_u32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-#if defined(__x86_64__)
-__m128i load_pixel(const std::uint8_t* p) {
-    std::int32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_cvtsi32_si128(v);
-}
-
-void store_pixel(std::uint8_t* p, __m128i pixel) {
-    const std::int32_t v = _mm_cvtsi128_si32(pixel);
-    std::memcpy(p, &v, 4);
-}
-
-// The former Paeth kernel for three-byte pixels: the predictor chosen
-// first, then raw + predictor, all on the chain from one pixel to the next.
-__attribute__((target("sse4.1"))) void paeth_row(std::uint8_t* row, const std::uint8_t* prior,
-                                                 std::size_t length) {
-    const std::uint8_t after = row[length];
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low_byte = _mm_set1_epi16(0xFF);
-    __m128i a = zero;
-    __m128i c = zero;
-    __m128i raw_bytes = load_pixel(row);
-    for (std::size_t i = 0; i < length; i += 3) {
-        const __m128i next = load_pixel(row + i + 3);
-        const __m128i b = _mm_cvtepu8_epi16(load_pixel(prior + i));
-        const __m128i raw = _mm_cvtepu8_epi16(raw_bytes);
-        const __m128i b_c = _mm_sub_epi16(b, c);
-        const __m128i a_c = _mm_sub_epi16(a, c);
-        const __m128i pa = _mm_abs_epi16(b_c);
-        const __m128i pb = _mm_abs_epi16(a_c);
-        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(b_c, a_c));
-        const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-        const __m128i b_or_c = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-        a = _mm_and_si128(_mm_add_epi16(raw, _mm_blendv_epi8(a, b_or_c, not_a)), low_byte);
-        c = b;
-        store_pixel(row + i, _mm_packus_epi16(a, a));
-        raw_bytes = next;
-    }
-    row[length] = after;
-}
-#endif
-
-bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
-              std::size_t length) {
-#if defined(__x86_64__)
-    if (filter == 4 && __builtin_cpu_supports("sse4.1")) {
-        paeth_row(row, prior, length);
-        return true;
-    }
-#endif
-    return mv_core::image::png::unfilter_row(filter, row, prior, length, 3);
 }
 
 }  // namespace
@@ -116,19 +59,30 @@ std::optional<std::vector<std::uint8_t>> previous_png_decode(std::span<const std
     libdeflate_free_decompressor(inflater);
     if (!inflated) return std::nullopt;
 
+    // Restored in place two rows at a time, each row rearranged once no
+    // scanline still to be read lies under it.
+    namespace png = mv_core::image::png;
+    const std::size_t line_bytes = row_bytes + 1;
+    const auto to_image = [&](std::uint32_t y) {
+        png::rows_to_image_layout(lines + std::size_t{y} * line_bytes + 1,
+                                  base + std::size_t{y} * width * 4, width, 3);
+    };
     const std::vector<std::uint8_t> zero_row(row_bytes + kReadSlack);
     const std::uint8_t* prior = zero_row.data();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* line = lines + std::size_t{y} * (row_bytes + 1);
-        if (!unfilter(line[0], line + 1, prior, row_bytes)) return std::nullopt;
-        if (y > 0) {
-            mv_core::image::png::rows_to_image_layout(prior, base + std::size_t{y - 1} * width * 4,
-                                                      width, 3);
+    for (std::uint32_t y = 0; y < height;) {
+        std::uint8_t* first = lines + std::size_t{y} * line_bytes;
+        const bool pair = y + 1 < height;
+        if (pair ? !png::unfilter_row_pair(first[0], first + 1, first[line_bytes],
+                                           first + line_bytes + 1, prior, row_bytes, 3)
+                 : !png::unfilter_row(first[0], first + 1, prior, row_bytes, 3)) {
+            return std::nullopt;
         }
-        prior = line + 1;
+        if (y > 0) to_image(y - 1);
+        if (pair) to_image(y);
+        y += pair ? 2 : 1;
+        prior = lines + std::size_t{y - 1} * line_bytes + 1;
     }
-    mv_core::image::png::rows_to_image_layout(prior, base + std::size_t{height - 1} * width * 4,
-                                              width, 3);
+    to_image(height - 1);
     frame.resize(frame_bytes);
     return frame;
 }

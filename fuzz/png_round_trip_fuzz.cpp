@@ -1,9 +1,11 @@
 // PNG round trips: a file that decodes, encoded and decoded again, gives the
 // same colours with an opaque fourth byte; and any image of 1 to 64 columns
 // (the narrow ones reach the filters' edges) encodes to a file that decodes
-// to its colours.
+// to its colours, read by our decoder and by libspng.
 //
 // Input: a PNG file, or else a byte of width and then the pixels.
+
+#include <spng.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +24,36 @@ namespace {
 
 constexpr std::uint64_t kMaxPixels = 1u << 20;
 
+// The file read by libspng as red, green, blue and alpha; nothing when it
+// refuses it.
+std::vector<std::uint8_t> libspng_pixels(std::span<const std::uint8_t> file) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    std::size_t size = 0;
+    std::vector<std::uint8_t> pixels;
+    if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
+        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
+        pixels.resize(size);
+        if (spng_decode_image(ctx, pixels.data(), size, SPNG_FMT_RGBA8, 0) != 0) pixels.clear();
+    }
+    spng_ctx_free(ctx);
+    return pixels;
+}
+
+void check_libspng_reads_same_colours(const image::Image& source,
+                                      std::span<const std::uint8_t> file) {
+    const auto rgba = libspng_pixels(file);
+    const auto a = source.pixels();
+    MV_FUZZ_CHECK(rgba.size() == a.size(), "libspng refuses an encoded image");
+    for (std::size_t i = 0; i < a.size(); i += image::kBytesPerPixel) {
+        const bool same = rgba[i] == a[i + 2] && rgba[i + 1] == a[i + 1] && rgba[i + 2] == a[i];
+        MV_FUZZ_CHECK(same && rgba[i + 3] == 255, "libspng reads another colour");
+    }
+}
+
 void check_encodes_to_same_colours(const image::Image& source, unsigned threads) {
     auto encoded = image::png::encode_png(source.view(), threads);
     MV_FUZZ_CHECK(encoded, "an image that does not encode");
+    check_libspng_reads_same_colours(source, *encoded);
     auto back = image::png::decode_png(*encoded, kMaxPixels);
     MV_FUZZ_CHECK(back, "an encoded image that does not decode");
     MV_FUZZ_CHECK(back->width() == source.width() && back->height() == source.height(),

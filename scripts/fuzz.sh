@@ -11,7 +11,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 targets=(settings_text bridge_settings json_reader capture_mode workflows hotkey file_name
-         locale_table png_decode png_round_trip)
+         locale_table png_decode png_round_trip png_decode_paths)
 
 build() {
     local cxx cc

@@ -27,9 +27,12 @@ namespace {
 // Each band is compressed on its own (a full flush between bands), with
 // a Huffman code of its own, and keeps its rows in the cache from
 // filtering to deflating. Measured on 4K screenshots, files shrink from
-// 2 MiB bands down to 128 KiB (by 1-2%) and grow again below; a 4K
-// screen makes about 200 bands, which share out evenly over the threads.
-constexpr std::uint64_t kBandBytes = 128 * 1024;
+// 2 MiB bands down to 128 KiB (by 1-2%) and grow again below; but igzip
+// spends about a quarter of its time building each band's code there.
+// 192 KiB bands encode 3-11% faster on one thread than 128 KiB ones,
+// pages at most 0.4% larger and photos 0.5% smaller. A 4K screen makes
+// about 130 bands, which share out evenly over the threads.
+constexpr std::uint64_t kBandBytes = 192 * 1024;
 // Each buffer of a workspace is kept between calls up to this size; the
 // share of a larger image is freed after it.
 constexpr std::size_t kKeptBytes = 48 << 20;

@@ -22,8 +22,7 @@ bool essential(const std::uint8_t* type) {
     return false;
 }
 
-// Bit 5 of the first letter: lower case for chunks a decoder may skip.
-bool ancillary(const std::uint8_t* type) { return (type[0] & 0x20) != 0; }
+bool ancillary(const std::uint8_t* type) { return !is_critical(type); }
 
 std::uint64_t packed_row_bytes(std::uint64_t pixels, std::uint64_t channels,
                                std::uint8_t bit_depth) {
@@ -62,6 +61,9 @@ EssentialChunks essential_chunks(std::span<const std::uint8_t> png) {
             break;
         }
         const std::size_t whole = std::size_t{length} + 12;
+        if (!essential(type) && is_critical(type) && out.unknown_critical.empty()) {
+            out.unknown_critical.assign(reinterpret_cast<const char*>(type), 4);
+        }
         if (essential(type)) {
             if (std::memcmp(type, "IDAT", 4) == 0) {
                 out.image_data_bytes += length;
@@ -75,6 +77,22 @@ EssentialChunks essential_chunks(std::span<const std::uint8_t> png) {
     }
     out.bytes.insert(out.bytes.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
     return out;
+}
+
+bool is_critical(const std::uint8_t* type) { return (type[0] & 0x20) == 0; }
+
+Error unknown_critical_chunk(const std::string& type) {
+    std::string name;
+    for (const char c : type) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            name += c;
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            name += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        }
+    }
+    return Error::decode("unknown critical chunk " + name);
 }
 
 bool image_data_can_fill(std::uint64_t image_data_bytes, std::uint64_t scanline_bytes) {

@@ -51,9 +51,10 @@ void to_rgb_scalar(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixe
 
 detail::RowCompare compare_scalar(const std::uint8_t* row, const std::uint8_t* above,
                                   std::size_t length) {
+    if (std::memcmp(row, above, length) != 0) return {false, false};
     std::uint8_t any = 0;
     for (std::size_t i = 0; i < length; ++i) any |= row[i];
-    return {std::memcmp(row, above, length) == 0, any == 0};
+    return {true, any == 0};
 }
 
 void score_scalar(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,

@@ -79,22 +79,29 @@ void to_rgb(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels) {
 }
 
 RowCompare compare(const std::uint8_t* row, const std::uint8_t* above, std::size_t length) {
-    __m256i diff = _mm256_setzero_si256();
+    // Rows mostly differ early: stop at the first block of 128 bytes that
+    // does, and look for zeros only in a row that repeats.
     __m256i any = _mm256_setzero_si256();
     std::size_t i = 0;
-    for (; i + 32 <= length; i += 32) {
-        const __m256i x = load(row + i);
-        diff = _mm256_or_si256(diff, _mm256_xor_si256(x, load(above + i)));
-        any = _mm256_or_si256(any, x);
+    for (; i + 128 <= length; i += 128) {
+        __m256i diff = _mm256_setzero_si256();
+        for (std::size_t k = i; k < i + 128; k += 32) {
+            const __m256i x = load(row + k);
+            diff = _mm256_or_si256(diff, _mm256_xor_si256(x, load(above + k)));
+            any = _mm256_or_si256(any, x);
+        }
+        if (!_mm256_testz_si256(diff, diff)) {
+            _mm256_zeroupper();
+            return {false, false};
+        }
     }
-    bool equal = _mm256_testz_si256(diff, diff);
     bool none = _mm256_testz_si256(any, any);
+    _mm256_zeroupper();
     for (; i < length; ++i) {
-        equal = equal && row[i] == above[i];
+        if (row[i] != above[i]) return {false, false};
         none = none && row[i] == 0;
     }
-    _mm256_zeroupper();
-    return {equal, none};
+    return {true, none};
 }
 
 // The five sums, two of them per register: a block adds at most 32 × 128 /

@@ -15,7 +15,7 @@ constexpr std::size_t kKernelSlack = 32;
 
 struct RowCompare {
     bool equal = false;  // the two rows hold the same bytes
-    bool zero = false;   // the first row is all zero bytes
+    bool zero = false;   // both rows are all zero bytes (judged only when equal)
 };
 
 struct FilterKernels {

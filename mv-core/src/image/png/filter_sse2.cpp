@@ -81,22 +81,25 @@ void to_rgb(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels) {
 }
 
 RowCompare compare(const std::uint8_t* row, const std::uint8_t* above, std::size_t length) {
-    __m128i diff = _mm_setzero_si128();
-    __m128i any = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + 16 <= length; i += 16) {
-        const __m128i x = load(row + i);
-        diff = _mm_or_si128(diff, _mm_xor_si128(x, load(above + i)));
-        any = _mm_or_si128(any, x);
-    }
+    // As on the AVX2 path: out at the first block of 64 bytes that differs.
     const __m128i zero = _mm_setzero_si128();
-    bool equal = _mm_movemask_epi8(_mm_cmpeq_epi8(diff, zero)) == 0xffff;
+    __m128i any = zero;
+    std::size_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        __m128i diff = zero;
+        for (std::size_t k = i; k < i + 64; k += 16) {
+            const __m128i x = load(row + k);
+            diff = _mm_or_si128(diff, _mm_xor_si128(x, load(above + k)));
+            any = _mm_or_si128(any, x);
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, zero)) != 0xffff) return {false, false};
+    }
     bool none = _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff;
     for (; i < length; ++i) {
-        equal = equal && row[i] == above[i];
+        if (row[i] != above[i]) return {false, false};
         none = none && row[i] == 0;
     }
-    return {equal, none};
+    return {true, none};
 }
 
 struct Sums {

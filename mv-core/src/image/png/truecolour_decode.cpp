@@ -13,6 +13,7 @@
 #include "mv-core/src/image/png/essential_chunks.h"
 #include "mv-core/src/image/png/image_stream.h"
 #include "mv-core/src/image/png/unfilter.h"
+#include "mv-core/src/image/png/unfilter_to_image.h"
 
 namespace mv_core::image::png {
 namespace {
@@ -72,8 +73,10 @@ std::optional<Layout> plain_layout(std::span<const std::uint8_t> png) {
         at += std::size_t{length} + 12;
         const bool known = is(type, "IHDR") || is(type, "IDAT") || is(type, "IEND");
         if (!known) {
-            if (is(type, "PLTE") || is(type, "tRNS")) return std::nullopt;
-            continue;  // ancillary or unknown: never read
+            // Palettes, transparency and critical chunks of other names are
+            // the general decoder's to judge.
+            if (is_critical(type) || is(type, "tRNS")) return std::nullopt;
+            continue;  // ancillary: never read
         }
         if (libdeflate_crc32(0, type, 4 + std::size_t{length}) != read_u32(data.data() + length)) {
             return std::nullopt;
@@ -103,9 +106,33 @@ std::optional<Layout> plain_layout(std::span<const std::uint8_t> png) {
 // The general decoder's words for the same faults.
 Error codec_error(int code) { return Error::decode(spng_strerror(code)); }
 
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
-};
+// Restores red-green-blue scanlines at `lines`, two at a time, straight
+// into the Image layout at `image`, each row's prior read from the image
+// row above. Image row y ends before scanline y + 1 begins, so each row
+// only ever lies over its own scanline, which it may. False at a filter
+// type above 4.
+[[nodiscard]] bool restore_rgb_rows(const std::uint8_t* lines, const Header& header,
+                                    std::uint8_t* image) {
+    const auto [width, height, pixel_bytes] = header;
+    const std::size_t line_bytes = std::size_t{width} * 3 + 1;
+    const std::size_t image_row = std::size_t{width} * kBytesPerPixel;
+    const std::vector<std::uint8_t> zero_row(image_row);
+    const std::uint8_t* prior = zero_row.data();
+    for (std::uint32_t y = 0; y < height;) {
+        const std::uint8_t* first = lines + std::size_t{y} * line_bytes;
+        std::uint8_t* out = image + std::size_t{y} * image_row;
+        const bool pair = y + 1 < height;
+        if (pair ? !unfilter_pair_to_image(first[0], first + 1, first[line_bytes],
+                                           first + line_bytes + 1, prior, out, out + image_row,
+                                           width)
+                 : !unfilter_to_image(first[0], first + 1, prior, out, width)) {
+            return false;
+        }
+        y += pair ? 2 : 1;
+        prior = image + std::size_t{y - 1} * image_row;
+    }
+    return true;
+}
 
 // Restores the scanlines at `lines`, two at a time, and writes each row in
 // the Image layout to `image` once no scanline still to be read lies
@@ -164,31 +191,18 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
     std::uint8_t* const base = frame.data();
     std::uint8_t* const lines = base + (used - scanlines);
 
-    std::vector<std::uint8_t> joined;
+    std::vector<std::uint8_t> joined_data;
     std::span<const std::uint8_t> stream = layout->image_data.front();
     if (layout->image_data.size() > 1) {
-        joined.reserve(static_cast<std::size_t>(layout->image_data_bytes));
-        for (auto piece : layout->image_data) {
-            joined.insert(joined.end(), piece.begin(), piece.end());
-        }
-        stream = joined;
+        joined_data = joined(layout->image_data);
+        stream = joined_data;
     }
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
-        libdeflate_alloc_decompressor());
-    if (!inflater) return Error::decode("out of memory");
-    // Without an out-size argument anything but exactly `scanlines` bytes is
-    // a failure, and libdeflate checks the Adler-32; bytes after the stream
-    // are refused here. A refused stream is judged again by the shared rule,
-    // so that both decoders name each fault alike.
-    std::size_t stream_used = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), lines,
-                                      scanlines, &stream_used, nullptr) != LIBDEFLATE_SUCCESS ||
-        stream_used != stream.size()) {
-        auto fault = check_image_stream(layout->image_data, scanlines);
-        return fault ? *fault : stream_error();
-    }
+    if (auto fault = inflate_image_stream(stream, lines, scanlines)) return *fault;
 
-    if (!restore_rows(lines, layout->header, base)) return codec_error(SPNG_EFILTER);
+    const bool restored = pixel_bytes == 3 && unfilter_to_image_supported()
+                              ? restore_rgb_rows(lines, layout->header, base)
+                              : restore_rows(lines, layout->header, base);
+    if (!restored) return codec_error(SPNG_EFILTER);
     frame.resize(frame_bytes);
     return Image::from_raw(width, height, std::move(frame));
 }

@@ -362,7 +362,7 @@ TEST(PngFilterPaths, CompareFindsEqualAndZeroRows) {
                 {"a middle byte differs", middle, base, false, false},
                 {"zeros under zeros", zeros, zeros, true, true},
                 {"zeros but the last byte", zero_but_last, zeros, false, false},
-                {"zeros under a row", zeros, base, false, true},
+                {"zeros under a row", zeros, base, false, false},
             };
             for (const auto& c : cases) {
                 SCOPED_TRACE(path_name(path) + ", width " + std::to_string(width) + ": " + c.name);

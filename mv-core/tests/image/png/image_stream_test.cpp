@@ -1,5 +1,6 @@
 // The rule every decoded PNG's image data is held to: one zlib stream,
-// intact to its Adler-32, inflating to exactly the scanlines.
+// intact to its Adler-32, inflating to exactly the scanlines; and zlib's
+// reading of the same streams, which libspng would apply.
 #include "mv-core/src/image/png/image_stream.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,38 @@ TEST(ImageStream, JudgesEveryFaultOfTheStreamAlike) {
         {"a stream without its Adler-32", Bytes(good.begin(), good.end() - 4), short_text},
         {"no data", {}, short_text},
     };
-    for (std::size_t piece : {0, 1, 4096}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", pieces of " << piece);
-            const auto fault = check_image_stream(pieces_of(c.stream, piece), scanlines.size());
-            if (c.error.empty()) {
-                EXPECT_FALSE(fault.has_value()) << fault->text();
-            } else {
-                ASSERT_TRUE(fault.has_value());
-                EXPECT_EQ(*fault, Error::decode(c.error));
-            }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out(scanlines.size());
+        const auto fault = inflate_image_stream(c.stream, out.data(), out.size());
+        if (c.error.empty()) {
+            ASSERT_FALSE(fault.has_value()) << fault->text();
+            EXPECT_EQ(out, scanlines);
+        } else {
+            ASSERT_TRUE(fault.has_value());
+            EXPECT_EQ(*fault, Error::decode(c.error));
         }
+        // zlib reads these alike, in pieces of any size.
+        for (std::size_t piece : {0, 1, 4096}) {
+            SCOPED_TRACE(::testing::Message() << "pieces of " << piece);
+            EXPECT_EQ(zlib_reads_image_stream(pieces_of(c.stream, piece), scanlines.size()),
+                      c.error.empty());
+        }
+    }
+}
+
+TEST(ImageStream, StoredStreamsHoldTheirBytes) {
+    for (std::size_t size :
+         {std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{200'000}}) {
+        SCOPED_TRACE(size);
+        Bytes data(size);
+        for (std::size_t i = 0; i < size; ++i) data[i] = std::uint8_t(i * 31 + i / 300);
+        const Bytes stream = stored_zlib_stream(data);
+        const std::span<const std::uint8_t> pieces[] = {stream};
+        EXPECT_TRUE(zlib_reads_image_stream(pieces, size));
+        Bytes out(size);
+        ASSERT_FALSE(inflate_image_stream(stream, out.data(), size).has_value());
+        EXPECT_EQ(out, data);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/src/image/png/unfilter.h"
+#include "mv-core/src/image/png/unfilter_to_image.h"
 #include "mv-core/tests/image/png/fixture.h"
 
 namespace mv_core::image::png {
@@ -123,6 +124,53 @@ TEST(Unfilter, RowPairsMatchTwoBytewiseRows) {
     EXPECT_FALSE(png::unfilter_row_pair(4, lines.data(), 5, lines.data() + 4, prior.data(), 3, 3));
     EXPECT_FALSE(png::unfilter_row_pair(5, lines.data(), 4, lines.data() + 4, prior.data(), 3, 3));
     EXPECT_EQ(lines, before);
+}
+
+// Rows restored straight into the Image layout, one at a time and in pairs
+// (side by side where the buffers lie apart), against the bytewise restore
+// and rearrangement.
+TEST(Unfilter, RowsIntoTheImageLayoutMatchTheBytewiseOnes) {
+    std::mt19937 rng(17);
+    const auto to_image = [](const Bytes& rgb, std::size_t width) {
+        Bytes out(width * 4);
+        png::rows_to_image_layout(rgb.data(), out.data(), width, 3);
+        return out;
+    };
+    for (std::size_t width : {1, 2, 3, 5, 15, 16, 17, 31, 32, 33, 100}) {
+        const std::size_t length = width * 3;
+        for (std::uint8_t first = 0; first <= 4; ++first) {
+            for (std::uint8_t second = 0; second <= 4; ++second) {
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << width << ", filters " << int(first) << int(second));
+                const Bytes prior_rgb = random_bytes(rng, length + 4);
+                const Bytes raw_first = random_bytes(rng, length + 1);
+                const Bytes raw_second = random_bytes(rng, length + 1);
+                Bytes expected_first = raw_first, expected_second = raw_second;
+                ASSERT_TRUE(png::unfilter_row_bytewise(first, expected_first.data(),
+                                                       prior_rgb.data(), length, 3));
+                ASSERT_TRUE(png::unfilter_row_bytewise(second, expected_second.data(),
+                                                       expected_first.data(), length, 3));
+                const Bytes prior = to_image(prior_rgb, width);
+                Bytes out_first(width * 4), out_second(width * 4);
+                ASSERT_TRUE(png::unfilter_pair_to_image(
+                    first, raw_first.data(), second, raw_second.data(), prior.data(),
+                    out_first.data(), out_second.data(), width));
+                EXPECT_EQ(out_first, to_image(expected_first, width));
+                EXPECT_EQ(out_second, to_image(expected_second, width));
+                Bytes single(width * 4);
+                ASSERT_TRUE(png::unfilter_to_image(first, raw_first.data(), prior.data(),
+                                                   single.data(), width));
+                EXPECT_EQ(single, out_first);
+                Bytes bytewise(width * 4);
+                ASSERT_TRUE(png::unfilter_to_image_bytewise(first, raw_first.data(), prior.data(),
+                                                            bytewise.data(), width));
+                EXPECT_EQ(bytewise, out_first);
+            }
+        }
+        const Bytes raw = random_bytes(rng, length + 1);
+        Bytes out(width * 4);
+        EXPECT_FALSE(png::unfilter_to_image(5, raw.data(), out.data(), out.data(), width));
+    }
 }
 
 TEST(Unfilter, RefusesUnknownFilterTypesAndLeavesTheRow) {
@@ -257,6 +305,22 @@ TEST(TruecolourDecode, GivesTheExactPixelsOfRandomImages) {
             EXPECT_EQ((*quick)->height(), h);
             ASSERT_EQ(pixels_of(**quick), image_layout(s));
             ASSERT_EQ(pixels_of(**quick), libspng_frame(png));
+        }
+    }
+}
+
+// Tall images, so that rows far from the end are restored in pairs into
+// the frame they share with the scanlines, and the last ones alone.
+TEST(TruecolourDecode, RestoresPairsOfRowsInPlace) {
+    std::mt19937 rng(3);
+    for (std::uint32_t w : {1u, 2u, 7u, 16u, 64u, 301u}) {
+        for (const Bytes& filters : {Bytes{3, 3}, Bytes{4, 4}, Bytes{3, 3, 4, 4, 1, 2, 0}}) {
+            SCOPED_TRACE(::testing::Message() << w << " wide, filters " << int(filters[0]));
+            Source s{w, 41, 3, random_bytes(rng, std::size_t{w} * 41 * 3)};
+            const Bytes png = truecolour_png(s, filters, 0);
+            auto quick = png::decode_truecolour(png, kDecodeLimitPixels);
+            ASSERT_TRUE(quick.has_value() && *quick);
+            ASSERT_EQ(pixels_of(**quick), image_layout(s));
         }
     }
 }
