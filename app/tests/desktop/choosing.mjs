@@ -1,0 +1,103 @@
+// Answering the program's file and folder dialogs as a user does, on the
+// dialog helpers: the dialog asked for by a click, a path typed and Enter,
+// Escape to cancel, the overwrite question answered. The paths live in the
+// prefix's profile, where the tests read what was written.
+import assert from 'node:assert/strict';
+import os from 'node:os';
+import path from 'node:path';
+import { key, paths, screenshot, sleep, type } from './harness.mjs';
+import {
+  TITLES,
+  answerOverwrite,
+  cancelDialog,
+  dialogGone,
+  findDialog,
+  focusDialog,
+  pressEnter,
+  windowsTitled,
+} from './dialogs.mjs';
+
+// The dialogs' titles: Wine 8 names its save dialog "Save" where Windows
+// says "Save As".
+const KINDS = { save: /^Save( As)?$/, folder: TITLES.folder };
+
+/** Where the tests have the program export to (made by each test). */
+export const exportsFolder = path.join(paths.profile, 'Exports');
+
+/** The Windows form of a Linux path inside the prefix's profile. */
+export function windowsPath(linux) {
+  const relative = path.relative(paths.profile, linux);
+  if (relative.startsWith('..')) throw new Error(`${linux} is outside the profile`);
+  return `C:\\users\\${os.userInfo().username}\\${relative.split(path.sep).join('\\')}`;
+}
+
+/**
+ * Runs `action` (a click on a button that asks for a dialog) and resolves
+ * with the dialog of that kind ("save" or "folder") that opened in answer.
+ */
+export async function dialogOf(action, kind = 'save') {
+  const title = KINDS[kind];
+  assert.equal((await windowsTitled(title)).length, 0, `a ${kind} dialog stands open already`);
+  await action();
+  const box = await findDialog(title, { timeout: 30000 });
+  // Drawn and taking keys.
+  await sleep(500);
+  return new Dialog(title, box);
+}
+
+/**
+ * Types a path into the dialog's name field in place of what it holds.
+ * Wine's name field takes no Ctrl+A: the proposed name is selected from
+ * its end to its start instead.
+ */
+async function typePath(box, text) {
+  await focusDialog(box);
+  await key('alt+n');
+  await sleep(150);
+  await key('End');
+  await key('shift+Home');
+  await type(text);
+  await sleep(200);
+}
+
+class Dialog {
+  constructor(title, box) {
+    this.title = title;
+    this.box = box;
+  }
+
+  /** Answers with a path (a file or a folder); `shot` names the screenshot of the dialog. */
+  async choose(windows, shot) {
+    await typePath(this.box, windows);
+    if (shot) await screenshot(shot);
+    await pressEnter();
+    await dialogGone(this.title, { timeout: 30000 });
+  }
+
+  /**
+   * Answers with a file that exists: the overwrite question comes and is
+   * answered Yes or No. After No the dialog stays, and is then cancelled.
+   */
+  async chooseExisting(windows, answer, shot) {
+    await typePath(this.box, windows);
+    await pressEnter();
+    if (shot) {
+      await sleep(1000);
+      await screenshot(shot);
+    }
+    await answerOverwrite(answer === 'yes', { title: this.title });
+    if (answer === 'no') {
+      await sleep(300);
+      assert.equal((await windowsTitled(this.title)).length, 1, 'after No the dialog stays open');
+      await this.cancel();
+    } else {
+      await dialogGone(this.title, { timeout: 30000 });
+    }
+  }
+
+  /** Cancels with Escape. */
+  async cancel(shot) {
+    if (shot) await screenshot(shot);
+    await cancelDialog(this.title);
+  }
+}
