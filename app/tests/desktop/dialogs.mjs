@@ -2,13 +2,16 @@
 // the save dialog with its overwrite question, and the yes/no question.
 // Each dialog is a window of its own on the display, found by its title;
 // it is driven with the keyboard and the mouse only.
-import { execFile } from 'node:child_process';
-import { click, key, sleep, type, waitFor, xdo } from './harness.mjs';
+import { execFile, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { click, key, PREFIX, root, sleep, type, waitFor, xdo } from './harness.mjs';
 
 // The titles Wine gives its dialogs when the program asks for none.
 export const TITLES = {
   folder: /^Select Folder$/,
-  save: /^Save As$/,
+  save: /^Save( As)?$/,
   // The question's title is the program's name unless the page gives one.
   confirm: /^Mirvane$/,
 };
@@ -59,27 +62,106 @@ export async function windowsTitled(title) {
   return found;
 }
 
-/** Waits for the one dialog with this title (a kind of TITLES or a title); resolves with its box. */
+const titled = (wanted) => (button) => new RegExp(pattern(wanted)).test(button.dialog);
+const inside = (box, button) =>
+  button.x >= box.x && button.y >= box.y && button.x < box.x + box.width && button.y < box.y + box.height;
+
+/**
+ * Waits for the dialog with this title (a kind of TITLES or a title) to
+ * show its buttons; resolves with its window's box. (A page window may
+ * have the same title: the dialog is the window around the buttons.)
+ */
 export async function findDialog(title, { timeout = 20000 } = {}) {
   const wanted = TITLES[title] ?? title;
-  return waitFor(`the dialog ${pattern(wanted)}`, async () => (await windowsTitled(wanted))[0] ?? null, {
-    timeout,
-    every: 100,
-  });
+  return waitFor(
+    `the dialog ${pattern(wanted)}`,
+    async () => {
+      const buttons = (await dialogButtons()).filter(titled(wanted));
+      if (buttons.length === 0) return null;
+      const boxes = await windowsTitled(wanted);
+      return boxes.find((box) => buttons.some((button) => inside(box, button))) ?? null;
+    },
+    { timeout, every: 100 },
+  );
 }
 
 /** Waits until no dialog with this title is on the screen. */
 export async function dialogGone(title, { timeout = 15000 } = {}) {
   const wanted = TITLES[title] ?? title;
-  await waitFor(`the dialog ${pattern(wanted)} to close`, async () => (await windowsTitled(wanted)).length === 0, {
+  await waitFor(`the dialog ${pattern(wanted)} to close`, async () => !(await dialogButtons()).some(titled(wanted)), {
     timeout,
   });
+}
+
+/** How many dialogs with this title are on the screen. */
+export async function dialogCount(title) {
+  const wanted = TITLES[title] ?? title;
+  const buttons = (await dialogButtons()).filter(titled(wanted));
+  const boxes = await windowsTitled(wanted);
+  return boxes.filter((box) => buttons.some((button) => inside(box, button))).length;
 }
 
 /** Gives the dialog the keyboard as a user does: a click on its title bar. */
 export async function focusDialog(dialog) {
   await click(dialog.x + dialog.width / 2, dialog.y + 8);
   await sleep(200);
+}
+
+// The Windows helper that lists the dialogs' buttons, built with MinGW on
+// first use (and again when its source changed).
+function buttonLister() {
+  const source = path.join(root, 'app', 'tests', 'desktop', 'win', 'dialog_buttons.c');
+  const exe = path.join(os.tmpdir(), `mv-desktop-dialog_buttons-${process.getuid()}.exe`);
+  if (!fs.existsSync(exe) || fs.statSync(exe).mtimeMs < fs.statSync(source).mtimeMs) {
+    execFileSync('x86_64-w64-mingw32-gcc', ['-O2', '-o', exe, source]);
+  }
+  return exe;
+}
+
+/** The buttons of the dialogs on the screen: { dialog, text, x, y, width, height } each. */
+export async function dialogButtons() {
+  const out = await new Promise((resolve, reject) =>
+    execFile(
+      'wine',
+      [buttonLister()],
+      { env: { ...process.env, WINEPREFIX: PREFIX, WINEDEBUG: '-all' }, timeout: 30000 },
+      (error, stdout) => (error ? reject(error) : resolve(stdout)),
+    ),
+  );
+  return String(out)
+    .split(/\r?\n/)
+    .filter(Boolean)
+    .map((line) => {
+      const [dialog, text, box] = line.split('\t');
+      const [x, y, width, height] = box.split(' ').map(Number);
+      return { dialog, text: text.replace(/&/g, ''), x, y, width, height };
+    });
+}
+
+/** Clicks a button (its text without the access key's "&") of the dialog with this title. */
+export async function clickButton(title, text) {
+  const wanted = TITLES[title] ?? title;
+  const button = await waitFor(`the button ${text} of ${pattern(wanted)}`, async () =>
+    (await dialogButtons()).find((b) => new RegExp(pattern(wanted)).test(b.dialog) && b.text === text),
+  );
+  await click(button.x + button.width / 2, button.y + button.height / 2);
+}
+
+/**
+ * Presses a key in the dialog until it has gone: on a busy display a key
+ * can come before the dialog has the keyboard, and the user presses again.
+ */
+async function pressUntilGone(dialog, combo, gone, { tries = 3 } = {}) {
+  for (let attempt = 1; ; attempt += 1) {
+    await focusDialog(dialog);
+    await key(combo);
+    try {
+      await waitFor(`${combo} to close the dialog`, gone, { timeout: attempt < tries ? 4000 : 15000 });
+      return;
+    } catch (error) {
+      if (attempt >= tries) throw error;
+    }
+  }
 }
 
 /**
@@ -116,37 +198,26 @@ export async function choosePath(kind, path, { timeout = 20000 } = {}) {
 /** Cancels a dialog with Escape; resolves once it has gone. */
 export async function cancelDialog(kind, { timeout = 20000 } = {}) {
   const dialog = await findDialog(kind, { timeout });
-  await focusDialog(dialog);
-  await pressEscape();
-  await dialogGone(kind);
+  await pressUntilGone(dialog, 'Escape', async () => (await dialogCount(kind)) === 0);
 }
 
 /**
  * Answers the save dialog's question whether to replace an existing file
- * (a second dialog with the save dialog's title, above it): Yes or No by
- * its access key. Resolves once the question has gone.
+ * (a second dialog with the save dialog's title, above it) with a click on
+ * Yes or No. Resolves once the question has gone.
  */
 export async function answerOverwrite(yes, { title = TITLES.save, timeout = 20000 } = {}) {
-  const question = await waitFor(
-    'the overwrite question',
-    async () => {
-      const shown = await windowsTitled(title);
-      // The question is the smaller of the two windows of that title.
-      return shown.length >= 2 ? shown.sort((a, b) => a.width * a.height - b.width * b.height)[0] : null;
-    },
-    { timeout },
-  );
-  await focusDialog(question);
-  await key(yes ? 'alt+y' : 'alt+n');
-  await waitFor('the overwrite question to close', async () => (await windowsTitled(title)).length < 2, {
+  await waitFor('the overwrite question', async () => (await dialogCount(title)) >= 2, { timeout });
+  // Of the two windows of that title, only the question has Yes and No.
+  await clickButton(title, yes ? 'Yes' : 'No');
+  await waitFor('the overwrite question to close', async () => (await dialogCount(title)) < 2, {
     timeout: 15000,
   });
 }
 
-/** Answers a yes/no question of the program; resolves once it has gone. */
+/** Answers a yes/no question of the program with a click on its button; resolves once it has gone. */
 export async function answerQuestion(yes, { title = TITLES.confirm, timeout = 20000 } = {}) {
-  const question = await findDialog(title, { timeout });
-  await focusDialog(question);
-  await key(yes ? 'alt+y' : 'alt+n');
+  await findDialog(title, { timeout });
+  await clickButton(title, yes ? 'Yes' : 'No');
   await dialogGone(title);
 }

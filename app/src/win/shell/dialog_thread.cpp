@@ -4,6 +4,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -39,6 +40,44 @@ BOOL CALLBACK cancel_dialog(HWND hwnd, LPARAM) noexcept {
     PostMessageW(hwnd, WM_COMMAND, button, 0);
     return TRUE;
 }
+
+// Wine places a dialog at its owner's corner, so that one of a card near
+// the screen's edge hangs off it: each dialog is moved, as it activates,
+// into the work area of its monitor (on Windows it is there already).
+LRESULT CALLBACK keep_on_screen(int code, WPARAM wparam, LPARAM lparam) noexcept {
+    const HWND hwnd = reinterpret_cast<HWND>(wparam);
+    RECT rect{};
+    if (code == HCBT_ACTIVATE && is_dialog(hwnd) && GetWindowRect(hwnd, &rect)) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            const RECT& area = monitor.rcWork;
+            const LONG width = rect.right - rect.left;
+            const LONG height = rect.bottom - rect.top;
+            const LONG x = std::max(area.left, std::min(rect.left, area.right - width));
+            const LONG y = std::max(area.top, std::min(rect.top, area.bottom - height));
+            if (x != rect.left || y != rect.top) {
+                SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// The hook for the calling thread's windows, for the scope's life.
+class ScreenKeeper {
+public:
+    ScreenKeeper() noexcept
+        : hook_(SetWindowsHookExW(WH_CBT, keep_on_screen, nullptr, GetCurrentThreadId())) {}
+    ~ScreenKeeper() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    ScreenKeeper(const ScreenKeeper&) = delete;
+    ScreenKeeper& operator=(const ScreenKeeper&) = delete;
+
+private:
+    HHOOK hook_;
+};
 
 }  // namespace
 
@@ -110,6 +149,7 @@ void DialogThread::run_batch(Thread& thread) noexcept {
     std::deque<Request> batch = thread.take();
     for (Request& request : batch) {
         try {
+            const ScreenKeeper on_screen;
             request.dialog();
             mv_core::win::answer(request.done, Result<bool>(true));
         } catch (...) {
