@@ -10,16 +10,13 @@ import {
   TITLES,
   answerOverwrite,
   cancelDialog,
+  dialogCount,
   dialogGone,
   findDialog,
   focusDialog,
   pressEnter,
-  windowsTitled,
 } from './dialogs.mjs';
 
-// The dialogs' titles: Wine 8 names its save dialog "Save" where Windows
-// says "Save As".
-const KINDS = { save: /^Save( As)?$/, folder: TITLES.folder };
 
 /** Where the tests have the program export to (made by each test). */
 export const exportsFolder = path.join(paths.profile, 'Exports');
@@ -36,8 +33,8 @@ export function windowsPath(linux) {
  * with the dialog of that kind ("save" or "folder") that opened in answer.
  */
 export async function dialogOf(action, kind = 'save') {
-  const title = KINDS[kind];
-  assert.equal((await windowsTitled(title)).length, 0, `a ${kind} dialog stands open already`);
+  const title = TITLES[kind];
+  assert.equal(await dialogCount(title), 0, `a ${kind} dialog stands open already`);
   await action();
   const box = await findDialog(title, { timeout: 30000 });
   // Drawn and taking keys.
@@ -88,7 +85,7 @@ class Dialog {
     await answerOverwrite(answer === 'yes', { title: this.title });
     if (answer === 'no') {
       await sleep(300);
-      assert.equal((await windowsTitled(this.title)).length, 1, 'after No the dialog stays open');
+      assert.equal(await dialogCount(this.title), 1, 'after No the dialog stays open');
       await this.cancel();
     } else {
       await dialogGone(this.title, { timeout: 30000 });
