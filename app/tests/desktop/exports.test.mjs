@@ -1,9 +1,10 @@
 // Three real captures exported from the history view through the native
 // dialogs, to a folder, a PDF, a bug report and, gathered into a
-// collection, as Markdown and HTML galleries and a PDF; then a recorded
-// guide of four steps in each of its four formats. Every output is opened
-// with a standard tool and compared with what was captured; every dialog
-// cancelled writes nothing and leaves the program answering Print Screen.
+// collection, as Markdown and HTML galleries and a PDF, and one saved
+// elsewhere from its detail; then a recorded guide of four steps in each
+// of its four formats. Every output is opened with a standard tool and
+// compared with what was captured; every dialog cancelled writes nothing
+// and leaves the program answering Print Screen.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -288,6 +289,24 @@ test('a collection of the three exports as Markdown and HTML galleries and a PDF
   const info = pdfInfo(pdf);
   assert.equal(info.pages, 3);
   assert.equal(info.title, 'Gathered');
+
+  const written = filesIn(dir).length;
+  await app.click('main', '[data-action="h-col-export"]');
+  const cancelled = await dialogOf(() => app.click('main', '.dlg-option[data-value="pdf"]'));
+  await cancelled.cancel('export-collection-cancel');
+  await answersPrintScreen();
+  assert.equal(filesIn(dir).length, written, 'the cancelled export wrote nothing');
+});
+
+test("a capture's Save as in its detail writes its picture", { timeout: 300000 }, async () => {
+  const id = await main.locator('.h-grid .h-card').first().getAttribute('data-id');
+  await app.click('main', `.h-thumb[data-id="${id}"]`);
+  const dir = freshFolder('item');
+  const dialog = await dialogOf(() => app.click('main', '[data-action="h-save-as"]'));
+  await dialog.choose(windowsPath(path.join(dir, 'item.png')), 'export-item-dialog');
+  await toastSays(texts['common.saved']);
+  assert.deepEqual(filesIn(dir), ['item.png']);
+  matchCapture(await decodePng(fs.readFileSync(path.join(dir, 'item.png'))));
 });
 
 // ---- the step recorder -------------------------------------------------------
