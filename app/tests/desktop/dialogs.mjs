@@ -165,15 +165,17 @@ async function pressUntilGone(dialog, combo, gone, { tries = 3 } = {}) {
 }
 
 /**
- * Types a path into the dialog's name field (which has the keyboard when
- * the dialog opens): what was there is selected first, so the path
- * replaces it.
+ * Types a path into the dialog's name field: what was there (the page's
+ * default name) is cleared first, so the path replaces it.
  */
 export async function typePath(dialog, text) {
   await focusDialog(dialog);
   await key('alt+n'); // the "File name" field's access key
   await sleep(150);
-  await key('ctrl+a');
+  // Wine's name field knows no Ctrl+A: the text is selected from its end.
+  await key('End');
+  await key('shift+Home');
+  await key('BackSpace');
   await type(text);
   await sleep(200);
 }

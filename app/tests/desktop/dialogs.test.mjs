@@ -18,6 +18,7 @@ import {
   typePath,
 } from './dialogs.mjs';
 import {
+  click,
   drag,
   key,
   paths,
@@ -94,10 +95,15 @@ const dialogsOpen = (kind) => dialogCount(kind);
 test(
   'Browse… takes a typed folder, the next capture is saved there, and Escape changes nothing',
   { timeout: 300000 },
-  async () => {
+  async (t) => {
     await openRoute('output');
-    await browse();
+    await app.click('main', '#page-title');
+    const button = await app.rect('main', '[data-action="pick-folder"]');
+    const asked = Date.now();
+    await click(button.x + button.width / 2, button.y + button.height / 2);
     const dialog = await findDialog('folder');
+    // How long the dialog took to show, click to found, for the run's reader.
+    t.diagnostic(`folder dialog shown ${Date.now() - asked} ms after the click`);
     await typePath(dialog, windowsPath(CHOSEN));
     await pressEnter();
     await waitFor('the folder dialog gone', async () => (await dialogsOpen('folder')) === 0);

@@ -227,13 +227,11 @@ void Application::release_owner(const std::string& label) {
         Frame* frame = frames_->find(label);
         if (!frame) return false;
         EnableWindow(frame->hwnd(), TRUE);
-        // The system found the frame disabled when the dialog went, so the
-        // activation went elsewhere: back to the frame, unless the user
-        // has moved on to another program meanwhile.
-        const HWND front = GetForegroundWindow();
-        DWORD process = 0;
-        if (front) GetWindowThreadProcessId(front, &process);
-        if (!front || process == GetCurrentProcessId()) SetForegroundWindow(frame->hwnd());
+        // The system found the frame disabled when the dialog went and gave
+        // the activation to another window. The dialog ends only by the
+        // user's answer in it (or with the run), so the user is here: the
+        // frame takes the keyboard back.
+        SetForegroundWindow(frame->hwnd());
         return true;
     });
 }

@@ -11,9 +11,12 @@
 
 namespace mirvane_lib::win::shell {
 
-// The native dialogs. Any thread: each sets up COM for itself (a thread in
-// the multithreaded apartment gets a helper thread in a single-threaded
-// one). `owner` is a frame's native handle, or 0; the dialog is modal to it.
+// The native dialogs, run on the calling thread until the user answers.
+// Each sets up COM for itself (a thread in the multithreaded apartment gets
+// a helper thread in a single-threaded one, and waits for it). `owner` is a
+// frame's native handle, or 0; the dialog is modal to it and sends it
+// messages, so the owner's thread must keep pumping: the program opens them
+// through Application::run_dialog.
 
 // The folder the user picked, granted for writes inside it for the run;
 // none when the user cancelled.

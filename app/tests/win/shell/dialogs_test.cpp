@@ -307,6 +307,7 @@ TEST_F(ProgramDialogs, RunBesideAPumpingMainThreadWithTheirFrameDisabled) {
             EXPECT_EQ(answer.yes, c.expected.yes);
             EXPECT_EQ(answer.picked, c.expected.picked);
             EXPECT_TRUE(IsWindowEnabled(frame));
+            EXPECT_EQ(GetForegroundWindow(), frame);  // it has the keyboard back
         }
     });
 }
