@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import os from 'node:os';
 import path from 'node:path';
-import { key, paths, screenshot, sleep, type } from './harness.mjs';
+import { paths, screenshot, sleep } from './harness.mjs';
 import {
   TITLES,
   answerOverwrite,
@@ -13,10 +13,9 @@ import {
   dialogCount,
   dialogGone,
   findDialog,
-  focusDialog,
   pressEnter,
+  typePath,
 } from './dialogs.mjs';
-
 
 /** Where the tests have the program export to (made by each test). */
 export const exportsFolder = path.join(paths.profile, 'Exports');
@@ -40,21 +39,6 @@ export async function dialogOf(action, kind = 'save') {
   // Drawn and taking keys.
   await sleep(500);
   return new Dialog(title, box);
-}
-
-/**
- * Types a path into the dialog's name field in place of what it holds.
- * Wine's name field takes no Ctrl+A: the proposed name is selected from
- * its end to its start instead.
- */
-async function typePath(box, text) {
-  await focusDialog(box);
-  await key('alt+n');
-  await sleep(150);
-  await key('End');
-  await key('shift+Home');
-  await type(text);
-  await sleep(200);
 }
 
 class Dialog {
