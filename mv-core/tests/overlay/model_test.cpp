@@ -20,7 +20,7 @@ constexpr const char* kHintFixed = "{size}   Click: capture   S: next size";
 class FakeHost : public OverlayHost {
 public:
     BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
-        return {static_cast<std::int32_t>(text.size()) * 7, geometry::scale_px(dpi, 13)};
+        return {static_cast<std::int32_t>(text.size()) * char_width, geometry::scale_px(dpi, 13)};
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
     void move_cursor(Point to) override { cursor_moves.push_back(to); }
@@ -36,6 +36,7 @@ public:
     std::vector<std::string> clipboard;
     std::vector<std::uint32_t> timers;
     bool clipboard_works = true;
+    std::int32_t char_width = 7;
 };
 
 screen::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
@@ -532,7 +533,35 @@ TEST_F(OverlayModelTest, AMoveRepaintsOnlyTheOldAndTheNewParts) {
     EXPECT_EQ(host_.invalidated, expected);
     // The magnifier (grown for its frame) and the hint, old and new.
     EXPECT_EQ(host_.invalidated.size(), 4u);
-    EXPECT_EQ(host_.invalidated[0], (Rect{519, 519, 130, 170}));
+    // 172 px wide for its readout (see below).
+    EXPECT_EQ(host_.invalidated[0], (Rect{519, 519, 182, 170}));
+}
+
+TEST_F(OverlayModelTest, TheMagnifierIsWideEnoughForItsWholeReadout) {
+    // The colour line "#RRGGBB  255,255,255" (20 characters) starts 24 px in,
+    // after the swatch, and keeps 8 px to the right edge.
+    const struct {
+        const char* name;
+        std::int32_t char_width;
+        Point cursor;
+        std::int32_t box_width;
+    } cases[] = {
+        {"short texts keep the square's width", 3, {500, 500}, 120},
+        {"a wider colour line widens the box", 7, {500, 500}, 24 + 20 * 7 + 8},
+        {"at 144 dpi", 7, {2500, 500}, 36 + 20 * 7 + 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.char_width = c.char_width;
+        open().on_move(c.cursor);
+        ASSERT_TRUE(model_->layout().magnifier);
+        EXPECT_EQ(model_->layout().magnifier->box.w, c.box_width);
+        EXPECT_EQ(model_->layout().magnifier->info.w, c.box_width);
+        // Another pointer place and colour on that monitor: the same width.
+        set_pixel({c.cursor.x + 40, c.cursor.y + 30}, 255, 255, 255);
+        model_->on_move({c.cursor.x + 40, c.cursor.y + 30});
+        EXPECT_EQ(model_->layout().magnifier->box.w, c.box_width);
+    }
 }
 
 TEST_F(OverlayModelTest, LayoutUsesTheDpiAndMonitorUnderTheCursor) {
