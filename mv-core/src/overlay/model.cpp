@@ -127,6 +127,7 @@ void OverlayModel::on_right_press() {
         pending_.reset();
         dragging_ = false;
         pressed_ = false;
+        action_ = AfterCapture::None;  // picked for the region just dropped
         return relayout();
     }
     cancel();
@@ -155,19 +156,17 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
         case hotkey::kVkEscape:
             if (!pending_) return cancel();
             pending_.reset();
+            action_ = AfterCapture::None;
             return relayout();
         case hotkey::kVkEnter:
         case hotkey::kVkSpace:
             return confirm();
         case 'P':
-            action_ = AfterCapture::Pin;
-            return confirm();
+            return act(AfterCapture::Pin);
         case 'E':
-            action_ = AfterCapture::Edit;
-            return confirm();
+            return act(AfterCapture::Edit);
         case 'T':
-            action_ = AfterCapture::Text;
-            return confirm();
+            return act(AfterCapture::Text);
         case 'A':
             return choose(OverlayChoice::all_monitors());
         case 'F':
@@ -202,6 +201,14 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
         default:
             return;  // F4 of Alt+F4 included: the overlay stays open
     }
+}
+
+// During a drag the region is not there yet: the release takes it with the
+// action, instead of a confirm that would take the monitor under the pointer.
+void OverlayModel::act(AfterCapture action) {
+    action_ = action;
+    if (dragging_ && pressed_) return;
+    confirm();
 }
 
 void OverlayModel::confirm() {

@@ -76,6 +76,7 @@ public:
 
 private:
     void choose(OverlayChoice choice);
+    void act(AfterCapture action);
     void confirm();
     void copy_colour();
     void next_fixed_size();

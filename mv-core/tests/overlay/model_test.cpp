@@ -423,6 +423,49 @@ TEST_F(OverlayModelTest, PEAndTConfirmThePresetInFixedMode) {
     EXPECT_EQ(model_->action(), AfterCapture::Pin);
 }
 
+// P, E or T pressed while dragging pick what the dragged region becomes;
+// letting go captures it, as the drag alone would.
+TEST_F(OverlayModelTest, ActionKeysDuringADragApplyToTheDraggedRegion) {
+    const struct {
+        std::uint32_t key;
+        AfterCapture action;
+    } cases[] = {{'P', AfterCapture::Pin}, {'E', AfterCapture::Edit}, {'T', AfterCapture::Text}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        for (const bool confirm_region : {false, true}) {
+            SCOPED_TRACE(confirm_region ? "with the confirm step" : "without the confirm step");
+            input_.settings.confirm_region = confirm_region;
+            open();
+            model_->on_press({100, 100});
+            model_->on_move({300, 250});
+            model_->handle_key(c.key, {});
+            EXPECT_TRUE(model_->running()) << "the key alone chose";
+            EXPECT_TRUE(model_->dragging());
+            model_->on_move({400, 300});
+            model_->on_click({400, 300});
+            if (confirm_region) {
+                EXPECT_EQ(model_->pending(), (Rect{100, 100, 301, 201}));
+                model_->handle_key(hotkey::kVkEnter, {});
+            }
+            EXPECT_EQ(model_->outcome(), Choice::of_region({100, 100, 301, 201}));
+            EXPECT_EQ(model_->action(), c.action);
+        }
+    }
+    // A drag given up with the right button takes its action along.
+    input_.settings.confirm_region = false;
+    input_.candidates = {{600, 600, 200, 200}};
+    open();
+    model_->on_press({100, 100});
+    model_->on_move({300, 250});
+    model_->handle_key('P', {});
+    model_->on_right_press();
+    model_->on_move({700, 700});
+    model_->on_press({700, 700});
+    model_->on_click({700, 700});
+    EXPECT_EQ(model_->outcome(), Choice::of_window(0));
+    EXPECT_EQ(model_->action(), AfterCapture::None);
+}
+
 TEST_F(OverlayModelTest, CCopiesTheColourUnderTheCursorAndShowsItForAWhile) {
     set_pixel({300, 200}, 0xFF, 0, 0);
     set_pixel({301, 200}, 0x12, 0xAB, 0x0C);
