@@ -233,6 +233,11 @@ void OverlayModel::next_fixed_size() {
     if (count == 0 || (fixed_ && *fixed_ + 1 >= count)) {
         fixed_.reset();
     } else {
+        // The box shows where the pointer is: moves made before the
+        // overlay window was under it never came here as on_move.
+        if (!fixed_) {
+            if (const std::optional<Point> now = host_.cursor_position()) cursor_ = *now;
+        }
         fixed_ = fixed_ ? *fixed_ + 1 : 0;
     }
     pending_.reset();

@@ -24,6 +24,7 @@ public:
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
     void move_cursor(Point to) override { cursor_moves.push_back(to); }
+    std::optional<Point> cursor_position() override { return pointer; }
     bool put_text(const std::string& text) override {
         if (!clipboard_works) return false;
         clipboard.push_back(text);
@@ -36,6 +37,7 @@ public:
     std::vector<std::string> clipboard;
     std::vector<std::uint32_t> timers;
     bool clipboard_works = true;
+    std::optional<Point> pointer;  // none: the pointer cannot be read
     std::int32_t char_width = 7;
 };
 
@@ -291,6 +293,33 @@ TEST_F(OverlayModelTest, SCyclesThePresetSizes) {
     model_->handle_key('S', {});
     EXPECT_FALSE(model_->fixed_rect());
     EXPECT_EQ(model_->hint_text(), kHint);
+}
+
+TEST_F(OverlayModelTest, SPlacesTheBoxWhereThePointerIsNow) {
+    input_.virtual_rect = {0, 0, 1920, 1080};
+    input_.settings.fixed_sizes = {{800, 600}, {1280, 720}};
+    const struct {
+        const char* name;
+        std::optional<Point> pointer;  // what the system reports when S is pressed
+        Rect expected;
+    } cases[] = {
+        // Moves made before the overlay was under the pointer are not heard.
+        {"moved without a move message", Point{700, 300}, {700, 300, 800, 600}},
+        {"not moved since the last move", Point{100, 50}, {100, 50, 800, 600}},
+        {"unreadable: the last move", std::nullopt, {100, 50, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.pointer = std::nullopt;
+        open().on_move({100, 50});
+        host_.pointer = c.pointer;
+        model_->handle_key('S', {});
+        EXPECT_EQ(model_->fixed_rect(), c.expected);
+        EXPECT_EQ(model_->layout().selection, c.expected);
+        model_->on_press({c.expected.x, c.expected.y});
+        model_->on_click({c.expected.x, c.expected.y});
+        EXPECT_EQ(model_->outcome(), Choice::of_region(c.expected));
+    }
 }
 
 TEST_F(OverlayModelTest, AClickInFixedModeCapturesThePresetInsideTheScreen) {
