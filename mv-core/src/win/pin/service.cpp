@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/pin/stacking.h"
 #include "mv-core/src/win/pin/window.h"
 
 namespace mv_core::win::pin {
@@ -18,12 +19,12 @@ void destroy_all(const PinShared& shared) {
 
 // Handles the queued commands in order, taking the queue again until none
 // is left; Shutdown drops whatever is queued behind it.
-Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
+Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared, HWND owner) {
     if (thread.stopping()) return Drained::Shutdown;  // the pins go as the thread ends
     for (auto batch = thread.take(); !batch.empty(); batch = thread.take()) {
         for (PinCommand& command : batch) {
             if (auto* show = std::get_if<PinCommand::Show>(&command.value)) {
-                if (auto shown = create_pin(std::move(*show), shared); !shown) {
+                if (auto shown = create_pin(std::move(*show), shared, owner); !shown) {
                     log::log_or_drop(log::Level::Warn, kLogTarget,
                                      "pin: " + shown.error().display());
                 }
@@ -31,6 +32,8 @@ Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
                 post_to_all(*shared);
             } else if (std::holds_alternative<PinCommand::ReleaseAll>(command.value)) {
                 for (HWND window : shared->windows()) release_click_through(window);
+            } else if (std::holds_alternative<PinCommand::Raise>(command.value)) {
+                raise_pins(owner, shared->windows());
             } else {
                 destroy_all(*shared);
                 return Drained::Shutdown;
@@ -40,17 +43,17 @@ Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
     return Drained::Idle;
 }
 
-void run_loop(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
+void run_loop(PinThread& thread, const std::shared_ptr<PinShared>& shared, HWND owner) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kWakeMessage) {
-            if (drain(thread, shared) == Drained::Shutdown) return;
+            if (drain(thread, shared, owner) == Drained::Shutdown) return;
             continue;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
         // A pin's menu or its move loop may have swallowed a wake-up.
-        if (thread.wake_pending() && drain(thread, shared) == Drained::Shutdown) return;
+        if (thread.wake_pending() && drain(thread, shared, owner) == Drained::Shutdown) return;
     }
 }
 
@@ -87,8 +90,10 @@ Result<PinService> start(PinLabels labels) {
     auto thread = PinThread::start(
         {L"mv-pins", kWakeMessage, "mv_core::win::pin", "pin thread failed to start"},
         [shared](PinThread& thread) {
+            // Destroyed after the pins it owns, on this thread.
+            const UniqueWindow owner = create_owner();
             try {
-                run_loop(thread, shared);
+                run_loop(thread, shared, owner.get());
             } catch (const std::exception& e) {
                 log::log_or_drop(log::Level::Warn, kLogTarget,
                                  std::string("pin thread: ") + e.what());
