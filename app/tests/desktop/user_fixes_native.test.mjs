@@ -1,13 +1,15 @@
 // What a user met on the desktop and should not meet again, in English,
 // German and Korean, light and dark: the caption buttons drawn as symbols,
 // the magnifier's colour readout whole, no line left where the hint was
-// while dragging, and P pressed while dragging pinning the dragged region.
+// while dragging, P pressed while dragging pinning the dragged region, and
+// pins kept above the main window and off the taskbar.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
   crop,
   moveTo,
   readSettings,
+  SCREEN,
   screenshot,
   sleep,
   startApp,
@@ -190,6 +192,52 @@ for (const { language, theme } of looks) {
       });
       await screenshot(name('pinned'));
       assert.ok(edges.hits >= edges.total * 0.9);
+    });
+
+    test('a pin has no taskbar button and stays above the main window coming back', { timeout: 150000 }, async () => {
+      const { bounds } = await app.entry('main');
+      // Half on the desktop, half over the main window.
+      const from = { x: bounds.x - 120, y: bounds.y + 60 };
+      const to = { x: bounds.x + 180, y: bounds.y + 240 };
+      const bar = { x: 215, y: SCREEN.height - 18, width: 500, height: 14 }; // right of the main window's button
+      const plain = (image) => {
+        const ground = at(image, image.width - 1, 0);
+        let other = 0;
+        for (let y = 0; y < image.height; y += 1)
+          for (let x = 0; x < image.width; x += 1) if (!near(at(image, x, y), ground, 12)) other += 1;
+        return other;
+      };
+      assert.equal(plain(crop(await screenshot(), bar)), 0, 'the taskbar holds only the main window');
+      await openOverlay(from);
+      await xdo('mousedown', 1);
+      for (let i = 1; i <= 8; i += 1) {
+        await moveTo(from.x + ((to.x - from.x) * i) / 8, from.y + ((to.y - from.y) * i) / 8);
+        await sleep(25);
+      }
+      await xdo('key', 'p');
+      await sleep(150);
+      await xdo('mouseup', 1);
+      // The pin's right frame edge lies over the main window.
+      const framed = (shot) => {
+        const frame = (p) => near(p, [160, 160, 160], 24) || near(p, ACCENT, 40);
+        let hits = 0;
+        for (let y = from.y + 4; y < to.y - 4; y += 1) if (frame(at(shot, to.x + 1, y))) hits += 1;
+        return hits >= (to.y - from.y - 8) * 0.9;
+      };
+      await waitFor('the pin over the main window', async () => framed(await screenshot()), { timeout: 30000 });
+      await sleep(1000);
+      assert.equal(plain(crop(await screenshot(name('pin-taskbar')), bar)), 0, 'a taskbar button for the pin');
+
+      // A capture from the main window hides it; given up, it comes back in front.
+      const main = await app.page('main');
+      await main.locator('.tiles .tile').first().click();
+      await waitFor('the main window hidden', () => app.viewer.pages.get('main')?.shown === false, { timeout: 30000 });
+      await sleep(1500);
+      await key('Escape');
+      await waitFor('the main window back', () => app.viewer.pages.get('main')?.shown !== false, { timeout: 30000 });
+      await sleep(1500);
+      const back = await screenshot(name('pin-over-main'));
+      assert.ok(framed(back), 'the pin stays above the main window');
     });
   });
 }

@@ -13,6 +13,12 @@ namespace {
 
 enum class Drained { Idle, Shutdown };
 
+// A window that comes forward may reach the screen after the pins were
+// raised for it (Wine draws each thread's windows on its own connection):
+// they are raised once more this much later.
+constexpr UINT_PTR kRaiseAgainTimer = 1;
+constexpr UINT kRaiseAgainMs = 300;
+
 void destroy_all(const PinShared& shared) {
     for (HWND window : shared.windows()) DestroyWindow(window);  // each removes itself
 }
@@ -34,6 +40,7 @@ Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared, HWND 
                 for (HWND window : shared->windows()) release_click_through(window);
             } else if (std::holds_alternative<PinCommand::Raise>(command.value)) {
                 raise_pins(owner, shared->windows());
+                if (owner) SetTimer(owner, kRaiseAgainTimer, kRaiseAgainMs, nullptr);
             } else {
                 destroy_all(*shared);
                 return Drained::Shutdown;
@@ -48,6 +55,12 @@ void run_loop(PinThread& thread, const std::shared_ptr<PinShared>& shared, HWND 
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kWakeMessage) {
             if (drain(thread, shared, owner) == Drained::Shutdown) return;
+            continue;
+        }
+        if (owner && msg.hwnd == owner && msg.message == WM_TIMER &&
+            msg.wParam == kRaiseAgainTimer) {
+            KillTimer(owner, kRaiseAgainTimer);
+            raise_pins(owner, shared->windows());
             continue;
         }
         TranslateMessage(&msg);
