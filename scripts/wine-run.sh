@@ -45,6 +45,20 @@ mkdir -p "$(dirname "$prefix")"
         wineserver -w
         touch "$prefix/.mirvane-ready"
     fi
+    # Debian's Wine reads fonts from the prefix's Fonts folder and from
+    # fontconfig, never from its own data folder, and wineboot copies none
+    # there: without Marlett every caption button shows a letter ("0 1 r").
+    # Prefixes made before this line get it on their next run.
+    fonts="$prefix/drive_c/windows/Fonts"
+    if [ ! -f "$fonts/marlett.ttf" ]; then
+        for shipped in "$(dirname "$(readlink -f "$(command -v wine)")")/../share/wine/fonts" \
+            /usr/share/wine/fonts; do
+            if [ -f "$shipped/marlett.ttf" ]; then
+                mkdir -p "$fonts" && cp "$shipped/marlett.ttf" "$fonts/"
+                break
+            fi
+        done
+    fi
 ) 9>"$prefix.lock"
 
 # One run at a time per prefix: runs share its desktop, clipboard and hot keys.

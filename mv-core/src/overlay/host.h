@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "mv-core/src/geometry/geometry.h"
@@ -23,6 +24,8 @@ public:
     virtual void invalidate(const Rect& area) = 0;
     // Moves the mouse pointer; the move comes back as on_move.
     virtual void move_cursor(Point to) = 0;
+    // Where the mouse pointer is now; none when it cannot be read.
+    virtual std::optional<Point> cursor_position() = 0;
     // Puts Unicode text on the clipboard; false when the clipboard refused.
     virtual bool put_text(const std::string& text) = 0;
     // (Re)starts the timer that ends a shown message, calling on_message_timer.

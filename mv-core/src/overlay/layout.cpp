@@ -44,22 +44,24 @@ Rect place_hint(BoxSize hint, const Rect& monitor, std::uint32_t dpi) {
 }  // namespace
 
 MagnifierLayout place_magnifier(Point cursor, const Rect& monitor, std::uint32_t dpi,
-                                std::int32_t zoom) {
+                                std::int32_t zoom, std::int32_t readout_width) {
     const std::int32_t cell =
         std::max<std::int32_t>(2, (static_cast<std::int64_t>(zoom) * dpi + 48) / 96);
     std::int32_t cells = 120 / std::max(zoom, 1);
     cells = cells < 6 ? 5 : (cells | 1);
     const std::int32_t size = cell * cells;
+    const std::int32_t width = std::max(size, readout_width);
     const std::int32_t info = geometry::scale_px(dpi, 40);
     const std::int32_t total = size + info;
     const std::int32_t gap = geometry::scale_px(dpi, 24);
 
     std::int32_t x = cursor.x + gap;
-    if (cursor.x + size + gap > monitor.x + monitor.w) x = cursor.x - size - gap;
+    if (cursor.x + width + gap > monitor.x + monitor.w) x = cursor.x - width - gap;
     std::int32_t y = cursor.y + gap;
     if (cursor.y + gap + total > monitor.y + monitor.h) y = cursor.y - total - gap;
-    const Rect box = fit_box(x, y, {size, total}, monitor);
-    return {box, {box.x, box.y, size, size}, {box.x, box.y + size, size, info}, cell, cells};
+    const Rect box = fit_box(x, y, {width, total}, monitor);
+    const std::int32_t zoom_x = box.x + (width - size) / 2;
+    return {box, {zoom_x, box.y, size, size}, {box.x, box.y + size, width, info}, cell, cells};
 }
 
 OverlayLayout place_overlay_boxes(const OverlayLayoutInput& in) {
@@ -67,7 +69,9 @@ OverlayLayout place_overlay_boxes(const OverlayLayoutInput& in) {
     layout.selection = in.selection;
     if (in.selection && in.label)
         layout.label = place_label(*in.selection, *in.label, in.monitor, in.dpi);
-    if (in.magnifier) layout.magnifier = place_magnifier(in.cursor, in.monitor, in.dpi, in.zoom);
+    if (in.magnifier)
+        layout.magnifier =
+            place_magnifier(in.cursor, in.monitor, in.dpi, in.zoom, in.readout_width);
     if (in.crosshair) layout.crosshair = place_crosshair(in.cursor, in.monitor, in.dpi);
     if (in.hint) layout.hint = place_hint(*in.hint, in.monitor, in.dpi);
     return layout;

@@ -19,8 +19,8 @@ struct BoxSize {
 
 struct MagnifierLayout {
     Rect box;                // the whole magnifier
-    Rect zoom;               // the magnified square
-    Rect info;               // the text strip below it
+    Rect zoom;               // the magnified square, centred over the strip
+    Rect info;               // the text strip below it, as wide as the box
     std::int32_t cell = 0;   // side of one magnified pixel
     std::int32_t cells = 0;  // source pixels per side, always odd
 
@@ -53,13 +53,16 @@ struct OverlayLayoutInput {
     std::optional<BoxSize> label;  // measured size label, with padding
     bool magnifier = false;
     std::int32_t zoom = 8;
+    std::int32_t readout_width = 0;  // what the magnifier's text strip needs, with padding
     bool crosshair = false;
     std::optional<BoxSize> hint;  // measured hint box, with padding
 };
 
 OverlayLayout place_overlay_boxes(const OverlayLayoutInput& input);
 
+// The box is as wide as the zoom square, or as `readout_width` when the
+// strip's texts need more.
 MagnifierLayout place_magnifier(Point cursor, const Rect& monitor, std::uint32_t dpi,
-                                std::int32_t zoom);
+                                std::int32_t zoom, std::int32_t readout_width = 0);
 
 }  // namespace mv_core::overlay

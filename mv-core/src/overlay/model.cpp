@@ -39,6 +39,16 @@ Rect drag_rect(Point a, Point b) {
             std::abs(a.y - b.y) + 1};
 }
 
+// The longest form a coordinate of [low, high) takes, with every digit a 0.
+std::string widest_coordinate(std::int32_t low, std::int32_t high) {
+    std::string a = std::to_string(low);
+    std::string b = std::to_string(high - 1);
+    std::string& longer = a.size() >= b.size() ? a : b;
+    std::replace_if(
+        longer.begin(), longer.end(), [](char c) { return c >= '1' && c <= '9'; }, '0');
+    return longer;
+}
+
 std::int32_t fit(std::int64_t v, std::int64_t low, std::int64_t high) {
     return static_cast<std::int32_t>(v > high ? std::max(high, low) : std::max(v, low));
 }
@@ -117,6 +127,7 @@ void OverlayModel::on_right_press() {
         pending_.reset();
         dragging_ = false;
         pressed_ = false;
+        action_ = AfterCapture::None;  // picked for the region just dropped
         return relayout();
     }
     cancel();
@@ -145,19 +156,17 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
         case hotkey::kVkEscape:
             if (!pending_) return cancel();
             pending_.reset();
+            action_ = AfterCapture::None;
             return relayout();
         case hotkey::kVkEnter:
         case hotkey::kVkSpace:
             return confirm();
         case 'P':
-            action_ = AfterCapture::Pin;
-            return confirm();
+            return act(AfterCapture::Pin);
         case 'E':
-            action_ = AfterCapture::Edit;
-            return confirm();
+            return act(AfterCapture::Edit);
         case 'T':
-            action_ = AfterCapture::Text;
-            return confirm();
+            return act(AfterCapture::Text);
         case 'A':
             return choose(OverlayChoice::all_monitors());
         case 'F':
@@ -194,6 +203,14 @@ void OverlayModel::handle_key(std::uint32_t vk, KeyModifiers modifiers) {
     }
 }
 
+// During a drag the region is not there yet: the release takes it with the
+// action, instead of a confirm that would take the monitor under the pointer.
+void OverlayModel::act(AfterCapture action) {
+    action_ = action;
+    if (dragging_ && pressed_) return;
+    confirm();
+}
+
 void OverlayModel::confirm() {
     if (pending_) return choose(OverlayChoice::of_region(*pending_));
     if (auto rect = fixed_rect()) return choose(OverlayChoice::of_region(*rect));
@@ -216,6 +233,11 @@ void OverlayModel::next_fixed_size() {
     if (count == 0 || (fixed_ && *fixed_ + 1 >= count)) {
         fixed_.reset();
     } else {
+        // The box shows where the pointer is: moves made before the
+        // overlay window was under it never came here as on_move.
+        if (!fixed_) {
+            if (const std::optional<Point> now = host_.cursor_position()) cursor_ = *now;
+        }
         fixed_ = fixed_ ? *fixed_ + 1 : 0;
     }
     pending_.reset();
@@ -310,6 +332,25 @@ std::string OverlayModel::current_hint() const {
     return input_.settings.hint;
 }
 
+// The magnifier's strip holds "X {x}   Y {y}" 8 px in and "#RRGGBB  r,g,b"
+// after the 10 px swatch, 24 px in; measured for their widest values once
+// per DPI, so that the box does not change width under the moving pointer.
+std::int32_t OverlayModel::readout_width() {
+    if (readout_dpi_ == dpi_) return readout_width_;
+    const Rect& screen = input_.virtual_rect;
+    const std::string position = "X " + widest_coordinate(screen.x, screen.x + screen.w) + "   Y " +
+                                 widest_coordinate(screen.y, screen.y + screen.h);
+    std::int32_t colour = 0;
+    for (const char* text : {"#DDDDDD  255,255,255", "#000000  255,255,255"}) {
+        colour = std::max(colour, host_.measure(text, dpi_, FontWeight::Normal).w);
+    }
+    const std::int32_t first =
+        scale_px(dpi_, 8) + host_.measure(position, dpi_, FontWeight::Normal).w;
+    readout_width_ = std::max(first, scale_px(dpi_, 24) + colour) + scale_px(dpi_, 8);
+    readout_dpi_ = dpi_;
+    return readout_width_;
+}
+
 void OverlayModel::relayout() {
     const bool detect = input_.settings.detect_windows && !dragging_ && !pending_ && !fixed_;
     hovered_ = detect ? candidate_at(cursor_) : std::nullopt;
@@ -336,6 +377,7 @@ void OverlayModel::relayout() {
     in.magnifier = input_.settings.show_magnifier && !pending_;
     in.crosshair = input_.settings.show_crosshair && !dragging_ && !pending_;
     in.zoom = zoom_;
+    if (in.magnifier) in.readout_width = readout_width();
     OverlayLayout next = place_overlay_boxes(in);
 
     // The old frame was drawn at the old monitor's thickness: a move onto a

@@ -76,6 +76,7 @@ public:
 
 private:
     void choose(OverlayChoice choice);
+    void act(AfterCapture action);
     void confirm();
     void copy_colour();
     void next_fixed_size();
@@ -86,6 +87,7 @@ private:
     std::optional<std::size_t> candidate_at(Point at) const;
     std::optional<Rect> shown_selection() const;
     std::string current_hint() const;
+    std::int32_t readout_width();
 
     OverlayInput input_;
     OverlayHost& host_;
@@ -103,6 +105,8 @@ private:
     std::optional<Rect> pending_;
     std::int32_t zoom_ = 8;
     std::uint32_t dpi_ = 96;
+    std::int32_t readout_width_ = 0;  // measured at readout_dpi_
+    std::uint32_t readout_dpi_ = 0;
     OverlayLayout layout_;
 };
 

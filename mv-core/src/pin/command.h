@@ -20,9 +20,10 @@ struct PinCommand {
     };
     struct CloseAll {};    // every pin is asked to close
     struct ReleaseAll {};  // click-through pins become clickable again
+    struct Raise {};       // the pins go above every other window again
     struct Shutdown {};    // every pin is destroyed and the thread ends
 
-    std::variant<Show, CloseAll, ReleaseAll, Shutdown> value;
+    std::variant<Show, CloseAll, ReleaseAll, Raise, Shutdown> value;
 };
 
 }  // namespace mv_core::pin

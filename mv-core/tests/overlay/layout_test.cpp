@@ -73,6 +73,28 @@ TEST(PlaceMagnifier, FlipsAwayFromEdgesAndStaysOnTheMonitor) {
     }
 }
 
+TEST(PlaceMagnifier, WidensTheBoxForAReadoutWiderThanTheSquare) {
+    const struct {
+        const char* name;
+        Point cursor;
+        std::int32_t readout;
+        Rect box;
+        std::int32_t zoom_x;
+    } cases[] = {
+        {"narrower readout keeps the square's width", {500, 400}, 100, {524, 424, 120, 160}, 524},
+        {"wider readout widens box and strip", {500, 400}, 160, {524, 424, 160, 160}, 544},
+        {"odd extra width", {500, 400}, 161, {524, 424, 161, 160}, 544},
+        {"flips left by the wider box", {1760, 400}, 160, {1576, 424, 160, 160}, 1596},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MagnifierLayout m = place_magnifier(c.cursor, kMonitor, 96, 8, c.readout);
+        EXPECT_EQ(m.box, c.box);
+        EXPECT_EQ(m.zoom, (Rect{c.zoom_x, c.box.y, 120, 120}));
+        EXPECT_EQ(m.info, (Rect{c.box.x, c.box.y + 120, c.box.w, 40}));
+    }
+}
+
 TEST(PlaceOverlayBoxes, PutsTheLabelAboveOrInsideTheSelection) {
     const struct {
         const char* name;

@@ -20,10 +20,11 @@ constexpr const char* kHintFixed = "{size}   Click: capture   S: next size";
 class FakeHost : public OverlayHost {
 public:
     BoxSize measure(const std::string& text, std::uint32_t dpi, FontWeight) override {
-        return {static_cast<std::int32_t>(text.size()) * 7, geometry::scale_px(dpi, 13)};
+        return {static_cast<std::int32_t>(text.size()) * char_width, geometry::scale_px(dpi, 13)};
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
     void move_cursor(Point to) override { cursor_moves.push_back(to); }
+    std::optional<Point> cursor_position() override { return pointer; }
     bool put_text(const std::string& text) override {
         if (!clipboard_works) return false;
         clipboard.push_back(text);
@@ -36,6 +37,8 @@ public:
     std::vector<std::string> clipboard;
     std::vector<std::uint32_t> timers;
     bool clipboard_works = true;
+    std::optional<Point> pointer;  // none: the pointer cannot be read
+    std::int32_t char_width = 7;
 };
 
 screen::MonitorInfo monitor(std::uint64_t index, Rect rect, std::uint32_t dpi) {
@@ -292,6 +295,33 @@ TEST_F(OverlayModelTest, SCyclesThePresetSizes) {
     EXPECT_EQ(model_->hint_text(), kHint);
 }
 
+TEST_F(OverlayModelTest, SPlacesTheBoxWhereThePointerIsNow) {
+    input_.virtual_rect = {0, 0, 1920, 1080};
+    input_.settings.fixed_sizes = {{800, 600}, {1280, 720}};
+    const struct {
+        const char* name;
+        std::optional<Point> pointer;  // what the system reports when S is pressed
+        Rect expected;
+    } cases[] = {
+        // Moves made before the overlay was under the pointer are not heard.
+        {"moved without a move message", Point{700, 300}, {700, 300, 800, 600}},
+        {"not moved since the last move", Point{100, 50}, {100, 50, 800, 600}},
+        {"unreadable: the last move", std::nullopt, {100, 50, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.pointer = std::nullopt;
+        open().on_move({100, 50});
+        host_.pointer = c.pointer;
+        model_->handle_key('S', {});
+        EXPECT_EQ(model_->fixed_rect(), c.expected);
+        EXPECT_EQ(model_->layout().selection, c.expected);
+        model_->on_press({c.expected.x, c.expected.y});
+        model_->on_click({c.expected.x, c.expected.y});
+        EXPECT_EQ(model_->outcome(), Choice::of_region(c.expected));
+    }
+}
+
 TEST_F(OverlayModelTest, AClickInFixedModeCapturesThePresetInsideTheScreen) {
     input_.virtual_rect = {0, 0, 1920, 1080};
     const struct {
@@ -422,6 +452,49 @@ TEST_F(OverlayModelTest, PEAndTConfirmThePresetInFixedMode) {
     EXPECT_EQ(model_->action(), AfterCapture::Pin);
 }
 
+// P, E or T pressed while dragging pick what the dragged region becomes;
+// letting go captures it, as the drag alone would.
+TEST_F(OverlayModelTest, ActionKeysDuringADragApplyToTheDraggedRegion) {
+    const struct {
+        std::uint32_t key;
+        AfterCapture action;
+    } cases[] = {{'P', AfterCapture::Pin}, {'E', AfterCapture::Edit}, {'T', AfterCapture::Text}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        for (const bool confirm_region : {false, true}) {
+            SCOPED_TRACE(confirm_region ? "with the confirm step" : "without the confirm step");
+            input_.settings.confirm_region = confirm_region;
+            open();
+            model_->on_press({100, 100});
+            model_->on_move({300, 250});
+            model_->handle_key(c.key, {});
+            EXPECT_TRUE(model_->running()) << "the key alone chose";
+            EXPECT_TRUE(model_->dragging());
+            model_->on_move({400, 300});
+            model_->on_click({400, 300});
+            if (confirm_region) {
+                EXPECT_EQ(model_->pending(), (Rect{100, 100, 301, 201}));
+                model_->handle_key(hotkey::kVkEnter, {});
+            }
+            EXPECT_EQ(model_->outcome(), Choice::of_region({100, 100, 301, 201}));
+            EXPECT_EQ(model_->action(), c.action);
+        }
+    }
+    // A drag given up with the right button takes its action along.
+    input_.settings.confirm_region = false;
+    input_.candidates = {{600, 600, 200, 200}};
+    open();
+    model_->on_press({100, 100});
+    model_->on_move({300, 250});
+    model_->handle_key('P', {});
+    model_->on_right_press();
+    model_->on_move({700, 700});
+    model_->on_press({700, 700});
+    model_->on_click({700, 700});
+    EXPECT_EQ(model_->outcome(), Choice::of_window(0));
+    EXPECT_EQ(model_->action(), AfterCapture::None);
+}
+
 TEST_F(OverlayModelTest, CCopiesTheColourUnderTheCursorAndShowsItForAWhile) {
     set_pixel({300, 200}, 0xFF, 0, 0);
     set_pixel({301, 200}, 0x12, 0xAB, 0x0C);
@@ -532,7 +605,35 @@ TEST_F(OverlayModelTest, AMoveRepaintsOnlyTheOldAndTheNewParts) {
     EXPECT_EQ(host_.invalidated, expected);
     // The magnifier (grown for its frame) and the hint, old and new.
     EXPECT_EQ(host_.invalidated.size(), 4u);
-    EXPECT_EQ(host_.invalidated[0], (Rect{519, 519, 130, 170}));
+    // 172 px wide for its readout (see below).
+    EXPECT_EQ(host_.invalidated[0], (Rect{519, 519, 182, 170}));
+}
+
+TEST_F(OverlayModelTest, TheMagnifierIsWideEnoughForItsWholeReadout) {
+    // The colour line "#RRGGBB  255,255,255" (20 characters) starts 24 px in,
+    // after the swatch, and keeps 8 px to the right edge.
+    const struct {
+        const char* name;
+        std::int32_t char_width;
+        Point cursor;
+        std::int32_t box_width;
+    } cases[] = {
+        {"short texts keep the square's width", 3, {500, 500}, 120},
+        {"a wider colour line widens the box", 7, {500, 500}, 24 + 20 * 7 + 8},
+        {"at 144 dpi", 7, {2500, 500}, 36 + 20 * 7 + 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.char_width = c.char_width;
+        open().on_move(c.cursor);
+        ASSERT_TRUE(model_->layout().magnifier);
+        EXPECT_EQ(model_->layout().magnifier->box.w, c.box_width);
+        EXPECT_EQ(model_->layout().magnifier->info.w, c.box_width);
+        // Another pointer place and colour on that monitor: the same width.
+        set_pixel({c.cursor.x + 40, c.cursor.y + 30}, 255, 255, 255);
+        model_->on_move({c.cursor.x + 40, c.cursor.y + 30});
+        EXPECT_EQ(model_->layout().magnifier->box.w, c.box_width);
+    }
 }
 
 TEST_F(OverlayModelTest, LayoutUsesTheDpiAndMonitorUnderTheCursor) {

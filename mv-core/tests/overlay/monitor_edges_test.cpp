@@ -21,6 +21,7 @@ public:
     }
     void invalidate(const Rect& area) override { invalidated.push_back(area); }
     void move_cursor(Point) override {}
+    std::optional<Point> cursor_position() override { return std::nullopt; }
     bool put_text(const std::string&) override { return true; }
     void start_message_timer(std::uint32_t) override {}
 

@@ -17,6 +17,7 @@
 #include "app/src/win/app/shutdown.h"
 #include "app/src/win/app/start_action.h"
 #include "app/src/win/shell/host/browser_view.h"
+#include "app/src/win/state/pins.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/utf16.h"
 
@@ -29,6 +30,13 @@ using mirvane_lib::app::second_start_action;
 namespace {
 
 using mv_core::log::Level;
+
+// A window of ours that comes forward is drawn over the pins under Wine,
+// though the system's order keeps them above it.
+void raise_pins(const AppHandle& app) {
+    if (!app->has_state()) return;
+    win::state::tell_pins(app->state(), {mv_core::pin::PinCommand::Raise{}});
+}
 
 constexpr char kLogTarget[] = "mirvane_lib::app";
 constexpr SIZE_T kContextStack = 8 * 1024 * 1024;
@@ -191,7 +199,9 @@ int run() {
     });
     shell.set_frame_event_handler([weak](const mirvane_lib::shell::FrameEvent& event) {
         auto held = weak.lock();
-        return held ? on_main_window_event(held, event) : mirvane_lib::shell::CloseDecision::Close;
+        if (!held) return mirvane_lib::shell::CloseDecision::Close;
+        if (event.kind == mirvane_lib::shell::FrameEventKind::Focused) raise_pins(held);
+        return on_main_window_event(held, event);
     });
     if (driven) announce_port(app->host()->port());
 

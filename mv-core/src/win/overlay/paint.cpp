@@ -104,7 +104,9 @@ void OverlayState::paint_magnifier(HDC dc, const mv_core::overlay::MagnifierLayo
     const Rect info = to_client(m.info);
     const Point cursor = model_.cursor();
     const Rect& screen = model_.virtual_rect();
-    fill(dc, zoom, kBlack);
+    // A box widened for its texts has black beside the square as well.
+    const Rect box = to_client(m.box);
+    fill(dc, {box.x, box.y, box.w, zoom.h}, kBlack);
 
     // The cells × cells pixels centred on the cursor, as far as they exist.
     const Rect wanted{cursor.x - screen.x - m.cells / 2, cursor.y - screen.y - m.cells / 2, m.cells,

@@ -60,6 +60,12 @@ void OverlayState::invalidate(const Rect& area) {
 
 void OverlayState::move_cursor(Point to) { SetCursorPos(to.x, to.y); }
 
+std::optional<Point> OverlayState::cursor_position() {
+    POINT now{};
+    if (!GetCursorPos(&now)) return std::nullopt;
+    return Point{now.x, now.y};
+}
+
 bool OverlayState::put_text(const std::string& text) { return put_text_ && put_text_(text); }
 
 void OverlayState::start_message_timer(std::uint32_t ms) {

@@ -63,6 +63,7 @@ public:
 
     void invalidate(const Rect& area) override;
     void move_cursor(Point to) override;
+    std::optional<Point> cursor_position() override;
     bool put_text(const std::string& text) override;
     void start_message_timer(std::uint32_t ms) override;
 

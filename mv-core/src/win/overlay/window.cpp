@@ -170,6 +170,9 @@ Result<OverlayOutcome> show_overlay(mv_core::overlay::OverlayInput input, HBITMA
     state.relayout();
     ShowWindow(hwnd, SW_SHOW);
     take_foreground(hwnd);
+    // The pointer may have moved since the screen was grabbed, while no
+    // window of ours was under it to hear of it.
+    if (const std::optional<Point> now = state.cursor_position()) state.on_move(*now);
     UpdateWindow(hwnd);
     SetTimer(hwnd, kForegroundTimer, kForegroundCheckMs, nullptr);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/pin/stacking.h"
 #include "mv-core/src/win/pin/window.h"
 
 namespace mv_core::win::pin {
@@ -12,18 +13,24 @@ namespace {
 
 enum class Drained { Idle, Shutdown };
 
+// A window that comes forward may reach the screen after the pins were
+// raised for it (Wine draws each thread's windows on its own connection):
+// they are raised once more this much later.
+constexpr UINT_PTR kRaiseAgainTimer = 1;
+constexpr UINT kRaiseAgainMs = 300;
+
 void destroy_all(const PinShared& shared) {
     for (HWND window : shared.windows()) DestroyWindow(window);  // each removes itself
 }
 
 // Handles the queued commands in order, taking the queue again until none
 // is left; Shutdown drops whatever is queued behind it.
-Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
+Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared, HWND owner) {
     if (thread.stopping()) return Drained::Shutdown;  // the pins go as the thread ends
     for (auto batch = thread.take(); !batch.empty(); batch = thread.take()) {
         for (PinCommand& command : batch) {
             if (auto* show = std::get_if<PinCommand::Show>(&command.value)) {
-                if (auto shown = create_pin(std::move(*show), shared); !shown) {
+                if (auto shown = create_pin(std::move(*show), shared, owner); !shown) {
                     log::log_or_drop(log::Level::Warn, kLogTarget,
                                      "pin: " + shown.error().display());
                 }
@@ -31,6 +38,9 @@ Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
                 post_to_all(*shared);
             } else if (std::holds_alternative<PinCommand::ReleaseAll>(command.value)) {
                 for (HWND window : shared->windows()) release_click_through(window);
+            } else if (std::holds_alternative<PinCommand::Raise>(command.value)) {
+                raise_pins(owner, shared->windows());
+                if (owner) SetTimer(owner, kRaiseAgainTimer, kRaiseAgainMs, nullptr);
             } else {
                 destroy_all(*shared);
                 return Drained::Shutdown;
@@ -40,17 +50,23 @@ Drained drain(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
     return Drained::Idle;
 }
 
-void run_loop(PinThread& thread, const std::shared_ptr<PinShared>& shared) {
+void run_loop(PinThread& thread, const std::shared_ptr<PinShared>& shared, HWND owner) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kWakeMessage) {
-            if (drain(thread, shared) == Drained::Shutdown) return;
+            if (drain(thread, shared, owner) == Drained::Shutdown) return;
+            continue;
+        }
+        if (owner && msg.hwnd == owner && msg.message == WM_TIMER &&
+            msg.wParam == kRaiseAgainTimer) {
+            KillTimer(owner, kRaiseAgainTimer);
+            raise_pins(owner, shared->windows());
             continue;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
         // A pin's menu or its move loop may have swallowed a wake-up.
-        if (thread.wake_pending() && drain(thread, shared) == Drained::Shutdown) return;
+        if (thread.wake_pending() && drain(thread, shared, owner) == Drained::Shutdown) return;
     }
 }
 
@@ -87,8 +103,10 @@ Result<PinService> start(PinLabels labels) {
     auto thread = PinThread::start(
         {L"mv-pins", kWakeMessage, "mv_core::win::pin", "pin thread failed to start"},
         [shared](PinThread& thread) {
+            // Destroyed after the pins it owns, on this thread.
+            const UniqueWindow owner = create_owner();
             try {
-                run_loop(thread, shared);
+                run_loop(thread, shared, owner.get());
             } catch (const std::exception& e) {
                 log::log_or_drop(log::Level::Warn, kLogTarget,
                                  std::string("pin thread: ") + e.what());

@@ -178,7 +178,7 @@ void register_class() {
     register_window_class({kClassName, pin_wnd_proc, CS_DBLCLKS | CS_DROPSHADOW, IDC_SIZEALL});
 }
 
-Status<> create_pin(PinCommand::Show show, std::shared_ptr<PinShared> shared) {
+Status<> create_pin(PinCommand::Show show, std::shared_ptr<PinShared> shared, HWND owner) {
     register_class();
     // The buffer must hold exactly the pixels it claims, else reading it
     // into the bitmap would run past its end.
@@ -206,7 +206,7 @@ Status<> create_pin(PinCommand::Show show, std::shared_ptr<PinShared> shared) {
     HWND window =
         CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName,
                         L"Mirvane Pin", WS_POPUP, show.x - 1, show.y - 1, size.width, size.height,
-                        nullptr, nullptr, GetModuleHandleW(nullptr), &creation);
+                        owner, nullptr, GetModuleHandleW(nullptr), &creation);
     if (creation.adopted) {
         PinWindow* adopted = pin.release();  // the window's destruction frees it
         if (window == nullptr) {

@@ -54,7 +54,8 @@ void register_class();
 // and adds it to the shared window list. InvalidImage when the buffer is
 // not width × height × 4 bytes; the bitmap's error; or Other "pin window
 // creation failed ({code})".
-Status<> create_pin(PinCommand::Show show, std::shared_ptr<PinShared> shared);
+// `owner` (may be null) owns the window.
+Status<> create_pin(PinCommand::Show show, std::shared_ptr<PinShared> shared, HWND owner);
 
 LRESULT CALLBACK pin_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept;
 

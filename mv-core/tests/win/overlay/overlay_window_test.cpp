@@ -284,13 +284,18 @@ TEST_F(OverlayWindowTest, ScreenShowsDimmedScreenFrameLabelAndMagnifier) {
     EXPECT_EQ(rgb(398, 500), 0x3B82F6u);         // its frame, just outside (blue)
     EXPECT_EQ(rgb(400 + 599 + 2, 650), 0x3B82F6u);
     // The magnifier right of and below the cursor: its frame, black zoom
-    // background replaced by magnified pixels, and the red centre cell.
-    const int zoom_x = kRedPixel.x + 24, zoom_y = kRedPixel.y + 24;
-    EXPECT_EQ(rgb(zoom_x - 1, zoom_y + 60), 0x3B82F6u);
+    // background replaced by magnified pixels, and the red centre cell. The
+    // box is as wide as its readout needs, the square centred in it.
+    const int box_x = kRedPixel.x + 24, zoom_y = kRedPixel.y + 24;
+    EXPECT_EQ(rgb(box_x - 1, zoom_y + 60), 0x3B82F6u);
+    int box_right = box_x + 120;
+    while (box_right < box_x + 400 && rgb(box_right, zoom_y + 60) != 0x3B82F6u) ++box_right;
+    ASSERT_LT(box_right, box_x + 400) << "no right edge of the magnifier frame";
+    const int zoom_x = box_x + (box_right - box_x - 120) / 2;
     EXPECT_EQ(rgb(zoom_x + 7 * 8 + 4, zoom_y + 7 * 8 + 4), 0xFF0000u);  // centre cell
     EXPECT_EQ(rgb(zoom_x + 3, zoom_y + 3), bright(kRedPixel.x - 7, kRedPixel.y - 7));
-    EXPECT_EQ(rgb(zoom_x + 8, zoom_y + 3), 0x404046u);         // grid line
-    EXPECT_EQ(rgb(zoom_x + 2, zoom_y + 120 + 30), 0x18181Bu);  // info strip
+    EXPECT_EQ(rgb(zoom_x + 8, zoom_y + 3), 0x404046u);        // grid line
+    EXPECT_EQ(rgb(box_x + 2, zoom_y + 120 + 30), 0x18181Bu);  // info strip
     // The size label above the window: a dark box.
     EXPECT_EQ(rgb(410, 300 - 6 - 3), 0x18181Bu);
 }

@@ -11,6 +11,7 @@
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/pin/window.h"
 #include "mv-core/src/win/screen.h"
+#include "mv-core/tests/win/test_window.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::pin {
@@ -138,6 +139,45 @@ TEST_F(PinService, TheScreenShowsThePixelsInsideAGreyFrame) {
     EXPECT_EQ(screen_pixel(339, 329), 0x00FF00u);
     EXPECT_EQ(screen_pixel(299, 299), 0xA0A0A0u);  // frame, not active
     EXPECT_EQ(screen_pixel(340, 330), 0xA0A0A0u);
+}
+
+TEST_F(PinService, PinsHaveAHiddenOwnerThatKeepsThemOffTheTaskbar) {
+    HWND first = show(image_at(100, 100));
+    HWND second = show(image_at(200, 100));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const HWND owner = GetWindow(first, GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(GetWindow(second, GW_OWNER), owner);
+    EXPECT_FALSE(IsWindowVisible(owner));
+    EXPECT_EQ(GetWindowThreadProcessId(owner, nullptr), service_->thread_id());
+    service_.reset();
+    EXPECT_FALSE(IsWindow(owner));
+}
+
+TEST_F(PinService, RaiseBringsThePinsBackOverAWindowShownLater) {
+    HWND lower = show(image_at(300, 300));
+    HWND upper = show(image_at(320, 310));
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_TRUE(eventually([] { return screen_pixel(320, 310) == 0x0000FF; }));
+    // An ordinary window shown and activated after them: Wine draws it over
+    // the pins, though they stay first in the system's order.
+    const mv_core::test::PaintedWindow cover({250, 250, 200, 200}, {}, 0);
+    ASSERT_NE(cover.get(), nullptr);
+    ShowWindow(cover.get(), SW_HIDE);
+    ShowWindow(cover.get(), SW_SHOW);
+    SetForegroundWindow(cover.get());
+    test_support::win::pump_messages_for(300);
+
+    service_->send({PinCommand::Raise{}});
+    EXPECT_TRUE(eventually([] {
+        return screen_pixel(300, 300) == 0x0000FF && screen_pixel(320, 310) == 0x0000FF;
+    })) << std::hex
+        << screen_pixel(300, 300) << " " << screen_pixel(320, 310);
+    EXPECT_EQ(screen_pixel(345, 335), 0x00FF00u);   // the later pin stays above the earlier
+    EXPECT_EQ(GetForegroundWindow(), cover.get());  // no pin took the focus
+    EXPECT_NE(GetWindowLongPtrW(lower, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 }
 
 TEST_F(PinService, ClickThroughLowersAlphaUntilReleaseAll) {
