@@ -176,10 +176,14 @@ describe('forged requests', () => {
     const answers = await Promise.all(
       Array.from({ length: MAX_CONNECTIONS * 3 }, (_, i) => within(specs[i % specs.length])),
     );
+    // Past its connection threads and their queue a busy host closes a new
+    // connection at once (status 0 here), which refuses it too; what must
+    // never happen is a request left hanging.
     answers.forEach((answer, i) => {
       const spec = specs[i % specs.length];
-      assert.equal(answer.status, 414, `${spec.method ?? 'GET'} of ${spec.path.length} characters`);
+      assert.ok([0, 414].includes(answer.status), `${spec.method ?? 'GET'} of ${spec.path.length} characters`);
     });
+    assert.ok(answers.filter((answer) => answer.status === 414).length >= MAX_CONNECTIONS);
     const page = await request(host.port, { path: `/${'a'.repeat(2047)}`, headers: signed });
     assert.notEqual(page.status, 414, 'a path at the limit is routed');
     assert.equal((await request(host.port, ipcTo('/ipc/main/echo'))).status, 200);
