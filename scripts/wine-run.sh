@@ -59,6 +59,14 @@ mkdir -p "$(dirname "$prefix")"
             fi
         done
     fi
+    # Nor does the prefix link a font for Korean, Japanese or Chinese to the
+    # system's message font: the native questions would show their text as
+    # boxes. Debian's Nanum and Droid fonts reach Wine through fontconfig.
+    if [ ! -f "$prefix/.mirvane-fontlink" ]; then
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v Tahoma /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic\0DroidSansFallbackFull.ttf,Droid Sans Fallback' \
+            /f >/dev/null 2>&1 && wineserver -w && touch "$prefix/.mirvane-fontlink"
+    fi
 ) 9>"$prefix.lock"
 
 # One run at a time per prefix: runs share its desktop, clipboard and hot keys.

@@ -1,0 +1,70 @@
+// The yes/no questions are drawn by the system in its message font. Text
+// in a script that font lacks needs a linked font, or every character
+// shows as the same empty box.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace mirvane_lib::win::shell {
+namespace {
+
+constexpr int kSide = 48;
+
+// The character drawn black on white in the message font, as pixels.
+std::vector<std::uint32_t> draw_in_message_font(wchar_t character) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    metrics.lfMessageFont.lfHeight = -32;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kSide;
+    info.bmiHeader.biHeight = -kSide;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    const HGDIOBJ old_font = SelectObject(dc, font);
+    RECT rect{0, 0, kSide, kSide};
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, &character, 1, &rect, DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> drawn(pixels, pixels + kSide * kSide);
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawn;
+}
+
+TEST(QuestionText, KoreanJapaneseAndChineseAreDrawnAsTheirOwnCharacters) {
+    // A private-use character has a glyph in no font: it is the empty box.
+    const std::vector<std::uint32_t> box = draw_in_message_font(L'\xE000');
+    const std::vector<std::uint32_t> blank(kSide * kSide, 0x00ffffff);
+    const struct {
+        const char* name;
+        wchar_t character;
+    } cases[] = {{"Hangul", L'\xAC00'}, {"Kana", L'\x3042'}, {"Han", L'\x4FDD'}, {"Latin", L'A'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint32_t> drawn = draw_in_message_font(c.character);
+        EXPECT_TRUE(drawn != blank) << "nothing drawn";
+        EXPECT_TRUE(drawn != box) << "drawn as the empty box";
+    }
+}
+
+}  // namespace
+}  // namespace mirvane_lib::win::shell
