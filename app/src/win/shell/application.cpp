@@ -207,8 +207,14 @@ Status<> Application::run_dialog(const std::string& label,
     if (on_main_thread()) return Error::other("a dialog cannot wait on the main thread");
     if (!dialogs_) return Error::other("dialogs are not available");
     return dialogs_->run([this, &label, &dialog] {
+        // Windows shares one input state between the thread of an owned
+        // window and its owner's; Wine does not, and there the dialog would
+        // open without the keyboard, which stayed with its disabled frame.
+        const DWORD main = main_thread_id_.load();
+        const bool shared = AttachThreadInput(GetCurrentThreadId(), main, TRUE) != FALSE;
         dialog(hold_owner(label));
         release_owner(label);  // queued after the hold, even one that timed out
+        if (shared) AttachThreadInput(GetCurrentThreadId(), main, FALSE);
     });
 }
 
