@@ -12,7 +12,7 @@
 #include <span>
 #include <thread>
 
-#include "mv-core/src/base/worker_pool.h"
+#include "mv-core/src/base/threads/worker_pool.h"
 #include "mv-core/src/image/png/chunks.h"
 #include "mv-core/src/image/png/deflate_band.h"
 #include "mv-core/src/image/png/filter.h"
@@ -25,8 +25,9 @@ using mv_core::image::ImageView;
 
 constexpr std::uint64_t kBandBytes = 128 * 1024;
 
-mv_core::base::WorkerPool& pool() {
-    static mv_core::base::WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+mv_core::base::threads::WorkerPool& pool() {
+    static mv_core::base::threads::WorkerPool pool(
+        std::max(1u, std::thread::hardware_concurrency()) - 1);
     return pool;
 }
 

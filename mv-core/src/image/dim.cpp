@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "mv-core/src/base/worker_pool.h"
+#include "mv-core/src/base/threads/worker_pool.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -79,9 +79,9 @@ struct Job {
 
 // Helper threads that stay for the life of the process, so that opening the
 // overlay does not pay for starting threads.
-base::WorkerPool& dim_pool() {
+base::threads::WorkerPool& dim_pool() {
     // Never destroyed: the end of the process does not wait for its helpers.
-    static base::WorkerPool* pool = new base::WorkerPool(kMaxThreads - 1);
+    static base::threads::WorkerPool* pool = new base::threads::WorkerPool(kMaxThreads - 1);
     return *pool;
 }
 

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "mv-core/src/base/worker_pool.h"
+#include "mv-core/src/base/threads/worker_pool.h"
 
 namespace mv_core::pdf {
 namespace {
 
-base::WorkerPool& page_pool() {
-    static base::WorkerPool pool(kMaxPageWorkers - 1);
+base::threads::WorkerPool& page_pool() {
+    static base::threads::WorkerPool pool(kMaxPageWorkers - 1);
     return pool;
 }
 

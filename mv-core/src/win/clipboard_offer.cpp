@@ -13,7 +13,7 @@
 #include "mv-core/src/image/dib.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/clipboard.h"
-#include "mv-core/src/win/message_thread.h"
+#include "mv-core/src/win/threads/message_thread.h"
 #include "mv-core/src/win/window_class.h"
 
 namespace mv_core::win::clipboard {
@@ -35,7 +35,7 @@ struct OfferRequest {
     std::promise<Status<>> reply;
 };
 
-using OwnerThread = MessageThread<OfferRequest>;
+using OwnerThread = threads::MessageThread<OfferRequest>;
 
 // Waits up to `ms` while answering the messages other threads send us: a
 // program holding the clipboard may be waiting for one of our formats.
@@ -192,7 +192,8 @@ void run_owner(OwnerThread& thread) {
         if (msg.hwnd == nullptr && msg.message == kWakeMessage) {
             if (thread.stopping()) break;
             for (auto batch = thread.take(); !batch.empty(); batch = thread.take()) {
-                for (OfferRequest& request : batch) answer(request.reply, owner.place(request));
+                for (OfferRequest& request : batch)
+                    threads::answer(request.reply, owner.place(request));
             }
             continue;
         }
@@ -216,7 +217,9 @@ public:
         auto started = OwnerThread::start(
             {L"mv-clipboard", kWakeMessage, kLogTarget, "clipboard owner failed to start"},
             [](OwnerThread& thread) { run_owner(thread); },
-            [](OfferRequest& request, const Error& error) { answer(request.reply, {error}); });
+            [](OfferRequest& request, const Error& error) {
+                threads::answer(request.reply, {error});
+            });
         if (!started) {
             log::log_warn(kLogTarget,
                           log::format_text("clipboard owner: {}", started.error().display()));

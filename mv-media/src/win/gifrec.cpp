@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "mv-core/src/win/countdown.h"
-#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
+#include "mv-core/src/win/threads/message_thread.h"
 #include "mv-media/src/gifrec/loop.h"
 
 namespace mv_media::win::gifrec {
@@ -15,7 +15,7 @@ namespace {
 
 using mv_media::gifrec::Clock;
 namespace countdown = mv_core::win::countdown;
-namespace message_thread = mv_core::win::message_thread;
+namespace message_thread = mv_core::win::threads::message_thread;
 namespace screen = mv_core::win::screen;
 
 // The real screen, keyboard and bubble for the recording loop.

@@ -7,8 +7,9 @@ namespace mirvane_lib::win::app {
 App::App() = default;
 
 App::~App() {
-    // The events' ports reach into the state; the shell goes before the
-    // view: its frames still call into the view.
+    // The background work and the events' ports reach into the state; the
+    // shell goes before the view: its frames still call into the view.
+    background_.finish();
     service_events_.reset();
     state_.reset();
     shell_.reset();

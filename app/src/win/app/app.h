@@ -7,6 +7,7 @@
 #include "app/src/shell/page_view.h"
 #include "app/src/state/app_state.h"
 #include "app/src/win/shell/application.h"
+#include "mv-core/src/base/threads/owned_threads.h"
 
 namespace mirvane_lib::win::app {
 
@@ -43,6 +44,12 @@ public:
     ServiceEvents* service_events() { return service_events_.get(); }
     void set_service_events(std::unique_ptr<ServiceEvents> events);
 
+    // The handlers' work that must not hold up their caller (a capture
+    // after the main window has left the screen, a late answer, the
+    // history's retention, a step's label). Owned here, so that none of it
+    // outlives the program: the exit finishes it within its bound.
+    mv_core::base::threads::OwnedThreads& background() { return background_; }
+
     // Assembly by run(), in this order.
     void set_host(std::unique_ptr<mirvane_lib::shell::host::PageHost> host) {
         host_ = std::move(host);
@@ -57,6 +64,7 @@ private:
     std::unique_ptr<win::shell::Application> shell_;
     std::unique_ptr<mirvane_lib::state::AppState> state_;
     std::unique_ptr<ServiceEvents> service_events_;  // uses the state
+    mv_core::base::threads::OwnedThreads background_{"background work"};
 };
 
 using AppHandle = std::shared_ptr<App>;

@@ -4,14 +4,11 @@
 #include <chrono>
 #include <thread>
 
-#include "app/src/app/threads.h"
+#include "app/src/win/app/app.h"
 #include "app/src/win/app/main_window.h"
-#include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/service/service.h"
 
 namespace mirvane_lib::win::app {
-
-using mirvane_lib::app::start_detached;
 
 namespace {
 
@@ -34,10 +31,9 @@ void start_capture(const AppHandle& app, mv_core::service::CaptureMode mode, Hid
     mirvane_lib::state::AppState& state = app->state();
     if (hide_main == HideMain::Yes && hide_main_window(app)) {
         state.restore_main.store(true);
-        std::function<void()> later = [app, mode] { capture_after_hide_thread_main(app, mode); };
-        if (start_detached(later)) return;
-        mv_core::log::log_warn("mirvane_lib::app",
-                               "capture: no thread for the delayed send; sending now");
+        // Without a thread of its own it is sent from here, after the wait.
+        app->background().run([app, mode] { capture_after_hide_thread_main(app, mode); });
+        return;
     }
     send_capture(state, 0, mode);
 }

@@ -2,9 +2,10 @@
 
 #include <memory>
 
-#include "app/src/app/threads.h"
 #include "app/src/postprocess/service_event.h"
 #include "app/src/win/app/app.h"
+#include "mv-core/src/base/threads/ordered_thread.h"
+#include "mv-core/src/base/threads/owned_threads.h"
 #include "mv-core/src/service/records.h"
 
 namespace mirvane_lib::win::app {
@@ -41,8 +42,8 @@ private:
     const std::weak_ptr<App> app_;
     mirvane_lib::state::AppState& state_;
     const mirvane_lib::postprocess::EventSystem system_;
-    mirvane_lib::app::OwnedThreads handlers_;
-    mirvane_lib::app::OrderedThread events_;  // last: it hands events to the handlers
+    mv_core::base::threads::OwnedThreads handlers_;
+    mv_core::base::threads::OrderedThread events_;  // last: it hands events to the handlers
 };
 
 // Hands the event to the app's ServiceEvents; dropped when it has none.

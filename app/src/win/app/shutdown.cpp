@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/src/app/lifecycle.h"
-#include "app/src/app/threads.h"
 #include "app/src/shell/host/host.h"
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/app/service_events.h"
 #include "app/src/win/hotkeys/registration.h"
+#include "mv-core/src/base/threads/run_within.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/service.h"
@@ -20,7 +20,7 @@ namespace mirvane_lib::win::app {
 using mirvane_lib::app::is_main_window;
 using mirvane_lib::app::keeps_running;
 using mirvane_lib::app::page_decides_close;
-using mirvane_lib::app::run_all_within;
+using mv_core::base::threads::run_all_within;
 
 namespace {
 
@@ -47,9 +47,10 @@ void quit(const AppHandle& app) {
         pins = std::move(state.pins);
     }
 
-    // Both are asked at once; a hung capture must not hold the exit. Once
+    // All are asked at once; a hung capture must not hold the exit. Once
     // the service has stopped no event comes, so the events it delivered
-    // end, and their threads are joined, within the same wait.
+    // end, and their threads are joined, within the same wait; so does the
+    // background work.
     ServiceEvents* events = app->service_events();
     std::vector<std::function<void()>> stops;
     if (service || events) {
@@ -59,13 +60,15 @@ void quit(const AppHandle& app) {
         });
     }
     if (pins) stops.emplace_back([pins] { pins->stop(); });
-    const bool stopped = stops.empty() || run_all_within(std::move(stops), kStopWait);
+    stops.emplace_back([app] { app->background().finish(); });
+    const bool stopped = run_all_within(std::move(stops), kStopWait);
     // A copied capture's bitmap is made when pasted; whatever is still owed
     // goes on the clipboard now, so the copy outlives the program.
     mv_core::win::clipboard::keep_promised();
     if (!stopped) {
         mv_core::log::log_warn(
-            kLogTarget, "exit: the capture or pin thread did not end in time; ending the process");
+            kLogTarget,
+            "exit: a capture, pin or background thread did not end in time; ending the process");
         mv_core::log::log_info(kLogTarget, "exit");
         flush_log();
         TerminateProcess(GetCurrentProcess(), 0);

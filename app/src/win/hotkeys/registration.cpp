@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "app/src/app/threads.h"
 #include "app/src/hotkeys/reports.h"
+#include "app/src/win/app/app.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/win/service/service.h"
 
@@ -60,20 +60,20 @@ std::vector<HotkeyReport> register_hotkeys(const app::AppHandle& app) {
         mv_core::log::log_warn(kLogTarget,
                                "hotkeys: no answer from the capture service within 5 s");
         // The service still carries the request out; its answer replaces
-        // the empty list as soon as it comes.
-        std::function<void()> wait_late = [app, reply = std::move(*late), generation] {
-            reply.wait();
-            std::vector<HotkeyReport> answered = reports_of(reply);
-            if (answered.empty()) return;
-            if (mirvane_lib::hotkeys::keep_hotkey_reports(app->state(), generation,
-                                                          std::move(answered))) {
-                mv_core::log::log_info(kLogTarget,
-                                       "hotkeys: late answer of the capture service kept");
-            }
-        };
-        if (!mirvane_lib::app::start_detached(wait_late)) {
-            mv_core::log::log_warn(kLogTarget, "hotkeys: cannot wait for the late answer");
-        }
+        // the empty list as soon as it comes. Never waited for here: the
+        // service is slow already.
+        app->background().run(
+            [app, reply = std::move(*late), generation] {
+                reply.wait();
+                std::vector<HotkeyReport> answered = reports_of(reply);
+                if (answered.empty()) return;
+                if (mirvane_lib::hotkeys::keep_hotkey_reports(app->state(), generation,
+                                                              std::move(answered))) {
+                    mv_core::log::log_info(kLogTarget,
+                                           "hotkeys: late answer of the capture service kept");
+                }
+            },
+            mv_core::base::threads::WithoutThread::Drop);
     }
     return reports;
 }

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/src/app/threads.h"
 #include "app/src/settings/apply.h"
 #include "app/src/settings/retention.h"
+#include "app/src/win/app/app.h"
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/hotkeys/registration.h"
 #include "app/src/win/tray/tray.h"
@@ -41,8 +41,7 @@ mirvane_lib::settings::ApplyHooks apply_hooks(const app::AppHandle& app) {
         if (state.pins) state.pins->set_labels(state.pin_texts());
     };
     hooks.start_retention = [app](std::uint32_t keep) {
-        mirvane_lib::app::run_on_own_thread([app, keep] { prune_history_thread_main(app, keep); },
-                                            "history retention");
+        app->background().run([app, keep] { prune_history_thread_main(app, keep); });
     };
     hooks.replace_service_settings = [&state](mv_core::service::ServiceSettings record) {
         std::lock_guard lock(state.service_lock);

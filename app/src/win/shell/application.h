@@ -18,7 +18,7 @@
 #include "app/src/shell/shell.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
-#include "mv-core/src/win/wake_queue.h"
+#include "mv-core/src/win/threads/wake_queue.h"
 
 namespace mirvane_lib::win::shell {
 
@@ -153,7 +153,7 @@ private:
     std::function<CloseDecision(const FrameEvent&)> frame_event_handler_;
 
     // Closed once the loop ended; its wake-up is a message to wake_window_.
-    mv_core::win::WakeQueue<std::function<void()>> tasks_;
+    mv_core::win::threads::WakeQueue<std::function<void()>> tasks_;
     void* wake_window_ = nullptr;  // HWND; main thread
     std::atomic<std::uint32_t> main_thread_id_{0};
     bool setup_done_ = false;  // main thread

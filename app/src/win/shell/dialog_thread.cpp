@@ -86,7 +86,7 @@ Result<std::unique_ptr<DialogThread>> DialogThread::start() {
     auto thread =
         Thread::start({L"mv-dialogs", kWakeMessage, kLogTarget, "dialog thread failed to start"},
                       loop, [](Request& request, const Error& error) {
-                          mv_core::win::answer(request.done, Result<bool>(error));
+                          mv_core::win::threads::answer(request.done, Result<bool>(error));
                       });
     if (!thread) return std::move(thread).error();
     self->thread_ = std::move(*thread);
@@ -151,9 +151,10 @@ void DialogThread::run_batch(Thread& thread) noexcept {
         try {
             const ScreenKeeper on_screen;
             request.dialog();
-            mv_core::win::answer(request.done, Result<bool>(true));
+            mv_core::win::threads::answer(request.done, Result<bool>(true));
         } catch (...) {
-            mv_core::win::answer(request.done, Result<bool>(Error::other("dialog failed")));
+            mv_core::win::threads::answer(request.done,
+                                          Result<bool>(Error::other("dialog failed")));
         }
     }
 }

@@ -8,7 +8,7 @@
 
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
-#include "mv-core/src/win/message_thread.h"
+#include "mv-core/src/win/threads/message_thread.h"
 
 namespace mirvane_lib::win::shell {
 
@@ -49,7 +49,7 @@ private:
         std::function<void()> dialog;
         std::promise<mv_core::Result<bool>> done;
     };
-    using Thread = mv_core::win::MessageThread<Request>;
+    using Thread = mv_core::win::threads::MessageThread<Request>;
 
     DialogThread() = default;
     static void loop(Thread& thread) noexcept;

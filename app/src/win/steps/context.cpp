@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/src/app/threads.h"
+#include "app/src/win/app/app.h"
 #include "app/src/win/app/main_window.h"
 #include "app/src/win/page_windows/window_tasks.h"
 #include "mv-core/src/log/facade.h"
@@ -52,15 +52,17 @@ Hold hold_of(const WeakApp& app) {
 void read_label_later(const std::shared_ptr<Shared>& shared, std::uint64_t generation,
                       std::uint64_t uid) {
     auto context = shared->context.lock();
-    if (!context) return;
-    std::function<void()> work = [app = shared->app, context, generation, uid] {
-        const app::AppHandle held = app.lock();
-        if (!held) return;
-        mirvane_lib::steps::read_step_label(*context, generation, uid);
-    };
-    if (!mirvane_lib::app::start_detached(work)) {
-        mv_core::log::log_warn("mirvane_lib::steps", "steps: no thread for the label");
-    }
+    const app::AppHandle owner = shared->app.lock();
+    if (!context || !owner) return;
+    // Text recognition takes long: without a thread the label is not read,
+    // rather than holding up the steps.
+    owner->background().run(
+        [app = shared->app, context, generation, uid] {
+            const app::AppHandle held = app.lock();
+            if (!held) return;
+            mirvane_lib::steps::read_step_label(*context, generation, uid);
+        },
+        mv_core::base::threads::WithoutThread::Drop);
 }
 
 }  // namespace

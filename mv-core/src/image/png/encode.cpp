@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "mv-core/src/base/worker_pool.h"
+#include "mv-core/src/base/threads/worker_pool.h"
 #include "mv-core/src/image/png/chunks.h"
 #include "mv-core/src/image/png/deflate_band.h"
 #include "mv-core/src/image/png/filter.h"
@@ -38,8 +38,8 @@ constexpr std::uint64_t kBandBytes = 192 * 1024;
 constexpr std::size_t kKeptBytes = 48 << 20;
 
 // Shared by every encode: one thread fewer than the machine has processors.
-base::WorkerPool& png_pool() {
-    static base::WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+base::threads::WorkerPool& png_pool() {
+    static base::threads::WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
     return pool;
 }
 

@@ -5,13 +5,13 @@
 
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
-#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/pin/command.h"
 #include "mv-core/src/win/pin/shared.h"
+#include "mv-core/src/win/threads/message_thread.h"
 
 namespace mv_core::win::pin {
 
-using PinThread = MessageThread<PinCommand>;
+using PinThread = threads::MessageThread<PinCommand>;
 
 // The handle of the pin thread "mv-pins", which owns every pin window and
 // runs their message loop. Any thread may send, set labels or stop; nothing

@@ -43,7 +43,7 @@ struct ServiceState {
 // it at once; a capture request has nobody waiting.
 void refuse(ServiceRequest& request, const Error& error) {
     if (auto* hotkeys = std::get_if<ServiceRequest::RegisterHotkeys>(&request.value)) {
-        answer(hotkeys->reply, Result<std::vector<HotkeyReport>>(error));
+        threads::answer(hotkeys->reply, Result<std::vector<HotkeyReport>>(error));
     }
 }
 
@@ -72,7 +72,7 @@ void ServiceState::register_hotkeys(ServiceRequest::RegisterHotkeys& request) {
             registered_keys.push_back(key->vk);
         }
     }
-    answer(request.reply, Result<std::vector<HotkeyReport>>(std::move(reports)));
+    threads::answer(request.reply, Result<std::vector<HotkeyReport>>(std::move(reports)));
 }
 
 bool ServiceState::drain(ServiceThread& thread) {
@@ -88,7 +88,7 @@ bool ServiceState::drain(ServiceThread& thread) {
                 register_hotkeys(*hotkeys);
             } else {
                 for (auto rest = std::next(request); rest != batch.end(); ++rest) {
-                    refuse(*rest, stopped_error());
+                    refuse(*rest, threads::stopped_error());
                 }
                 return false;
             }

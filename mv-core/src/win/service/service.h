@@ -13,15 +13,15 @@
 #include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/service/hotkey_ids.h"
 #include "mv-core/src/service/records.h"
-#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/service/vocabulary.h"
+#include "mv-core/src/win/threads/message_thread.h"
 
 namespace mv_core::win::service {
 
 // The wake-up posted to the service thread after a request was queued.
 inline constexpr std::uint32_t kWakeMessage = 0x8001;  // WM_APP + 1
 
-using ServiceThread = MessageThread<ServiceRequest>;
+using ServiceThread = threads::MessageThread<ServiceRequest>;
 
 // The application's handle to the running service. Any thread may use it;
 // dropping it stops the service.

@@ -15,11 +15,11 @@
 #include "mv-core/src/steps/combo_name.h"
 #include "mv-core/src/text/ascii.h"
 #include "mv-core/src/win/countdown.h"
-#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/steps/jobs.h"
 #include "mv-core/src/win/steps/trace.h"
 #include "mv-core/src/win/steps/worker.h"
+#include "mv-core/src/win/threads/message_thread.h"
 
 namespace mv_core::win::steps {
 namespace {
@@ -72,7 +72,8 @@ public:
         : jobs_(std::move(jobs)), options_(std::move(options)) {}
 
     void run(std::promise<std::uint32_t>& ready) {
-        const std::uint32_t self = message_thread::prepare_current_thread(L"mv-steps-hooks");
+        const std::uint32_t self =
+            threads::message_thread::prepare_current_thread(L"mv-steps-hooks");
         g_hook_thread.exchange(self);
         if (auto bubble = show_bubble(options_.bubble)) bubble_.emplace(std::move(*bubble));
         trace("bubble shown");

@@ -8,9 +8,9 @@
 
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/steps/step_counter.h"
-#include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
 #include "mv-core/src/win/steps/trace.h"
+#include "mv-core/src/win/threads/message_thread.h"
 #include "mv-core/src/win/window.h"
 
 namespace mv_core::win::steps {
@@ -92,7 +92,7 @@ void worker_thread_main(std::shared_ptr<JobChannel> jobs, RecorderOptions option
                         RecorderCallback callback, std::uint32_t hook_thread) noexcept {
     bool limit = false;
     try {
-        message_thread::prepare_current_thread(L"mv-steps-worker");
+        threads::message_thread::prepare_current_thread(L"mv-steps-worker");
         mv_core::steps::StepCounter counter(options.limit);
         while (auto job = jobs->receive()) {
             trace("worker: job");

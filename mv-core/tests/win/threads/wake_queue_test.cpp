@@ -1,13 +1,13 @@
 // The queue's wake-ups: one per batch, none before the owner connects, a
 // failed post retried by the next request, nothing taken in once closed.
-#include "mv-core/src/win/wake_queue.h"
+#include "mv-core/src/win/threads/wake_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-namespace mv_core::win {
+namespace mv_core::win::threads {
 namespace {
 
 using Queue = WakeQueue<std::unique_ptr<int>>;
@@ -73,4 +73,4 @@ TEST(WakeQueue, RefusesRequestsOnceClosedAndKeepsWhatWasQueued) {
 }
 
 }  // namespace
-}  // namespace mv_core::win
+}  // namespace mv_core::win::threads

@@ -1,4 +1,4 @@
-#include "mv-core/src/base/worker_pool.h"
+#include "mv-core/src/base/threads/worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace mv_core::base {
+namespace mv_core::base::threads {
 namespace {
 
 // Participants share out numbered tasks; counts how often each ran and
@@ -91,4 +91,4 @@ TEST(WorkerPool, ConcurrentCallersAllFinish) {
 }
 
 }  // namespace
-}  // namespace mv_core::base
+}  // namespace mv_core::base::threads

@@ -1,6 +1,6 @@
 // The message thread under load and at its end: requests from many threads
 // while its owner sits in a real modal loop, and requests left at stop.
-#include "mv-core/src/win/message_thread.h"
+#include "mv-core/src/win/threads/message_thread.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace mv_core::win {
+namespace mv_core::win::threads {
 namespace {
 
 struct Job {
@@ -208,4 +208,4 @@ TEST(MessageThread, RefusesRequestsOnceItsLoopEndedByAnException) {
 }
 
 }  // namespace
-}  // namespace mv_core::win
+}  // namespace mv_core::win::threads

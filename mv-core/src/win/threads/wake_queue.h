@@ -11,7 +11,7 @@
 #include <mutex>
 #include <utility>
 
-namespace mv_core::win {
+namespace mv_core::win::threads {
 
 // Contract: push() from any thread; take() and clear_wake() by the owner
 // (or, once closed, by whoever ends it). The wake-up is posted under the
@@ -82,4 +82,4 @@ private:
     std::atomic<bool> wake_pending_{false};
 };
 
-}  // namespace mv_core::win
+}  // namespace mv_core::win::threads

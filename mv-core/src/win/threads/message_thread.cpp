@@ -1,10 +1,10 @@
-#include "mv-core/src/win/message_thread.h"
+#include "mv-core/src/win/threads/message_thread.h"
 
 #include <windows.h>
 
 #include "mv-core/src/log/facade.h"
 
-namespace mv_core::win::message_thread {
+namespace mv_core::win::threads::message_thread {
 
 // SetThreadDescription is looked up at run time: older systems lack it.
 void name_current_thread(const wchar_t* name) noexcept {
@@ -46,4 +46,4 @@ void log_warning(std::string_view target, const std::string& message) noexcept {
     }
 }
 
-}  // namespace mv_core::win::message_thread
+}  // namespace mv_core::win::threads::message_thread

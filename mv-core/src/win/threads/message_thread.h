@@ -22,9 +22,9 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/result.h"
-#include "mv-core/src/win/wake_queue.h"
+#include "mv-core/src/win/threads/wake_queue.h"
 
-namespace mv_core::win {
+namespace mv_core::win::threads {
 
 // The Win32 half, kept out of the header.
 namespace message_thread {
@@ -212,4 +212,4 @@ private:
     std::jthread thread_;  // last: joined before the queue goes
 };
 
-}  // namespace mv_core::win
+}  // namespace mv_core::win::threads

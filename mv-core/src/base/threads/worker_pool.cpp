@@ -1,9 +1,9 @@
-#include "mv-core/src/base/worker_pool.h"
+#include "mv-core/src/base/threads/worker_pool.h"
 
 #include <algorithm>
 #include <system_error>
 
-namespace mv_core::base {
+namespace mv_core::base::threads {
 
 WorkerPool::~WorkerPool() {
     {
@@ -61,4 +61,4 @@ void WorkerPool::serve() noexcept {
     }
 }
 
-}  // namespace mv_core::base
+}  // namespace mv_core::base::threads

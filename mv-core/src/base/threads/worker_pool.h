@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace mv_core::base {
+namespace mv_core::base::threads {
 
 // Fork-join over warm threads, so that a job pays for no thread start.
 // run() calls `participant` on the calling thread and on up to
@@ -49,4 +49,4 @@ private:
     std::vector<std::jthread> threads_;  // last: joined before the rest dies
 };
 
-}  // namespace mv_core::base
+}  // namespace mv_core::base::threads
