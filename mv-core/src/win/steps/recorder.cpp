@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "mv-core/src/base/io_error.h"
+#include "mv-core/src/base/threads/thread_handle.h"
 #include "mv-core/src/hotkey/key.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/steps/clicks.h"
@@ -256,9 +257,9 @@ Result<StepRecorder> start(RecorderOptions options, RecorderCallback callback) {
     auto ready = std::make_shared<std::promise<std::uint32_t>>();
     std::future<std::uint32_t> hook_ready = ready->get_future();
     auto hooks_ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread hooks;
+    std::jthread hooks;
     try {
-        hooks = std::thread(hook_thread_main, jobs, options, std::move(ready), hooks_ended);
+        hooks = std::jthread(hook_thread_main, jobs, options, std::move(ready), hooks_ended);
     } catch (const std::system_error& e) {
         g_hook_thread.store(0);
         return thread_error(e);
@@ -267,13 +268,13 @@ Result<StepRecorder> start(RecorderOptions options, RecorderCallback callback) {
     try {
         hook_thread = hook_ready.get();
     } catch (const std::future_error&) {
-        hooks.detach();
+        hooks.join();  // it ends at once; joined, a later start finds it gone
         return Error::other("step recorder failed to start");
     }
-    std::thread worker;
+    std::jthread worker;
     try {
-        worker = std::thread(worker_thread_main, jobs, std::move(options), std::move(callback),
-                             hook_thread);
+        worker = std::jthread(worker_thread_main, jobs, std::move(options), std::move(callback),
+                              hook_thread);
     } catch (const std::system_error& e) {
         // Without a worker nobody would end the hooks, and every later
         // start would be refused as already running.
@@ -285,21 +286,11 @@ Result<StepRecorder> start(RecorderOptions options, RecorderCallback callback) {
 }
 
 void stop(StepRecorder& recorder) {
-    if (recorder.hooks_.joinable()) {
-        PostThreadMessageW(recorder.hook_thread_, WM_QUIT, 0, 0);
-        if (recorder.hooks_.get_id() != std::this_thread::get_id()) {
-            recorder.hooks_.join();
-        } else {
-            recorder.hooks_.detach();
-        }
-    }
-    if (recorder.worker_.joinable()) {
-        if (recorder.worker_.get_id() == std::this_thread::get_id()) {
-            recorder.worker_.detach();  // from the callback: the worker ends once it returns
-        } else {
-            recorder.worker_.join();
-        }
-    }
+    if (recorder.hooks_.joinable()) PostThreadMessageW(recorder.hook_thread_, WM_QUIT, 0, 0);
+    base::threads::finish_thread(recorder.hooks_);
+    // From the callback the worker is let go: it ends once the callback
+    // returns, and holds the channel and the callback itself.
+    base::threads::finish_thread(recorder.worker_);
 }
 
 }  // namespace mv_core::win::steps

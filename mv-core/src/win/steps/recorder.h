@@ -32,10 +32,11 @@ using mv_core::steps::StepCapture;
 // Called on the worker thread only, one event at a time.
 using RecorderCallback = std::shared_ptr<const std::function<void(RecorderEvent)>>;
 
-// A running recorder. Move-only; destroying it stops it.
+// A running recorder: it owns both threads. Move-only; destroying it stops
+// it, also from the callback, on the worker thread.
 class StepRecorder {
 public:
-    StepRecorder(std::thread hooks, std::thread worker, std::uint32_t hook_thread,
+    StepRecorder(std::jthread hooks, std::jthread worker, std::uint32_t hook_thread,
                  std::shared_ptr<const std::atomic<bool>> hooks_ended) noexcept
         : hook_thread_(hook_thread),
           hooks_ended_(std::move(hooks_ended)),
@@ -54,8 +55,8 @@ private:
     friend void stop(StepRecorder& recorder);
     std::uint32_t hook_thread_;
     std::shared_ptr<const std::atomic<bool>> hooks_ended_;
-    std::thread hooks_;
-    std::thread worker_;
+    std::jthread hooks_;
+    std::jthread worker_;
 };
 
 // Fails with "step recorder already running" while one runs, "step

@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "mv-core/src/win/screen.h"
@@ -198,6 +201,47 @@ TEST_F(StepRecorderTest, OneRecorderAtATimeAndTheLimitEndsIt) {
     // The old handle knows its hook thread has ended, before it is stopped.
     EXPECT_FALSE(first->running());
     stop(*first);
+}
+
+TEST_F(StepRecorderTest, ItsOwnCallbackMayStopAndDestroyIt) {
+    // The first step ends the recorder's life on its worker thread, which
+    // cannot wait for itself; the worker still delivers Stopped, then ends.
+    struct Shared {
+        std::mutex mutex;
+        std::unique_ptr<StepRecorder> recorder;
+        std::promise<void> destroyed;
+        std::promise<bool> stopped;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::unique_lock lock(shared->mutex);  // the callback waits until the recorder is stored
+    auto started = start(
+        RecorderOptions{"Recording steps", std::nullopt, 100},
+        std::make_shared<const std::function<void(RecorderEvent)>>([shared](RecorderEvent event) {
+            if (auto* end = std::get_if<RecorderEvent::Stopped>(&event.value))
+                return shared->stopped.set_value(end->limit);
+            std::unique_ptr<StepRecorder> last;
+            {
+                std::lock_guard held(shared->mutex);
+                last = std::move(shared->recorder);
+            }
+            if (!last) return;
+            stop(*last);
+            last.reset();
+            shared->destroyed.set_value();
+        }));
+    ASSERT_TRUE(started) << started.error().display();
+    shared->recorder = std::make_unique<StepRecorder>(std::move(*started));
+    lock.unlock();
+
+    ASSERT_TRUE(test_support::win::press_key("ctrl+shift+s"));
+    ASSERT_EQ(shared->destroyed.get_future().wait_for(5s), std::future_status::ready);
+    auto stopped = shared->stopped.get_future();
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    EXPECT_FALSE(stopped.get());
+    // The hook thread was joined there: a new recorder starts at once.
+    Events others;
+    auto again = start(RecorderOptions{}, others.callback());
+    EXPECT_TRUE(again) << again.error().display();
 }
 
 }  // namespace
