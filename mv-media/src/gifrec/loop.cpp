@@ -1,7 +1,6 @@
 #include "mv-media/src/gifrec/loop.h"
 
 #include <algorithm>
-#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -31,11 +30,18 @@ std::uint32_t whole_ms(Clock::duration d) {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<milliseconds>(d).count());
 }
 
-// The encoder thread's side of one recording: shared, because a recording
-// that fails mid-way leaves the thread to finish alone.
+// The encoder thread of one recording and what it shares with the grab
+// loop. Going, it closes the sending side first, so that the join never
+// waits for frames that will not come.
 struct EncoderJob {
+    EncoderJob() = default;
+    EncoderJob(const EncoderJob&) = delete;
+    EncoderJob& operator=(const EncoderJob&) = delete;
+    ~EncoderJob() { queue.close_sending(); }
+
     FrameQueue queue;
     std::optional<EncodedGif> result;
+    std::jthread thread;  // last: joined before the rest goes
 };
 
 struct Counters {
@@ -58,17 +64,16 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
     const std::uint32_t fps = clamp_fps(options.fps);
     const std::chrono::microseconds interval = frame_interval(fps);
 
-    auto job = std::make_shared<EncoderJob>();
-    std::thread encoder;
+    EncoderJob job;
     try {
-        encoder = std::thread([job, width, height, fps, name = world.encoder_thread_namer()] {
+        job.thread = std::jthread([&job, width, height, fps, name = world.encoder_thread_namer()] {
             try {
                 if (name) name();
-                job->result = encode_frames(job->queue, width, height, fps);
+                job.result = encode_frames(job.queue, width, height, fps);
             } catch (...) {
-                job->result.reset();
+                job.result.reset();
             }
-            if (!job->result) job->queue.close_receiving();
+            if (!job.result) job.queue.close_receiving();
         });
     } catch (const std::system_error& e) {
         return Error::io(IoError::from_os(e.code().value()));
@@ -97,11 +102,14 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
         Result<std::vector<std::uint8_t>> pixels = world.grab();
         if (!pixels) {
             world.hide_bubble();
-            job->queue.close_sending();
-            encoder.detach();  // it finishes what is queued; nobody reads its result
+            // Nobody reads the result: what waits is dropped, so that the
+            // encoder ends after its current frame.
+            job.queue.close_sending();
+            job.queue.close_receiving();
+            job.thread.join();
             return std::move(pixels).error();
         }
-        const FrameQueue::Offer offer = job->queue.offer({std::move(*pixels), now});
+        const FrameQueue::Offer offer = job.queue.offer({std::move(*pixels), now});
         if (offer == FrameQueue::Offer::ReceiverGone) break;
         ++(offer == FrameQueue::Offer::Accepted ? count.sent : count.skipped);
         world.update_bubble(static_cast<std::uint32_t>(
@@ -109,12 +117,12 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
     }
 
     world.hide_bubble();
-    job->queue.close_sending();
+    job.queue.close_sending();
     const std::uint32_t duration_ms = whole_ms(world.now() - start);
-    encoder.join();
-    if (!job->result) return Error::other("gif encoder failed");
+    job.thread.join();
+    if (!job.result) return Error::other("gif encoder failed");
 
-    EncodedGif& gif = *job->result;
+    EncodedGif& gif = *job.result;
     log::log_info(
         kTarget, log::format_text(
                      "gif: {}x{} {} frames sent, {} written, {} skipped, {} ms, {} bytes", width,

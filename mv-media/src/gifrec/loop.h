@@ -37,8 +37,7 @@ public:
     virtual void pump_bubble() = 0;  // its waiting paint messages, nothing else
     virtual void hide_bubble() = 0;
 
-    // What the encoder thread calls first, to name itself; it must not
-    // refer to the world, which a failed recording leaves behind.
+    // What the encoder thread calls first, to name itself.
     virtual std::function<void()> encoder_thread_namer() { return {}; }
 };
 
@@ -47,7 +46,8 @@ constexpr std::uint64_t kMaxGifPixels = 2'304'000;  // 1920 × 1200
 // Records `size` (the area's width and height) until the world asks to
 // stop, Esc goes down or the time limit passes: grabs at the asked rate,
 // hands each frame to an encoder thread over a queue of six, dropping frames
-// while it is full, and returns the finished GIF.
+// while it is full, and returns the finished GIF. The encoder thread has
+// ended by the return, also when the recording failed.
 Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
                                  RecordingWorld& world);
 

@@ -41,8 +41,7 @@ public:
     void update_bubble(std::uint32_t seconds) override { bubble.push_back(seconds); }
     void pump_bubble() override {}
     void hide_bubble() override { bubble_hidden = true; }
-    // The encoder thread may outlive a failed recording: the namer keeps
-    // what it writes to alive itself.
+    // Shared with the encoder thread, which holds it while it runs.
     struct Names {
         std::mutex mutex;
         std::vector<std::thread::id> threads;
@@ -183,13 +182,18 @@ TEST(GifRecordLoop, EndsWithoutFramesWhenStoppedBeforeTheFirstGrab) {
     }
 }
 
-TEST(GifRecordLoop, AFailedGrabEndsTheRecordingWithItsError) {
-    FakeWorld world({0, 0, 4, 4});
-    world.fail_at_grab = 4;
-    const auto result = record_loop({0, 0, 4, 4}, options(10, 10), world);
+TEST(GifRecordLoop, AFailedGrabEndsTheRecordingAndItsEncoderWithItsError) {
+    // Big noisy frames keep the encoder busy, with frames queued, when the
+    // grab fails.
+    FakeWorld world({0, 0, 640, 480});
+    world.changing = true;
+    world.fail_at_grab = 20;
+    const auto result = record_loop({0, 0, 640, 480}, options(30, 60), world);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), Error::capture("BitBlt failed (5)"));
     EXPECT_TRUE(world.bubble_hidden);
+    // The encoder thread has let go of what it held: it has ended.
+    EXPECT_EQ(world.names.use_count(), 1);
 }
 
 TEST(GifRecordLoop, ASlowEncoderDropsFramesButCountsEveryGrab) {
