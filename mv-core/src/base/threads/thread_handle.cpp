@@ -7,11 +7,11 @@ namespace mv_core::base::threads {
 namespace {
 
 // The one place a thread of the program is let go, for the two cases that
-// cannot join: on the thread itself a join would wait forever (the library
-// throws instead), while that thread is inside this very call and ends as
-// it returns, holding by shared ownership whatever it touches on the way
-// out; past a shutdown's bound a join would hang the exit, which ends the
-// process right after.
+// cannot join. On the thread itself a join would wait for itself (the
+// library throws instead), and nothing is left to wait for: the caller is
+// that thread, past its work, ending as the call returns up its stack and
+// holding by shared ownership whatever it still touches. Past a shutdown's
+// bound a join would hang the exit, which ends the process right after.
 void let_go(std::jthread& thread) noexcept { thread.detach(); }
 
 }  // namespace
