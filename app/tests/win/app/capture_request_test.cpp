@@ -184,5 +184,20 @@ TEST(HotkeyRegistration, AnAnswerAfterTheWaitStillUpdatesTheStates) {
     EXPECT_TRUE(late_kept);
 }
 
+TEST(Quit, FinishesTheBackgroundWorkBeforeTheExit) {
+    RunningApp running;
+    auto& app = running.app();
+    std::atomic<bool> ended{false};
+    const auto code = running.run([&] {
+        app->background().run([&] {
+            std::this_thread::sleep_for(500ms);
+            ended = true;
+        });
+    });
+    EXPECT_EQ(code, std::optional<int>(0));
+    // Finished by the exit, not left running past it.
+    EXPECT_TRUE(ended.load());
+}
+
 }  // namespace
 }  // namespace mirvane_lib::win::app
