@@ -52,6 +52,19 @@ TEST(OwnedThreads, RunsEachJobElsewhereAtOnceWithoutWaitingForAnother) {
     EXPECT_EQ(fallback, caller);
 }
 
+TEST(OwnedThreads, DropsAJobThatMustNotHoldUpItsCallerWhenItGetsNoThread) {
+    // Such a job waits for a slow peer: run on the caller's, it would hang it.
+    bool ran = false;
+    OwnedThreads none("test", no_thread);
+    none.run([&] { ran = true; }, WithoutThread::Drop);
+    EXPECT_FALSE(ran);
+
+    OwnedThreads finished("test");
+    finished.finish();
+    finished.run([&] { ran = true; }, WithoutThread::Drop);
+    EXPECT_FALSE(ran);
+}
+
 TEST(OwnedThreads, AJobMayEndTheLifeOfItsOwner) {
     // The last reference to the threads goes with the job: finishing on
     // one of its own threads must neither wait for itself nor fail.
