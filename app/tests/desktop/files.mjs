@@ -52,11 +52,20 @@ export function savedFiles(dir = paths.captures, pattern = /\.(png|gif|jpe?g)$/i
     .sort((a, b) => fs.statSync(a).mtimeMs - fs.statSync(b).mtimeMs);
 }
 
-/** How many captures the program's library holds, read from its database file. */
+/**
+ * How many captures the program's library holds, read from its database
+ * file: none while the program is still making it (no file, or no table yet).
+ */
 export function libraryCount() {
   const db = path.join(paths.library, 'library.db');
-  const script =
-    "import sqlite3, sys; print(sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True).execute('SELECT count(*) FROM captures').fetchone()[0])";
+  const script = [
+    'import sqlite3, sys',
+    'try:',
+    "    print(sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True).execute('SELECT count(*) FROM captures').fetchone()[0])",
+    'except sqlite3.OperationalError as error:',
+    "    if 'no such table' not in str(error) and 'unable to open' not in str(error): raise",
+    '    print(0)',
+  ].join('\n');
   return Number(execFileSync('python3', ['-c', script, db], { encoding: 'utf8' }).trim());
 }
 
