@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { importBuilt } from './support/site.mjs';
 
@@ -63,7 +63,6 @@ describe('locale', () => {
       setLocale(code);
       assert.equal(currentLocale(), expected, code);
     }
-    assert.equal(LANGUAGES.length, 12);
     // Japanese current but not loaded: English until its table is there.
     assert.equal(isLocaleLoaded('ja'), false);
     assert.equal(t('nav.history'), en['nav.history']);
@@ -75,6 +74,16 @@ describe('locale', () => {
     assert.equal(errorText('error.save'), ja['error.save']);
     await loadLocale('xx');
     assert.equal(isLocaleLoaded('xx'), false);
+    // Each language offered loads its own table, and each table shipped is
+    // offered: a table left out could never be chosen.
+    for (const code of LANGUAGES) {
+      await loadLocale(code);
+      setLocale(code);
+      assert.equal(currentLocale(), code);
+      assert.equal(t('nav.history'), table(code)['nav.history'], code);
+    }
+    const shipped = readdirSync(new URL('../locales/', import.meta.url)).map((name) => name.replace(/\.json$/, ''));
+    assert.deepEqual([...shipped].sort(), [...LANGUAGES].sort());
     setLocale('en');
   });
 });

@@ -67,10 +67,11 @@ TEST(Bootstrap, StartsEmptyBeforeAnythingHappened) {
     EXPECT_EQ(payload["pins"], 0);
     EXPECT_EQ(payload["saveDir"], payload["defaultSaveDir"]);
     EXPECT_EQ(payload["defaultSaveDir"], "/home/user/Pictures/Screenshots");
-    ASSERT_EQ(payload["hotkeys"].size(), 9u);
-    const char* actions[] = {"region",    "activeWindow", "fullscreen", "allMonitors", "lastRegion",
-                             "scrolling", "text",         "steps",      "gif"};
-    for (std::size_t i = 0; i < 9; ++i) {
+    // One report for each hot key of the settings, in their order: one the
+    // settings hold but the list lacks would show no state in the page.
+    const std::vector<std::string> actions = keys_of(payload["config"]["hotkeys"]);
+    ASSERT_EQ(payload["hotkeys"].size(), actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) {
         SCOPED_TRACE(actions[i]);
         EXPECT_EQ(payload["hotkeys"][i]["action"], actions[i]);
         // No registration report yet: every action is disabled.

@@ -6,6 +6,7 @@ import {
   clipboardPng,
   clipboardTargets,
   drag,
+  endDesktop,
   key,
   libraryCount,
   meanDifference,
@@ -17,26 +18,19 @@ import {
   screenshot,
   sleep,
   spread,
-  startApp,
-  startDisplay,
+  startDesktop,
   waitFor,
   xdo,
 } from './harness.mjs';
-import { holdClipboard, showOffscreenWindow, showSample, texts, waitForOverlay, waitForSample } from './scenes.mjs';
+import { holdClipboard, showOffscreenWindow, texts, waitForOverlay, waitForSample } from './scenes.mjs';
 
-let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
   // No auto-close: the card waits for the checks.
-  app = await startApp({ args: ['--tray'], settings: { capture: { previewSeconds: 0 } } });
-  await showSample();
+  app = await startDesktop({ tray: true, settings: { capture: { previewSeconds: 0 } }, sample: true });
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 const AREA = { x: 40, y: 60, width: 360, height: 200 };
 const SMALL = { width: 96, height: 54 };

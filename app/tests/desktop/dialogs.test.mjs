@@ -20,14 +20,14 @@ import {
 import {
   click,
   drag,
+  endDesktop,
   key,
   paths,
   readSettings,
   savedFiles,
   screenshot,
   sleep,
-  startApp,
-  startDisplay,
+  startDesktop,
   waitFor,
 } from './harness.mjs';
 import { waitForChange, waitForOverlay } from './scenes.mjs';
@@ -41,23 +41,18 @@ const windowsPath = (linux) =>
 // A stretch of bare desktop, away from the windows and their dialogs.
 const AREA = { x: 40, y: 60, width: 300, height: 180 };
 
-let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
   // Every capture saved, and its card kept until it is closed.
-  app = await startApp({ settings: { capture: { previewSeconds: 0 }, output: { autoSave: true } } });
+  app = await startDesktop({ settings: { capture: { previewSeconds: 0 }, output: { autoSave: true } } });
   for (const dir of [CHOSEN, OTHER]) {
     fs.rmSync(dir, { recursive: true, force: true });
     fs.mkdirSync(dir, { recursive: true });
   }
   await app.page('main', { timeout: 60000 });
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 async function openRoute(route) {
   await app.click('main', `.nav-item[data-route="${route}"]`);

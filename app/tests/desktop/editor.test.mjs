@@ -10,6 +10,7 @@ import {
   crop,
   decodePng,
   drag,
+  endDesktop,
   key,
   meanDifference,
   moveTo,
@@ -19,26 +20,19 @@ import {
   screenshot,
   sleep,
   spread,
-  startApp,
-  startDisplay,
+  startDesktop,
   type,
   waitFor,
   xdo,
 } from './harness.mjs';
-import { showSample, waitForOverlay } from './scenes.mjs';
+import { waitForOverlay } from './scenes.mjs';
 
-let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
-  app = await startApp({ args: ['--tray'], settings: { capture: { previewSeconds: 0 } } });
-  await showSample();
+  app = await startDesktop({ tray: true, settings: { capture: { previewSeconds: 0 } }, sample: true });
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 const AREA = { x: 20, y: 80, width: 600, height: 400 };
 const RED = [0xef, 0x44, 0x44];

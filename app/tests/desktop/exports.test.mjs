@@ -16,6 +16,7 @@ import {
   crop,
   decodePng,
   drag,
+  endDesktop,
   key,
   libraryCount,
   meanDifference,
@@ -25,17 +26,15 @@ import {
   screenshot,
   sleep,
   spread,
-  startApp,
-  startDisplay,
+  startDesktop,
   startWineProgram,
   type,
   waitFor,
 } from './harness.mjs';
 import { dialogOf, exportsFolder, windowsPath } from './choosing.mjs';
 import { openHtml, pdfImage, pdfInfo, pdfPage, unzipInto, zipEntries, zipRead } from './outputs.mjs';
-import { showSample, texts, waitForOverlay, waitForSample } from './scenes.mjs';
+import { texts, waitForOverlay, waitForSample } from './scenes.mjs';
 
-let display;
 let app;
 let main;
 
@@ -50,9 +49,7 @@ const AREAS = [
 const captured = [];
 
 before(async () => {
-  display = await startDisplay();
-  app = await startApp({ args: ['--tray'], settings: { capture: { showPreview: false } } });
-  await showSample();
+  app = await startDesktop({ tray: true, settings: { capture: { showPreview: false } }, sample: true });
   for (const area of AREAS) {
     await waitForSample();
     const stored = libraryCount();
@@ -69,10 +66,7 @@ before(async () => {
   await app.click('main', '.nav-item[data-route="history"]');
   await waitFor('three tiles', async () => (await main.locator('.h-grid .h-card').count()) === 3, { timeout: 30000 });
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 /** The size of the newest capture of the library, read from its database file. */
 function newestSize() {

@@ -6,36 +6,31 @@ import { after, before, test } from 'node:test';
 import {
   EXE,
   drag,
+  endDesktop,
   key,
   libraryCount,
   savedFiles,
   screenshot,
   sleep,
-  startApp,
-  startDisplay,
+  startDesktop,
   startWineProgram,
   type,
   waitFor,
   xdo,
 } from './harness.mjs';
-import { showSample, waitForOverlay } from './scenes.mjs';
+import { waitForOverlay } from './scenes.mjs';
 
 const COUNT = 500;
-let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
-  app = await startApp({
-    args: ['--tray'],
+  app = await startDesktop({
+    tray: true,
     settings: { capture: { showPreview: false }, output: { autoSave: true }, history: { keep: 1000 } },
+    sample: true,
   });
-  await showSample();
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 /**
  * One region capture by a drag, then the "repeat last region" hot key until

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { crop, drag, grab, key, root, screenshot, sleep, startApp, startDisplay, waitFor } from './harness.mjs';
+import { crop, drag, endDesktop, grab, key, root, screenshot, sleep, startDesktop, waitFor } from './harness.mjs';
 import { showSample, waitForOverlay } from './scenes.mjs';
 
 const table = (language) => JSON.parse(fs.readFileSync(path.join(root, 'ui', 'locales', `${language}.json`), 'utf8'));
@@ -13,11 +13,7 @@ const table = (language) => JSON.parse(fs.readFileSync(path.join(root, 'ui', 'lo
 /** The mean brightness (0..255) of an area of the screen. */
 const brightness = (image) => image.data.reduce((sum, v) => sum + v, 0) / image.data.length;
 
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(() => display?.stop());
+after(endDesktop);
 
 for (const { language, theme } of [
   { language: 'de', theme: 'dark' },
@@ -28,7 +24,7 @@ for (const { language, theme } of [
     { timeout: 240000 },
     async () => {
       const texts = table(language);
-      const app = await startApp({ settings: { general: { language, theme }, capture: { previewSeconds: 0 } } });
+      const app = await startDesktop({ language, theme, settings: { capture: { previewSeconds: 0 } } });
       try {
         const main = await app.page('main', { timeout: 60000 });
         await main.locator('.tiles .tile').first().waitFor({ timeout: 30000 });

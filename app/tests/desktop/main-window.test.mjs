@@ -12,6 +12,7 @@ import {
   clipboardText,
   crop,
   decodePng,
+  endDesktop,
   meanDifference,
   spread,
   drag,
@@ -22,8 +23,7 @@ import {
   screenshot,
   setClipboardText,
   sleep,
-  startApp,
-  startDisplay,
+  startDesktop,
   type,
   waitFor,
   xdo,
@@ -31,17 +31,12 @@ import {
 import { waitForChange, waitForOverlay } from './scenes.mjs';
 import { findTrayIcon } from './tray.mjs';
 
-let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
-  app = await startApp({ settings: { capture: { previewSeconds: 0 } } });
+  app = await startDesktop({ settings: { capture: { previewSeconds: 0 } } });
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 async function openRoute(route) {
   await app.click('main', `.nav-item[data-route="${route}"]`);

@@ -4,24 +4,17 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { paths, screenshot, sleep, startApp, startDisplay, waitFor } from './harness.mjs';
+import { after, test } from 'node:test';
+import { endDesktop, paths, screenshot, sleep, startDesktop, waitFor } from './harness.mjs';
 import { texts } from './scenes.mjs';
 
 const DAMAGED = '{"general": {"language": "de", "theme": "dark"';
 
-let display;
 let app;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 test('a damaged settings file is kept aside and named once in the main window', { timeout: 240000 }, async () => {
-  app = await startApp({ settingsText: DAMAGED });
+  app = await startDesktop({ settingsText: DAMAGED });
   const main = await app.page('main', { timeout: 60000 });
   const notice = main.locator('.banner.notice p');
   await notice.waitFor({ timeout: 30000 });
@@ -44,7 +37,7 @@ test('a damaged settings file is kept aside and named once in the main window', 
 
   // Told once: the next start says nothing.
   await app.stop();
-  app = await startApp({ keepData: true });
+  app = await startDesktop({ keepData: true });
   const again = await app.page('main', { timeout: 60000 });
   await again.locator('.tiles .tile').first().waitFor({ timeout: 30000 });
   await sleep(2000);
@@ -53,7 +46,7 @@ test('a damaged settings file is kept aside and named once in the main window', 
 
 test('images without their library database are kept and named once', { timeout: 300000 }, async () => {
   await app?.stop();
-  app = await startApp();
+  app = await startDesktop();
   await app.page('main', { timeout: 60000 });
   await app.stop();
   // The database deleted by a cleaner; the images stay behind.
@@ -66,7 +59,7 @@ test('images without their library database are kept and named once', { timeout:
   const old = new Date(Date.now() - 24 * 3600 * 1000);
   for (const image of images) fs.utimesSync(image, old, old);
 
-  app = await startApp({ keepData: true });
+  app = await startDesktop({ keepData: true });
   const main = await app.page('main', { timeout: 60000 });
   await app.click('main', '.nav-item[data-route="history"]');
   const notice = main.locator('.banner.notice p');
@@ -80,7 +73,7 @@ test('images without their library database are kept and named once', { timeout:
 
   // Told once: the next start says nothing, and the images are still there.
   await app.stop();
-  app = await startApp({ keepData: true });
+  app = await startDesktop({ keepData: true });
   const again = await app.page('main', { timeout: 60000 });
   await app.click('main', '.nav-item[data-route="history"]');
   await sleep(3000);

@@ -2,12 +2,12 @@
 // would reach for: unzip, poppler's pdfinfo and pdftoppm, gifsicle, and a
 // browser for the HTML galleries.
 import { execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { SHOTS, decodePng, root } from './harness.mjs';
+import { launchBrowser } from '../../../ui/tests/support/browser.mjs';
+import { SHOTS, decodePng } from './harness.mjs';
 
 const tool = (program, args, options = {}) =>
   execFileSync(program, args, { maxBuffer: 256 * 1024 * 1024, timeout: 60000, ...options });
@@ -82,8 +82,6 @@ export function gifInfo(file) {
   return { frames, width: Number(width), height: Number(height), info };
 }
 
-const requireFromUi = createRequire(path.join(root, 'ui', 'package.json'));
-
 /**
  * Opens an HTML file in headless Chromium as a user opens a downloaded
  * gallery, and reads its images: [{ src, width, height }] of those that
@@ -91,12 +89,7 @@ const requireFromUi = createRequire(path.join(root, 'ui', 'package.json'));
  * is kept as build/desktop-shots/<shot>.png.
  */
 export async function openHtml(file, shot) {
-  const { chromium } = requireFromUi('playwright-core');
-  const browser = await chromium.launch({
-    executablePath: process.env.MV_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-  });
+  const browser = await launchBrowser();
   try {
     const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
     await page.goto(pathToFileURL(file).href, { waitUntil: 'load' });

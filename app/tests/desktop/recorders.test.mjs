@@ -4,21 +4,26 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, test } from 'node:test';
-import { click, drag, key, savedFiles, screenshot, sleep, startApp, startDisplay, type, waitFor } from './harness.mjs';
-import { showSample, waitForOverlay } from './scenes.mjs';
+import {
+  click,
+  drag,
+  endDesktop,
+  key,
+  savedFiles,
+  screenshot,
+  sleep,
+  startDesktop,
+  type,
+  waitFor,
+} from './harness.mjs';
+import { waitForOverlay } from './scenes.mjs';
 
-let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
-  app = await startApp({ args: ['--tray'], settings: { capture: { previewSeconds: 0 } } });
-  await showSample();
+  app = await startDesktop({ tray: true, settings: { capture: { previewSeconds: 0 } }, sample: true });
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 test(
   'the GIF hot key starts a recording of the dragged area and stops it the second time',

@@ -12,14 +12,14 @@ import {
   crop,
   decodePng,
   drag,
+  endDesktop,
   key,
   meanDifference,
   saveShot,
   screenshot,
   sleep,
   spread,
-  startApp,
-  startDisplay,
+  startDesktop,
   type,
   waitFor,
 } from './harness.mjs';
@@ -27,22 +27,17 @@ import { dialogOf, exportsFolder, windowsPath } from './choosing.mjs';
 import { gifInfo } from './outputs.mjs';
 import { showSample, texts, waitForOverlay, waitForSample } from './scenes.mjs';
 
-let display;
 let app;
 const dir = path.join(exportsFolder, 'saved');
 
 before(async () => {
-  display = await startDisplay();
   // No auto-close: the card waits for the dialogs.
-  app = await startApp({ args: ['--tray'], settings: { capture: { previewSeconds: 0 } } });
+  app = await startDesktop({ tray: true, settings: { capture: { previewSeconds: 0 } } });
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir, { recursive: true });
   await showSample();
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 const FIRST = { x: 40, y: 60, width: 360, height: 160 };
 const SECOND = { x: 20, y: 110, width: 300, height: 140 };

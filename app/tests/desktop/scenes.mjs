@@ -4,18 +4,9 @@ import { execFile, execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {
-  PREFIX,
-  crop,
-  meanDifference,
-  paths,
-  root,
-  scale,
-  screenshot,
-  sleep,
-  startWineProgram,
-  waitFor,
-} from './harness.mjs';
+import { PREFIX, paths, root } from './files.mjs';
+import { startWineProgram } from './program.mjs';
+import { crop, meanDifference, scale, screenshot, sleep, waitFor } from './screen.mjs';
 
 /** The English texts of the pages, as the user reads them. */
 export const texts = JSON.parse(fs.readFileSync(path.join(root, 'ui', 'locales', 'en.json'), 'utf8'));

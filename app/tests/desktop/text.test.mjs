@@ -2,21 +2,19 @@
 // card with that sentence, ready to copy.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { drag, key, screenshot, startApp, startDisplay, waitFor } from './harness.mjs';
-import { SENTENCE, showSample, waitForOverlay } from './scenes.mjs';
+import { drag, endDesktop, key, screenshot, startDesktop, waitFor } from './harness.mjs';
+import { SENTENCE, waitForOverlay } from './scenes.mjs';
 
-let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
-  app = await startApp({ args: ['--tray'], settings: { capture: { previewSeconds: 0 } } });
-  await showSample({ text: `${SENTENCE}\r\n` });
+  app = await startDesktop({
+    tray: true,
+    settings: { capture: { previewSeconds: 0 } },
+    sample: { text: `${SENTENCE}\r\n` },
+  });
 });
-after(async () => {
-  await app?.stop();
-  display?.stop();
-});
+after(endDesktop);
 
 test('the text hot key and a drag over the sentence show it on the text card', { timeout: 240000 }, async () => {
   const before = await screenshot();

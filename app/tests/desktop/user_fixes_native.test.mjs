@@ -7,24 +7,20 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
   crop,
+  endDesktop,
   moveTo,
   readSettings,
   SCREEN,
   screenshot,
   sleep,
-  startApp,
-  startDisplay,
+  startDesktop,
   waitFor,
   xdo,
   key,
 } from './harness.mjs';
 import { waitForOverlay } from './scenes.mjs';
 
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(() => display?.stop());
+after(endDesktop);
 
 const at = (image, x, y) => {
   const i = (y * image.width + x) * 3;
@@ -82,7 +78,7 @@ for (const { language, theme } of looks) {
     let app;
     const name = (what) => `user-native-${what}-${language}-${theme}`;
     before(async () => {
-      app = await startApp({ settings: { general: { language, theme }, capture: { previewSeconds: 0 } } });
+      app = await startDesktop({ language, theme, settings: { capture: { previewSeconds: 0 } } });
       const main = await app.page('main', { timeout: 60000 });
       await main.locator('.tiles .tile').first().waitFor({ timeout: 30000 });
       await waitFor('the main window on the screen', () => app.viewer.pages.get('main')?.shown !== false);

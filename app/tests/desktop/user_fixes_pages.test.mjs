@@ -10,13 +10,13 @@ import { after, before, test } from 'node:test';
 import {
   EXE,
   drag,
+  endDesktop,
   key,
   libraryCount,
   root,
   screenshot,
   sleep,
-  startApp,
-  startDisplay,
+  startDesktop,
   startWineProgram,
   waitFor,
   xdo,
@@ -32,11 +32,7 @@ const REGION = [
   { x: 560, y: 260 },
 ];
 
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(() => display?.stop());
+after(endDesktop);
 
 /** The card's status line: its text, its tip, and whether the file name shows whole. */
 const statusOf = (card) =>
@@ -72,8 +68,8 @@ for (const { language, theme } of [
       const shot = (name) => screenshot(`user-pages-${language}-${theme}-${name}`);
       // Kept in the tray until asked for, the main window comes up over the
       // sample when the history is opened.
-      const app = await startApp({
-        args: ['--tray'],
+      const app = await startDesktop({
+        tray: true,
         settings: {
           general: { language, theme },
           capture: { previewSeconds: 0, includeCursor: false },

@@ -45,17 +45,21 @@ TEST(LocaleTables, TwelveTablesWithTheSameKeysInOrderAndPlaceholders) {
                                                  "fr", "de", "pt-BR", "ru",    "vi",    "id"};
     ASSERT_EQ(tables.size(), codes.size());
     const auto english = ordered_members(tables[0].json);
-    EXPECT_EQ(english.size(), 564u);
+    ASSERT_FALSE(english.empty());
     for (std::size_t t = 0; t < tables.size(); ++t) {
         SCOPED_TRACE(std::string(tables[t].code));
         EXPECT_EQ(tables[t].code, codes[t]);
         const auto members = ordered_members(tables[t].json);
         ASSERT_EQ(members.size(), english.size());
+        // What the program shows for each key is this table's own text: a
+        // key the loaded language lacked would show English or the key.
+        const Locale locale = Locale::load(tables[t].code);
         for (std::size_t i = 0; i < members.size(); ++i) {
             SCOPED_TRACE(members[i].first);
             ASSERT_EQ(members[i].first, english[i].first);
             EXPECT_FALSE(members[i].second.empty());
             EXPECT_EQ(placeholders(members[i].second), placeholders(english[i].second));
+            EXPECT_EQ(locale.t(members[i].first), members[i].second);
         }
     }
 }

@@ -304,14 +304,56 @@ TEST_P(FailingStorage, EachFailedWriteLeavesASoundLibrary) {
 INSTANTIATE_TEST_SUITE_P(Operations, FailingStorage, ::testing::ValuesIn(kOperations),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A library being created meets each failure too, and opens once it is gone.
-TEST(FailingStorage, EachFailedWriteWhileCreatingLeavesALibraryThatOpens) {
+// Opening meets each failure too, both where it writes most: creating a
+// library, and sweeping up an add that never finished (its rows stay, and a
+// later open finishes what this one left). The open succeeds or returns its
+// error, and the library opens again, sound.
+struct OpenCase {
+    const char* name;
+    // Lays out the library folder before the open that fails.
+    std::function<void(const std::filesystem::path& root)> prepare;
+    // What else holds once the library has opened again.
+    std::function<void(HistoryStore& reopened)> expect;
+};
+
+const OpenCase kOpenCases[] = {
+    {"Creating",
+     [](const std::filesystem::path& root) { std::filesystem::create_directories(root); },
+     [](HistoryStore& reopened) { EXPECT_FALSE(reopened.damaged_file_kept()); }},
+    {"SweepingAnUnfinishedAdd",
+     [](const std::filesystem::path& root) {
+         const std::string image = "items/202403/05/9_left.png";
+         const std::string thumb = "items/202403/05/9_left.thumb.png";
+         {
+             auto store = HistoryStore::open(root);
+             ASSERT_TRUE(store) << store.error();
+             seed(*store);
+             ASSERT_TRUE(record_pending_files(store->connection(), 9, image, thumb, 0));
+         }
+         std::filesystem::create_directories(root / "items/202403/05");
+         mv_core::test::write_bytes(root / image, "left");
+         mv_core::test::write_bytes(root / thumb, "left");
+     },
+     [](HistoryStore& reopened) {
+         EXPECT_FALSE(reopened.notice());
+         EXPECT_EQ(all_items(reopened).size(), 3u);
+         EXPECT_EQ(count(reopened, "SELECT COUNT(*) FROM pending_files"), 0);
+     }},
+};
+
+void PrintTo(const OpenCase& open_case, std::ostream* out) { *out << open_case.name; }
+
+class FailingOpen : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(FailingOpen, EachFailedWriteLeavesALibraryThatOpensSound) {
+    const OpenCase& open_case = GetParam();
     long n = 1;
     for (; n <= 2000; ++n) {
         SCOPED_TRACE("write " + std::to_string(n) + " fails");
         mv_core::test::TempDir dir;
         const std::filesystem::path root = dir / "library";
-        std::filesystem::create_directories(root);
+        open_case.prepare(root);
+        if (::testing::Test::HasFatalFailure()) return;
         bool met = false;
         {
             WriteFault fault(root, n);
@@ -325,53 +367,15 @@ TEST(FailingStorage, EachFailedWriteWhileCreatingLeavesALibraryThatOpens) {
         }
         auto reopened = HistoryStore::open(root);
         ASSERT_TRUE(reopened) << reopened.error();
-        EXPECT_FALSE(reopened->damaged_file_kept());
         expect_sound(*reopened);
+        open_case.expect(*reopened);
         if (!met || ::testing::Test::HasFailure()) break;
     }
-    EXPECT_GT(n, 1);
+    EXPECT_GT(n, 1) << "the open wrote nothing";
 }
 
-// The sweep of an unfinished add, run by the open, meets each failure too:
-// the rows stay, and a later open finishes what it left.
-TEST(FailingStorage, EachFailedWriteWhileSweepingLeavesASoundLibrary) {
-    const std::string image = "items/202403/05/9_left.png";
-    const std::string thumb = "items/202403/05/9_left.thumb.png";
-    long n = 1;
-    for (; n <= 2000; ++n) {
-        SCOPED_TRACE("write " + std::to_string(n) + " fails");
-        mv_core::test::TempDir dir;
-        const std::filesystem::path root = dir / "library";
-        {
-            auto store = HistoryStore::open(root);
-            ASSERT_TRUE(store) << store.error();
-            seed(*store);
-            ASSERT_TRUE(record_pending_files(store->connection(), 9, image, thumb, 0));
-        }
-        std::filesystem::create_directories(root / "items/202403/05");
-        mv_core::test::write_bytes(root / image, "left");
-        mv_core::test::write_bytes(root / thumb, "left");
-        bool met = false;
-        {
-            WriteFault fault(root, n);
-            auto store = HistoryStore::open(root);
-            if (!store) {
-                EXPECT_TRUE(store.error().kind() == HistoryErrorKind::Io ||
-                            store.error().kind() == HistoryErrorKind::Database)
-                    << store.error();
-            }
-            met = fault.met();
-        }
-        auto reopened = HistoryStore::open(root);
-        ASSERT_TRUE(reopened) << reopened.error();
-        EXPECT_FALSE(reopened->notice());
-        expect_sound(*reopened);
-        EXPECT_EQ(all_items(*reopened).size(), 3u);
-        EXPECT_EQ(count(*reopened, "SELECT COUNT(*) FROM pending_files"), 0);
-        if (!met || ::testing::Test::HasFailure()) break;
-    }
-    EXPECT_GT(n, 1) << "the sweep wrote nothing";
-}
+INSTANTIATE_TEST_SUITE_P(Opens, FailingOpen, ::testing::ValuesIn(kOpenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mv_history::store

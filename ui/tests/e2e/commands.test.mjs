@@ -52,7 +52,11 @@ describe('dispatcher behind the host', () => {
     assert.equal(payload.ocrEngine, 'tesseract');
     assert.equal(payload.version, '0.1.0');
     assert.equal(payload.os, '10.0.19045');
-    assert.equal(payload.hotkeys.length, 9);
+    // A state for each hot key of the settings, in their order.
+    assert.deepEqual(
+      payload.hotkeys.map((entry) => entry.action),
+      Object.keys(payload.config.hotkeys),
+    );
     assert.deepEqual(payload.hotkeys[0], { action: 'region', binding: 'PrintScreen', status: { state: 'disabled' } });
     assert.deepEqual(payload.monitors[0].rect, { x: 0, y: 0, w: 1920, h: 1080 });
     assert.equal(payload.lastCapture, null);

@@ -33,6 +33,11 @@ export async function until(test, what = 'condition') {
 export const settle = (page) =>
   page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
+export const tool = (page, id) => page.click(`[data-tool="${id}"]`);
+export const disabled = (page, id) => page.$eval(`#${id}`, (b) => b.disabled);
+// Empty until the page has made its toast, so that waits can poll it.
+export const toastText = (page) => page.evaluate(() => document.querySelector('#toast')?.textContent ?? '');
+
 export async function startEditorHost() {
   const { dir, names } = builtSite();
   const bridge = await startFakeBridge({ site: dir, answers: { get_bootstrap: bootstrapFixture() } });
@@ -63,11 +68,25 @@ export async function startEditorHost() {
     return page;
   }
 
+  /** Presses Ctrl+C and gives the export call and the document stored with it. */
+  async function copy(page) {
+    const exports = bridge.callsOf('editor_export').length;
+    const stored = bridge.callsOf('history_set_edit').length;
+    await page.keyboard.press('Control+c');
+    await until(() => bridge.callsOf('editor_export').length > exports, 'the export');
+    const call = bridge.callsOf('editor_export').at(-1);
+    if (call.headers['x-mv-history'])
+      await until(() => bridge.callsOf('history_set_edit').length > stored, 'the stored document');
+    const doc = call.headers['x-mv-history'] ? JSON.parse(bridge.callsOf('history_set_edit').at(-1).args.doc) : null;
+    return { call, doc };
+  }
+
   return {
     bridge,
     browser,
     names,
     open,
+    copy,
     async close() {
       await browser.close();
       await bridge.close();

@@ -2,6 +2,7 @@
 // answers, day groups, empty states, picking and the collection filter.
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
+import { LOCALE_CODES } from '../../tools/locale-tables.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
 import { closeBrowser, item, library, openMain, toastText, until } from './support.mjs';
 
@@ -174,7 +175,8 @@ describe('history list', () => {
       for (let i = 0; i < count; i += 1) items.push(item(items.length + 1, { createdMs: at(days, i) }));
     }
     const lib = library(items);
-    assert.equal(Object.keys(expected).length, 12);
+    // Every language a table ships for.
+    assert.deepEqual(Object.keys(expected).sort(), [...LOCALE_CODES].sort());
     for (const [lang, counts] of Object.entries(expected)) {
       const { page, close } = await openMain('history', {
         get_bootstrap: bootstrapFixture({ lang }),

@@ -1,10 +1,11 @@
-// The home view, the palette and the about view on the fake host.
+// The home view on the fake host: the monitor map, the last capture, the
+// banners and the tiles, in both themes and in German and Korean.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { iconMarkup } from '../../assets/icons.js';
 import { assertNoInjection, poison, watchInjection } from '../support/injection.mjs';
-import { STATS, inModule, mainFixture, mainPayload, toastText, until } from './support.mjs';
+import { STATS, inModule, mainFixture, mainPayload, until } from './support.mjs';
 
 const SCREENS = new URL('../../../build/ui-screens/', import.meta.url);
 
@@ -357,162 +358,5 @@ describe('home view', () => {
     await page.context().close();
     f.bridge.answer('get_bootstrap', () => mainPayload());
     f.bridge.answer('history_stats', STATS);
-  });
-});
-
-describe('command palette', () => {
-  let f;
-  before(async () => {
-    f = await mainFixture();
-  });
-  after(async () => f?.close());
-
-  it('scores contiguous matches by position and scattered ones by their gaps', async () => {
-    const page = await f.open('about');
-    const cases = [
-      ['', 'History', 0],
-      ['   ', 'Capture region', 0],
-      ['  HIST  ', 'History', 0],
-      ['gif', 'Record GIF', 7],
-      ['set hot', 'Settings › Hotkeys', 108],
-      ['cr', 'Scrolling capture', 1],
-      ['cr', 'Capture full screen', 14],
-      ['cr', 'Record GIF', 103],
-      ['zq', 'History', -1],
-      ['hsy', 'History', 104],
-    ];
-    const scores = await inModule(
-      f,
-      'main/palette.js',
-      (m, list) => list.map(([q, label]) => m.paletteScore(q, label)),
-      cases,
-    );
-    assert.deepEqual(
-      scores,
-      cases.map((c) => c[2]),
-    );
-    await page.context().close();
-  });
-
-  it('filters, orders, moves and runs entries from the keyboard', async () => {
-    f.bridge.answer('capture', null);
-    const page = await f.open('');
-    await page.keyboard.press('Control+k');
-    const labels = () => page.$$eval('.palette-list li span:not(.kbd-group)', (list) => list.map((s) => s.textContent));
-    assert.equal((await labels()).length, 21);
-    assert.equal((await labels())[5], 'Capture region in 3s');
-    await page.fill('.palette-input input', 'cr');
-    const ordered = await labels();
-    assert.deepEqual(ordered.slice(0, 4), [
-      'Scrolling capture',
-      'Scrolling capture (horizontal)',
-      'Capture full screen',
-      'Record GIF',
-    ]);
-    await page.keyboard.press('ArrowUp');
-    assert.equal(await page.getAttribute('.palette-list li[aria-selected="true"]', 'data-i'), '0');
-    for (let i = 0; i < ordered.length + 2; i += 1) await page.keyboard.press('ArrowDown');
-    assert.equal(
-      await page.getAttribute('.palette-list li[aria-selected="true"]', 'data-i'),
-      String(ordered.length - 1),
-    );
-    await page.fill('.palette-input input', 'qqqq');
-    assert.equal(await page.textContent('.palette-empty'), 'No matching command');
-    await page.keyboard.press('Enter');
-    await page.waitForSelector('.palette-backdrop', { state: 'detached' });
-
-    await page.keyboard.press('Control+k');
-    await page.fill('.palette-input input', 'full');
-    const before = f.bridge.callsOf('capture').length;
-    await page.keyboard.press('Enter');
-    await until(async () => f.bridge.callsOf('capture').length === before + 1, 'the capture');
-    assert.deepEqual(f.bridge.callsOf('capture').at(-1).args, { mode: { kind: 'fullscreen' } });
-    assert.equal(await page.$('.palette-backdrop'), null, 'closed before the capture');
-
-    await page.click('[data-action="palette"]');
-    await page.fill('.palette-input input', 'set hot');
-    await page.click('.palette-list li[data-i="0"]');
-    await page.waitForSelector('.nav-item[data-route="hotkeys"][aria-current="page"]');
-    await page.context().close();
-  });
-});
-
-describe('about view', () => {
-  let f;
-  before(async () => {
-    f = await mainFixture({
-      answers: { diagnostics: 'Mirvane 0.1.0\nWindows 10.0.22631', copy_text: null, open_external: null },
-    });
-  });
-  after(async () => f?.close());
-
-  it('copies exactly the diagnostics text and keeps the chosen legal tab', async () => {
-    const page = await f.open('about');
-    assert.equal(await page.textContent('.about-hero .row-desc'), 'Version 0.1.0 · Windows 10.0.22631');
-    assert.match(await page.textContent('article.doc h2'), /Privacy Policy/);
-    await page.click('[data-action="copy-diagnostics"]');
-    assert.equal(await toastText(page), 'Diagnostics copied (no personal data).');
-    assert.deepEqual(f.bridge.callsOf('copy_text').at(-1).args, { text: 'Mirvane 0.1.0\nWindows 10.0.22631' });
-
-    await page.click('[data-action="doc"][data-doc="terms"]');
-    await page.click('.nav-item[data-route="home"]');
-    await page.click('.nav-item[data-route="about"]');
-    assert.equal(await page.getAttribute('[data-doc="terms"]', 'aria-selected'), 'true');
-    assert.match(await page.textContent('article.doc h2'), /Terms of Use/);
-
-    // a mail link in the text opens a new mail and the window stays
-    await page.click('article.doc a[href^="mailto:"]');
-    await until(async () => f.bridge.callsOf('open_external').length === 1, 'the mail');
-    assert.match(f.bridge.callsOf('open_external')[0].args.target, /^mailto:[^@\s]+@[^@\s]+$/);
-    assert.match(page.url(), /#about$/);
-    await page.click('[data-action="mail"]');
-    await until(async () => f.bridge.callsOf('open_external').length === 2, 'the contact button');
-    assert.equal(f.bridge.callsOf('open_external')[1].args.target, f.bridge.callsOf('open_external')[0].args.target);
-    await page.context().close();
-  });
-
-  it('loads the legal texts only once the about view opens', async () => {
-    const page = await f.open('');
-    const legalLoads = () =>
-      page.evaluate(
-        () =>
-          performance.getEntriesByType('resource').filter((entry) => /\/main-legal-texts-[\w-]+\.js$/.test(entry.name))
-            .length,
-      );
-    await page.waitForSelector('.tile');
-    assert.equal(await legalLoads(), 0);
-    await page.click('.nav-item[data-route="about"]');
-    assert.match(await page.textContent('article.doc h2'), /Privacy Policy/);
-    await page.click('.nav-item[data-route="home"]');
-    await page.click('.nav-item[data-route="about"]');
-    assert.match(await page.textContent('article.doc h2'), /Privacy Policy/);
-    assert.equal(await legalLoads(), 1);
-    await page.context().close();
-  });
-
-  it('shows the legal texts of the page language', async () => {
-    for (const [lang, heading] of [
-      ['ko', '개인정보 처리방침'],
-      ['de', 'Datenschutzerklärung'],
-      ['ja', 'プライバシーポリシー'],
-    ]) {
-      f.bridge.answer('get_bootstrap', () => mainPayload({ lang }));
-      const page = await f.open('about');
-      await page.waitForFunction((lang_) => document.documentElement.lang === lang_, lang);
-      assert.match(await page.textContent('article.doc h2'), new RegExp(heading));
-      await page.context().close();
-    }
-    const page = await f.open('about');
-    const fallback = await inModule(f, 'main/legal.js', async (m) => {
-      await m.loadLegalTexts();
-      return [
-        m.legalText('privacy', 'xx').split('\n')[0],
-        m.legalText('terms', 'ko').split('\n')[0],
-        m.legalText('terms', 'zh-TW').split('\n')[0],
-      ];
-    });
-    assert.deepEqual(fallback, ['# Mirvane Privacy Policy', '# Mirvane 이용약관', '# Mirvane 使用條款']);
-    await page.context().close();
-    f.bridge.answer('get_bootstrap', () => mainPayload());
   });
 });

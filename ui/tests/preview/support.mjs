@@ -78,6 +78,11 @@ export async function until(test, what = 'condition') {
   throw new Error(`timed out waiting for ${what}`);
 }
 
+/** What a card page shows: an element's text, the action buttons, the status line as [kind, text]. */
+export const text = (page, selector) => page.$eval(selector, (element) => element.textContent.trim());
+export const actions = (page) => page.$$eval('.pv-actions [data-action]', (list) => list.map((b) => b.dataset.action));
+export const status = (page) => page.$eval('.pv-status', (s) => [s.dataset.kind, s.textContent.trim()]);
+
 export async function startCardHost() {
   const { dir } = builtSite();
   const bridge = await startFakeBridge({ site: dir, answers: { get_bootstrap: bootstrapFixture() } });
@@ -114,11 +119,26 @@ export async function startCardHost() {
     return page;
   }
 
+  /** Clicks an action and resolves with the commands, once `count` of them have come. */
+  async function click(page, action, count) {
+    const mark = bridge.calls.length;
+    await page.click(`[data-action="${action}"]`);
+    await until(() => since(mark).length >= count, `${action} calls`);
+    // Let the render that follows the answer land.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 30)));
+    return since(mark);
+  }
+
+  /** The shell's calls since `mark`, less the drag-region reports that go out whenever the header is drawn. */
+  const shellOps = (mark) => bridge.shellCalls.slice(mark).filter((call) => call.command !== 'window.setDragRegions');
+
   return {
     bridge,
     browser,
     open,
     since,
+    click,
+    shellOps,
     async close() {
       await browser.close();
       await bridge.close();

@@ -3,6 +3,9 @@
 import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.MV_CHROMIUM || '/usr/bin/chromium';
+// The switches of every test launch, the page tests', the browser tests'
+// and the desktop suite's alike: no sandbox (the tests may run as root), no
+// GPU, and nothing fetched from the network on Chromium's own account.
 const ARGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -13,9 +16,12 @@ const ARGS = [
   '--disable-sync',
 ];
 
+/** The options of a headless launch of Debian's Chromium. */
+export const launchOptions = () => ({ executablePath: CHROMIUM, headless: true, args: ARGS });
+
 /** A headless browser; close it when done. */
 export function launchBrowser() {
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
+  return chromium.launch(launchOptions());
 }
 
 /**
