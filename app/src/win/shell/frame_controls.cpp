@@ -1,5 +1,5 @@
-// What callers ask of a frame: its placement, its look on the desktop, its
-// visibility and its drag.
+// What callers ask of a frame beyond showing it: its size and place, how it
+// stands on the desktop, and the drag that moves it.
 #include <windows.h>
 
 #include <algorithm>

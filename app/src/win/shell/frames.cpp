@@ -6,10 +6,13 @@
 #include "app/src/win/shell/frame_classes.h"
 
 namespace mirvane_lib::win::shell {
+namespace {
 
 using mv_core::Error;
 using mv_core::Status;
 namespace sh = mirvane_lib::shell;
+
+}  // namespace
 
 Frames::~Frames() { stop(); }
 
