@@ -42,6 +42,111 @@ const CHROMIUM_ARGS = [
 /** How pages are shown: drawn in the program's frames, as browser windows, or not at all. */
 export const MODES = ['frames', 'browser-windows', 'headless'];
 
+// A view for `label`: a warmed off-screen page in frames mode, else a page
+// in a window of its own. A page the user closes is reported to the host.
+async function openView(viewer, label, entry) {
+  const { browser, channel, log, pool } = viewer;
+  const view = pool
+    ? (await pool.take()).claim(label, channel)
+    : await WindowPage.prepare(browser, { log, headless: viewer.mode === 'headless' });
+  entry.view = view;
+  entry.page = view.page;
+  view.page.on('close', () => {
+    if (entry.view !== view) return;
+    entry.view = null;
+    entry.page = null;
+    view.close();
+    if (!viewer.closing) channel.post(labelPath('closed', label));
+  });
+  if (entry.bounds) await view.resize(entry.bounds);
+  if (!entry.shown) await view.setShown(false);
+  return view;
+}
+
+function entryOf(pages, label) {
+  if (!pages.has(label)) pages.set(label, { page: null, view: null, bounds: null, shown: true });
+  return pages.get(label);
+}
+
+async function handle(viewer, message) {
+  const entry = entryOf(viewer.pages, message.label);
+  switch (message.op) {
+    case 'open': {
+      const view = entry.view || (await openView(viewer, message.label, entry));
+      await view.open(message.url);
+      break;
+    }
+    case 'renew':
+      await entry.view?.renew(String(message.address ?? ''));
+      break;
+    case 'bounds': {
+      const { x, y, width, height } = message;
+      entry.bounds = { x, y, width, height, scale: message.scale > 0 ? message.scale : 1 };
+      await entry.view?.resize(entry.bounds);
+      break;
+    }
+    case 'visibility':
+      entry.shown = message.shown !== false;
+      await entry.view?.setShown(entry.shown);
+      break;
+    case 'input':
+      await entry.view?.input(message.event);
+      break;
+    case 'close': {
+      const view = entry.view;
+      entry.view = null;
+      entry.page = null;
+      viewer.pages.delete(message.label);
+      await view?.close();
+      break;
+    }
+    default:
+      viewer.log(`viewer: unknown driver message ${message.op}`);
+  }
+}
+
+// Each label's messages one at a time, in the order the host sent them;
+// one window's slow load does not hold up another's input. `done(message)`
+// follows each; the set holds the messages still in hand.
+function followInOrder(viewer, done) {
+  const queues = new Map();
+  const all = new Set();
+  viewer.channel.follow((message) => {
+    const label = String(message.label ?? '');
+    const queued = (queues.get(label) || Promise.resolve())
+      .then(() => handle(viewer, message))
+      .catch((error) => viewer.log(`viewer: ${message.op} ${label}: ${error.message}`))
+      .then(() => done(message));
+    queues.set(label, queued);
+    all.add(queued);
+    queued.finally(() => {
+      all.delete(queued);
+      if (queues.get(label) === queued) queues.delete(label);
+    });
+  });
+  return all;
+}
+
+// Resolves once `predicate(handled)` holds; `waiters` get a call after each
+// message handled.
+function waitUntil(handled, waiters, predicate, timeout) {
+  return new Promise((resolve, reject) => {
+    const check = () => {
+      if (predicate(handled)) {
+        waiters.delete(check);
+        clearTimeout(timer);
+        resolve();
+      }
+    };
+    const timer = setTimeout(() => {
+      waiters.delete(check);
+      reject(new Error('viewer: timed out'));
+    }, timeout);
+    waiters.add(check);
+    check();
+  });
+}
+
 /**
  * Follows the driver channel of the host at `port`. Resolves with the
  * viewer: `pages` (label -> { page, bounds, shown }: the playwright Page, the
@@ -62,121 +167,24 @@ export async function startViewer({ port, token, mode, headless = false, log = (
     args: CHROMIUM_ARGS,
   });
   const channel = new DriverChannel({ port, token, log });
-  const framed = shownAs === 'frames';
-  const pool = framed ? new WarmPool(() => OffscreenPage.prepare(browser, { log }), log) : null;
+  const pool = shownAs === 'frames' ? new WarmPool(() => OffscreenPage.prepare(browser, { log }), log) : null;
   pool?.fill();
-  const pages = new Map();
+  const viewer = { browser, channel, log, pool, mode: shownAs, pages: new Map(), closing: false };
   const handled = [];
   const waiters = new Set();
-  let closing = false;
-
-  const note = (message) => {
+  const all = followInOrder(viewer, (message) => {
     handled.push(message);
     for (const waiter of [...waiters]) waiter();
-  };
-
-  const entryOf = (label) => {
-    if (!pages.has(label)) pages.set(label, { page: null, view: null, bounds: null, shown: true });
-    return pages.get(label);
-  };
-
-  async function openView(label, entry) {
-    const view = framed
-      ? (await pool.take()).claim(label, channel)
-      : await WindowPage.prepare(browser, { log, headless: shownAs === 'headless' });
-    entry.view = view;
-    entry.page = view.page;
-    view.page.on('close', () => {
-      if (entry.view !== view) return;
-      entry.view = null;
-      entry.page = null;
-      view.close();
-      if (!closing) channel.post(labelPath('closed', label));
-    });
-    if (entry.bounds) await view.resize(entry.bounds);
-    if (!entry.shown) await view.setShown(false);
-    return view;
-  }
-
-  async function handle(message) {
-    const entry = entryOf(message.label);
-    switch (message.op) {
-      case 'open': {
-        const view = entry.view || (await openView(message.label, entry));
-        await view.open(message.url);
-        break;
-      }
-      case 'renew':
-        await entry.view?.renew(String(message.address ?? ''));
-        break;
-      case 'bounds': {
-        const { x, y, width, height } = message;
-        entry.bounds = { x, y, width, height, scale: message.scale > 0 ? message.scale : 1 };
-        await entry.view?.resize(entry.bounds);
-        break;
-      }
-      case 'visibility':
-        entry.shown = message.shown !== false;
-        await entry.view?.setShown(entry.shown);
-        break;
-      case 'input':
-        await entry.view?.input(message.event);
-        break;
-      case 'close': {
-        const view = entry.view;
-        entry.view = null;
-        entry.page = null;
-        pages.delete(message.label);
-        await view?.close();
-        break;
-      }
-      default:
-        log(`viewer: unknown driver message ${message.op}`);
-    }
-  }
-
-  // Each label's messages one at a time, in the order the host sent them;
-  // one window's slow load does not hold up another's input.
-  const queues = new Map();
-  const all = new Set();
-  channel.follow((message) => {
-    const label = String(message.label ?? '');
-    const queued = (queues.get(label) || Promise.resolve())
-      .then(() => handle(message))
-      .catch((error) => log(`viewer: ${message.op} ${label}: ${error.message}`))
-      .then(() => note(message));
-    queues.set(label, queued);
-    all.add(queued);
-    queued.finally(() => {
-      all.delete(queued);
-      if (queues.get(label) === queued) queues.delete(label);
-    });
   });
 
   return {
-    pages,
+    pages: viewer.pages,
     handled,
     mode: shownAs,
     /** Resolves once `predicate(handled)` holds. */
-    until(predicate, timeout = 15000) {
-      return new Promise((resolve, reject) => {
-        const check = () => {
-          if (predicate(handled)) {
-            waiters.delete(check);
-            clearTimeout(timer);
-            resolve();
-          }
-        };
-        const timer = setTimeout(() => {
-          waiters.delete(check);
-          reject(new Error('viewer: timed out'));
-        }, timeout);
-        waiters.add(check);
-        check();
-      });
-    },
+    until: (predicate, timeout = 15000) => waitUntil(handled, waiters, predicate, timeout),
     async close() {
-      closing = true;
+      viewer.closing = true;
       channel.close();
       await Promise.allSettled([...all]);
       await pool?.close();

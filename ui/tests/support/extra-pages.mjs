@@ -1,12 +1,13 @@
 // Test-only pages served beside the built site: a sample view and the
-// component sheet. They import the built shared module by its built name.
+// component sheet, each with the main window's sheets it shows. They import
+// the built shared module by its built name.
 import { readFileSync } from 'node:fs';
 
-const page = (script, sheet, names) => ({
+const page = (script, sheets, names) => ({
   type: 'text/html; charset=utf-8',
   body:
     '<!DOCTYPE html><html lang="en"><head><meta charset="UTF-8" /><title>Mirvane</title>' +
-    `<link rel="stylesheet" href="/assets/${names.get(`${sheet}.css`)}" />` +
+    sheets.map((sheet) => `<link rel="stylesheet" href="/assets/${names.get(`${sheet}.css`)}" />`).join('') +
     `<script type="module" src="${script}"></script></head><body><div id="app" class="app"></div></body></html>`,
 });
 
@@ -21,9 +22,9 @@ const module = (file, names) => ({
 /** The `files` option of the fake bridge for the test pages. */
 export function testPages(names) {
   return {
-    '/sample.html': page('/sample-view.js', 'main', names),
+    '/sample.html': page('/sample-view.js', ['main'], names),
     '/sample-view.js': module('sample-view.js', names),
-    '/sheet.html': page('/component-sheet.js', 'main', names),
+    '/sheet.html': page('/component-sheet.js', ['main', 'dialogs'], names),
     '/component-sheet.js': module('component-sheet.js', names),
   };
 }

@@ -68,6 +68,187 @@ const clamp01 = (value) => Math.min(1, Math.max(0, value));
 const sizeText = (item) => `${item.width}×${item.height}`;
 const shortTime = (item) => String(item.localTime ?? '').slice(5, 16);
 
+const find = (cmp, id) => cmp.root.querySelector(`#${id}`);
+const share = (cmp, item) => `${(item.width / cmp.width) * 100}%`;
+
+function statsMarkup({ view, before, after }) {
+  if (view.mode !== 'diff') {
+    return html`${t('compare.before')} ${shortTime(before)} → ${t('compare.after')} ${shortTime(after)}`;
+  }
+  if (view.failed) return html`${t('editor.loadFailed')}`;
+  if (!view.result) return html`${t('compare.working')}`;
+  if (view.result.changed === 0) return html`${icon('check', 14, 'cmp-same')}${t('compare.same')}`;
+  return html`${t('compare.changed', { p: percentText(view.result.ratio), n: view.result.boxes.length })}`;
+}
+
+function writeStats(cmp) {
+  const stats = find(cmp, 'cmp-stats');
+  if (stats) setMarkup(stats, statsMarkup(cmp));
+}
+
+function sliderMarkup(cmp) {
+  const { before, after, width, height } = cmp;
+  const pos = cmp.view.position;
+  return html`<div class="cmp-frame" id="cmp-frame" style="aspect-ratio:${width} / ${height}">
+        <img class="cmp-img" src="${historyImageUrl(after.id)}" alt="" draggable="false" style="width:${share(cmp, after)}" />
+        <div class="cmp-clip" id="cmp-clip" style="clip-path:inset(0 ${(1 - pos) * 100}% 0 0)">
+          <img class="cmp-img" src="${historyImageUrl(before.id)}" alt="" draggable="false" style="width:${share(cmp, before)}" />
+        </div>
+        <div class="cmp-handle" id="cmp-handle" role="slider" tabindex="0" aria-valuemin="0" aria-valuemax="100"
+          aria-valuenow="${Math.round(pos * 100)}" aria-label="${t('compare.slider')}" style="left:${pos * 100}%">
+          <span class="cmp-knob">${icon('sliders', 16)}</span>
+        </div>
+        <span class="cmp-tag left">${t('compare.before')}</span><span class="cmp-tag right">${t('compare.after')}</span>
+      </div>`;
+}
+
+function sideMarkup({ before, after }) {
+  const figure = (
+    item,
+    key,
+  ) => html`<figure><img class="cmp-img" src="${historyImageUrl(item.id)}" alt="" draggable="false" />
+      <figcaption>${t(key)} · ${item.localTime}</figcaption></figure>`;
+  return html`<div class="cmp-side">${figure(before, 'compare.before')}${figure(after, 'compare.after')}</div>`;
+}
+
+function stageMarkup(cmp) {
+  if (cmp.view.mode === 'slider') return sliderMarkup(cmp);
+  if (cmp.view.mode === 'diff')
+    return html`<div class="cmp-frame cmp-diff"><canvas class="cmp-canvas" id="cmp-canvas"></canvas></div>`;
+  return sideMarkup(cmp);
+}
+
+function panelMarkup(cmp) {
+  const { before, after, view } = cmp;
+  const note =
+    before.width !== after.width || before.height !== after.height
+      ? html`<p class="cmp-note">${t('compare.sizeDiffers', { a: sizeText(before), b: sizeText(after) })}</p>`
+      : '';
+  const modes = MODES.map(
+    (mode) =>
+      html`<button type="button" role="radio" aria-checked="${mode === view.mode ? 'true' : 'false'}" data-cmp-mode="${mode}">${t(`compare.mode.${mode}`)}</button>`,
+  );
+  return html`<div class="cmp-panel">
+      <div class="cmp-head">
+        ${icon('sliders', 18)}<strong>${t('compare.title')}</strong>
+        <div class="segmented" role="radiogroup" aria-label="${t('compare.title')}">${modes}</div>
+        <span class="cmp-stats" id="cmp-stats">${statsMarkup(cmp)}</span>
+        <button type="button" class="btn btn-sm btn-ghost btn-icon" data-cmp-close aria-label="${t('common.close')}" data-tip="${t('common.close')}">${icon('x', 16)}</button>
+      </div>
+      <div class="cmp-stage">${stageMarkup(cmp)}</div>
+      ${note}
+    </div>`;
+}
+
+function setPosition(cmp, value) {
+  cmp.view.position = clamp01(value);
+  const clip = find(cmp, 'cmp-clip');
+  const handle = find(cmp, 'cmp-handle');
+  if (clip) clip.style.clipPath = `inset(0 ${(1 - cmp.view.position) * 100}% 0 0)`;
+  if (handle) {
+    handle.style.left = `${cmp.view.position * 100}%`;
+    handle.setAttribute('aria-valuenow', String(Math.round(cmp.view.position * 100)));
+  }
+}
+
+// `draw` is the redraw that asked: a later one owns the canvas and stats.
+async function computeDifference(cmp, draw) {
+  const { view, before, after } = cmp;
+  view.failed = false;
+  try {
+    const [beforeImage, afterImage] = await Promise.all([
+      loadImage(historyImageUrl(before.id)),
+      loadImage(historyImageUrl(after.id)),
+    ]);
+    if (!view.result) view.result = diffImages(pixelsOf(beforeImage), pixelsOf(afterImage));
+    const canvas = find(cmp, 'cmp-canvas');
+    if (draw === view.draws && view.mode === 'diff' && canvas) drawDifference(canvas, afterImage, view.result);
+  } catch {
+    view.result = null;
+    view.failed = true;
+  }
+  if (draw === view.draws && cmp.root.isConnected) writeStats(cmp);
+}
+
+function draw(cmp) {
+  const { view } = cmp;
+  view.draws += 1;
+  view.failed = false;
+  setMarkup(cmp.root, panelMarkup(cmp));
+  if (view.mode === 'diff') computeDifference(cmp, view.draws);
+  find(cmp, 'cmp-handle')?.focus({ preventScroll: true });
+}
+
+// Escape closes; the arrows move the slider, further with Shift.
+function keyHandler(cmp, close) {
+  return (event) => {
+    if (event.key === 'Escape') {
+      event.stopPropagation();
+      event.preventDefault();
+      close();
+      return;
+    }
+    if (cmp.view.mode === 'slider' && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
+      event.preventDefault();
+      const step = event.shiftKey ? 0.2 : 0.05;
+      // Rounded to hundredths so that repeated steps land on exact stops.
+      setPosition(cmp, Math.round((cmp.view.position + (event.key === 'ArrowRight' ? step : -step)) * 100) / 100);
+    }
+  };
+}
+
+function positionAt(cmp, event) {
+  const frame = find(cmp, 'cmp-frame');
+  const box = frame?.getBoundingClientRect();
+  setPosition(cmp, box && box.width > 0 ? (event.clientX - box.left) / box.width : 0.5);
+}
+
+// Clicks outside the panel or on its close button close; the mode buttons switch.
+function clickHandler(cmp, close) {
+  return (event) => {
+    if (event.target === cmp.root) return close();
+    const target = event.target.closest?.('[data-cmp-mode], [data-cmp-close]');
+    if (!target) return undefined;
+    if (target.hasAttribute('data-cmp-close')) return close();
+    const mode = target.dataset.cmpMode;
+    if (MODES.includes(mode) && mode !== cmp.view.mode) {
+      cmp.view.mode = mode;
+      draw(cmp);
+    }
+    return undefined;
+  };
+}
+
+// A press on the pictures and a drag move the slider there.
+function listenForDrags(cmp) {
+  const { root, view } = cmp;
+  root.addEventListener('pointerdown', (event) => {
+    const frame = event.target.closest?.('#cmp-frame');
+    if (!frame) return;
+    view.dragging = true;
+    frame.setPointerCapture?.(event.pointerId);
+    positionAt(cmp, event);
+  });
+  root.addEventListener('pointermove', (event) => {
+    if (view.dragging) positionAt(cmp, event);
+  });
+  const stop = () => {
+    view.dragging = false;
+  };
+  root.addEventListener('pointerup', stop);
+  root.addEventListener('pointercancel', stop);
+}
+
+function overlayRoot() {
+  const root = document.createElement('div');
+  root.className = 'cmp';
+  root.setAttribute('role', 'dialog');
+  root.setAttribute('aria-modal', 'true');
+  root.setAttribute('aria-label', t('compare.title'));
+  document.body.append(root);
+  return root;
+}
+
 /**
  * Opens the overlay over exactly two captures (anything else does nothing).
  * Answers {root, close} for the opened view, or null.
@@ -77,113 +258,12 @@ export function openCompare(items) {
   const [before, after] = compareOrder(items);
   const view = { mode: 'slider', position: 0.5, result: null, dragging: false, draws: 0 };
   const focusBefore = document.activeElement;
-  const root = document.createElement('div');
-  root.className = 'cmp';
-  root.setAttribute('role', 'dialog');
-  root.setAttribute('aria-modal', 'true');
-  root.setAttribute('aria-label', t('compare.title'));
-  document.body.append(root);
-
+  const root = overlayRoot();
   const width = Math.max(before.width, after.width) || 1;
   const height = Math.max(before.height, after.height) || 1;
-  const share = (item) => `${(item.width / width) * 100}%`;
-  const find = (id) => root.querySelector(`#${id}`);
+  const cmp = { before, after, width, height, view, root };
 
-  const statsMarkup = () => {
-    if (view.mode !== 'diff') {
-      return html`${t('compare.before')} ${shortTime(before)} → ${t('compare.after')} ${shortTime(after)}`;
-    }
-    if (view.failed) return html`${t('editor.loadFailed')}`;
-    if (!view.result) return html`${t('compare.working')}`;
-    if (view.result.changed === 0) return html`${icon('check', 14, 'cmp-same')}${t('compare.same')}`;
-    return html`${t('compare.changed', { p: percentText(view.result.ratio), n: view.result.boxes.length })}`;
-  };
-  const writeStats = () => {
-    const stats = find('cmp-stats');
-    if (stats) setMarkup(stats, statsMarkup());
-  };
-
-  const stageMarkup = () => {
-    if (view.mode === 'slider') {
-      const pos = view.position;
-      return html`<div class="cmp-frame" id="cmp-frame" style="aspect-ratio:${width} / ${height}">
-        <img class="cmp-img" src="${historyImageUrl(after.id)}" alt="" draggable="false" style="width:${share(after)}" />
-        <div class="cmp-clip" id="cmp-clip" style="clip-path:inset(0 ${(1 - pos) * 100}% 0 0)">
-          <img class="cmp-img" src="${historyImageUrl(before.id)}" alt="" draggable="false" style="width:${share(before)}" />
-        </div>
-        <div class="cmp-handle" id="cmp-handle" role="slider" tabindex="0" aria-valuemin="0" aria-valuemax="100"
-          aria-valuenow="${Math.round(pos * 100)}" aria-label="${t('compare.slider')}" style="left:${pos * 100}%">
-          <span class="cmp-knob">${icon('sliders', 16)}</span>
-        </div>
-        <span class="cmp-tag left">${t('compare.before')}</span><span class="cmp-tag right">${t('compare.after')}</span>
-      </div>`;
-    }
-    if (view.mode === 'diff')
-      return html`<div class="cmp-frame cmp-diff"><canvas class="cmp-canvas" id="cmp-canvas"></canvas></div>`;
-    const figure = (
-      item,
-      key,
-    ) => html`<figure><img class="cmp-img" src="${historyImageUrl(item.id)}" alt="" draggable="false" />
-      <figcaption>${t(key)} · ${item.localTime}</figcaption></figure>`;
-    return html`<div class="cmp-side">${figure(before, 'compare.before')}${figure(after, 'compare.after')}</div>`;
-  };
-
-  const setPosition = (value) => {
-    view.position = clamp01(value);
-    const clip = find('cmp-clip');
-    const handle = find('cmp-handle');
-    if (clip) clip.style.clipPath = `inset(0 ${(1 - view.position) * 100}% 0 0)`;
-    if (handle) {
-      handle.style.left = `${view.position * 100}%`;
-      handle.setAttribute('aria-valuenow', String(Math.round(view.position * 100)));
-    }
-  };
-
-  async function computeDifference(draw) {
-    view.failed = false;
-    try {
-      const [beforeImage, afterImage] = await Promise.all([
-        loadImage(historyImageUrl(before.id)),
-        loadImage(historyImageUrl(after.id)),
-      ]);
-      if (!view.result) view.result = diffImages(pixelsOf(beforeImage), pixelsOf(afterImage));
-      const canvas = find('cmp-canvas');
-      if (draw === view.draws && view.mode === 'diff' && canvas) drawDifference(canvas, afterImage, view.result);
-    } catch {
-      view.result = null;
-      view.failed = true;
-    }
-    if (draw === view.draws && root.isConnected) writeStats();
-  }
-
-  const draw = () => {
-    view.draws += 1;
-    view.failed = false;
-    const note =
-      before.width !== after.width || before.height !== after.height
-        ? html`<p class="cmp-note">${t('compare.sizeDiffers', { a: sizeText(before), b: sizeText(after) })}</p>`
-        : '';
-    const modes = MODES.map(
-      (mode) =>
-        html`<button type="button" role="radio" aria-checked="${mode === view.mode ? 'true' : 'false'}" data-cmp-mode="${mode}">${t(`compare.mode.${mode}`)}</button>`,
-    );
-    setMarkup(
-      root,
-      html`<div class="cmp-panel">
-      <div class="cmp-head">
-        ${icon('sliders', 18)}<strong>${t('compare.title')}</strong>
-        <div class="segmented" role="radiogroup" aria-label="${t('compare.title')}">${modes}</div>
-        <span class="cmp-stats" id="cmp-stats">${statsMarkup()}</span>
-        <button type="button" class="btn btn-sm btn-ghost btn-icon" data-cmp-close aria-label="${t('common.close')}" data-tip="${t('common.close')}">${icon('x', 16)}</button>
-      </div>
-      <div class="cmp-stage">${stageMarkup()}</div>
-      ${note}
-    </div>`,
-    );
-    if (view.mode === 'diff') computeDifference(view.draws);
-    find('cmp-handle')?.focus({ preventScroll: true });
-  };
-
+  let onKey = null;
   const close = () => {
     if (!root.isConnected) return;
     root.remove();
@@ -191,56 +271,10 @@ export function openCompare(items) {
     if (focusBefore && typeof focusBefore.focus === 'function' && focusBefore.isConnected)
       focusBefore.focus({ preventScroll: true });
   };
-
-  function onKey(event) {
-    if (event.key === 'Escape') {
-      event.stopPropagation();
-      event.preventDefault();
-      close();
-      return;
-    }
-    if (view.mode === 'slider' && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
-      event.preventDefault();
-      const step = event.shiftKey ? 0.2 : 0.05;
-      // Rounded to hundredths so that repeated steps land on exact stops.
-      setPosition(Math.round((view.position + (event.key === 'ArrowRight' ? step : -step)) * 100) / 100);
-    }
-  }
-
-  const positionAt = (event) => {
-    const frame = find('cmp-frame');
-    const box = frame?.getBoundingClientRect();
-    setPosition(box && box.width > 0 ? (event.clientX - box.left) / box.width : 0.5);
-  };
-
-  root.addEventListener('click', (event) => {
-    if (event.target === root) return close();
-    const target = event.target.closest?.('[data-cmp-mode], [data-cmp-close]');
-    if (!target) return undefined;
-    if (target.hasAttribute('data-cmp-close')) return close();
-    const mode = target.dataset.cmpMode;
-    if (MODES.includes(mode) && mode !== view.mode) {
-      view.mode = mode;
-      draw();
-    }
-    return undefined;
-  });
-  root.addEventListener('pointerdown', (event) => {
-    const frame = event.target.closest?.('#cmp-frame');
-    if (!frame) return;
-    view.dragging = true;
-    frame.setPointerCapture?.(event.pointerId);
-    positionAt(event);
-  });
-  root.addEventListener('pointermove', (event) => {
-    if (view.dragging) positionAt(event);
-  });
-  const stop = () => {
-    view.dragging = false;
-  };
-  root.addEventListener('pointerup', stop);
-  root.addEventListener('pointercancel', stop);
+  onKey = keyHandler(cmp, close);
+  root.addEventListener('click', clickHandler(cmp, close));
+  listenForDrags(cmp);
   window.addEventListener('keydown', onKey, true);
-  draw();
+  draw(cmp);
   return { root, close, view };
 }
