@@ -7,6 +7,7 @@
 
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/tests/image/png/fixture.h"
+#include "mv-core/tests/image/png/libspng_reader.h"
 #include "mv-core/tests/image/png/random_images.h"
 #include "mv-core/tests/image/test_images.h"
 
@@ -100,10 +101,9 @@ std::vector<std::uint8_t> inflate_image_data(const std::vector<std::uint8_t>& pn
 // Random images of every shape the bands meet: a single pixel, rows that
 // each make a band of their own, a width of 16,384, images of many bands,
 // rows at odd addresses. Every thread count writes a file that decodes to
-// the pixels exactly, and its image data inflates to the filtered rows'
-// size. The bytes themselves may differ between runs: igzip now and then
-// writes a code of a band another way (seen under load, natively and
-// under Wine).
+// the pixels exactly, by our decoder and by libspng, and its image data inflates to the filtered
+// rows' size. The bytes themselves may differ between runs: igzip now and then writes a code of a
+// band another way (seen under load, natively and under Wine).
 TEST(EncodePng, RandomImagesRoundTripOnEveryThreadCount) {
     using testing::Content;
     const struct {
@@ -128,6 +128,7 @@ TEST(EncodePng, RandomImagesRoundTripOnEveryThreadCount) {
                 auto back = decode_png(*png, kDecodeLimitPixels);
                 ASSERT_TRUE(back) << back.error();
                 EXPECT_TRUE(*back == expected);
+                EXPECT_TRUE(testing::libspng_reads_colours(*png, image.view()));
                 EXPECT_EQ(inflate_image_data(*png, raw).size(), raw);
             }
         }
