@@ -12,6 +12,7 @@
 #include <span>
 #include <thread>
 
+#include "bench/previous_png_filter.h"
 #include "mv-core/src/base/worker_pool.h"
 #include "mv-core/src/image/png/chunks.h"
 #include "mv-core/src/image/png/deflate_band.h"
@@ -23,7 +24,7 @@ namespace {
 namespace png = mv_core::image::png;
 using mv_core::image::ImageView;
 
-constexpr std::uint64_t kBandBytes = 128 * 1024;
+constexpr std::uint64_t kBandBytes = 192 * 1024;
 
 mv_core::base::WorkerPool& pool() {
     static mv_core::base::WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
@@ -62,7 +63,7 @@ bool same_row(const ImageView& view, std::uint32_t y) {
 }
 
 void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspace& work) {
-    png::RowFilter filter(view.width());
+    PreviousRowFilter filter(view.width());
     if (band.first_row > 0) filter.set_previous(view.row(band.first_row - 1));
     const std::size_t row_size = filter.filtered_size();
     const std::size_t size = row_size * (band.end_row - band.first_row);
