@@ -155,7 +155,8 @@ void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspac
             std::memset(out + 1, 0, row_size - 1);
             adler = png::adler32_zeros(png::adler32(adler, {out, 1}), row_size - 1);
         } else {
-            filter.filter(view.row(y), out);
+            const std::uint8_t* next = y + 1 < view.height() ? view.row(y + 1).data() : nullptr;
+            filter.filter(view.row(y), out, next);
             adler = png::adler32(adler, {out, row_size});
         }
     }

@@ -58,8 +58,8 @@ void score_scalar(const std::uint8_t* row, const std::uint8_t* above, std::size_
     }
 }
 
-void convert_and_score_scalar(const std::uint8_t* bgrx, std::uint8_t* row,
-                              const std::uint8_t* above, std::size_t pixels,
+void convert_and_score_scalar(const std::uint8_t* bgrx, const std::uint8_t* /*next*/,
+                              std::uint8_t* row, const std::uint8_t* above, std::size_t pixels,
                               std::uint8_t* const candidates[5], std::uint64_t sums[5]) {
     to_rgb_scalar(bgrx, row, pixels);
     score_scalar(row, above, pixels * kBpp, candidates, sums);
@@ -126,14 +126,15 @@ void RowFilter::set_previous(std::span<const std::uint8_t> bgrx_row) {
     kernels_->to_rgb(bgrx_row.data(), previous(), length_ / kBpp);
 }
 
-void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out) {
+void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out,
+                       const std::uint8_t* next_row) {
     std::uint8_t* candidates[5] = {nullptr};
     for (int t = 1; t < 5; ++t) {
         candidates[t] = t == int(last_type_) ? out + 1 : candidates_.get() + (t - 1) * length_;
     }
     std::uint64_t sums[5];
-    kernels_->convert_and_score(bgrx_row.data(), current(), previous(), length_ / kBpp, candidates,
-                                sums);
+    kernels_->convert_and_score(bgrx_row.data(), next_row, current(), previous(), length_ / kBpp,
+                                candidates, sums);
     int best = 0;
     for (int t = 1; t < 5; ++t) {
         if (sums[t] < sums[best]) best = t;

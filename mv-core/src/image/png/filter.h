@@ -40,7 +40,10 @@ public:
     // Sets the row above the next one (absent for the first row of the image).
     void set_previous(std::span<const std::uint8_t> bgrx_row);
     // Writes 1 + width × 3 bytes to `out`: the filter type, then the row.
-    void filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out);
+    // `next_row`, when given, is the row to come, fetched into the cache
+    // while this one is filtered; it is not read now.
+    void filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out,
+                const std::uint8_t* next_row = nullptr);
 
     std::size_t filtered_size() const noexcept { return 1 + length_; }
 

@@ -22,8 +22,9 @@ struct FilterKernels {
     // to candidates[1..4] (None is the row itself) and the sum of each type's
     // output as signed magnitudes to sums[0..4], in one pass where the path
     // can. `row` and `above` need three zero bytes before them and
-    // kKernelSlack bytes of room after.
-    void (*convert_and_score)(const std::uint8_t* bgrx, std::uint8_t* row,
+    // kKernelSlack bytes of room after. `next`, when not null, is the next
+    // source row, which the path may ask the cache to fetch meanwhile.
+    void (*convert_and_score)(const std::uint8_t* bgrx, const std::uint8_t* next, std::uint8_t* row,
                               const std::uint8_t* above, std::size_t pixels,
                               std::uint8_t* const candidates[5], std::uint64_t sums[5]);
 };

@@ -144,11 +144,11 @@ void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t lengt
     totals[4] = total(sums.paeth);
 }
 
-void convert_and_score(const std::uint8_t* bgrx, std::uint8_t* row, const std::uint8_t* above,
-                       std::size_t pixels, std::uint8_t* const candidates[5],
-                       std::uint64_t totals[5]) {
+void convert_and_score(const std::uint8_t* bgrx, const std::uint8_t* /*next*/, std::uint8_t* row,
+                       const std::uint8_t* above, std::size_t pixels,
+                       std::uint8_t* const candidates[5], std::uint64_t sums[5]) {
     to_rgb(bgrx, row, pixels);
-    score(row, above, pixels * kBpp, candidates, totals);
+    score(row, above, pixels * kBpp, candidates, sums);
 }
 
 }  // namespace

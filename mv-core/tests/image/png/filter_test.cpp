@@ -327,11 +327,11 @@ TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
                     expected_outs[t] = expected[t].data();
                 }
                 std::uint64_t sums[5], expected_sums[5];
-                kernels.convert_and_score(bgrx.data(), row.data() + kFront, above.data() + kFront,
-                                          width, outs, sums);
-                detail::kScalarKernels.convert_and_score(bgrx.data(), expected_row.data() + kFront,
-                                                         above.data() + kFront, width,
-                                                         expected_outs, expected_sums);
+                kernels.convert_and_score(bgrx.data(), above.data(), row.data() + kFront,
+                                          above.data() + kFront, width, outs, sums);
+                detail::kScalarKernels.convert_and_score(
+                    bgrx.data(), nullptr, expected_row.data() + kFront, above.data() + kFront,
+                    width, expected_outs, expected_sums);
                 EXPECT_TRUE(
                     std::equal(row.begin(), row.begin() + kFront + length, expected_row.begin()));
                 EXPECT_TRUE(std::all_of(row.begin() + kFront + room, row.end(),
