@@ -1,5 +1,7 @@
 #include "bench/previous_png_encode.h"
 
+#include <immintrin.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -57,6 +59,18 @@ struct Band {
     std::uint32_t adler = 1;
 };
 
+// ISA-L's Adler-32, the upper vector halves cleared after it as they were.
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void clear_upper_halves() { _mm256_zeroupper(); }
+#endif
+std::uint32_t isal_sum(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+    const std::uint32_t sum = isal_adler32(adler, data, size);
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx")) clear_upper_halves();
+#endif
+    return sum;
+}
+
 bool same_row(const ImageView& view, std::uint32_t y) {
     return y > 0 && std::memcmp(view.row(y).data(), view.row(y - 1).data(),
                                 std::size_t{view.width()} * 4) == 0;
@@ -79,10 +93,10 @@ void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspac
         if (same_row(view, y)) {
             out[0] = std::uint8_t(png::Filter::Up);
             std::memset(out + 1, 0, row_size - 1);
-            adler = png::adler32_zeros(png::adler32(adler, {out, 1}), row_size - 1);
+            adler = png::adler32_zeros(isal_sum(adler, out, 1), row_size - 1);
         } else {
             filter.filter(view.row(y), out);
-            adler = png::adler32(adler, {out, row_size});
+            adler = isal_sum(adler, out, row_size);
         }
     }
     const auto compressed =
