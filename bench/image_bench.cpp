@@ -267,6 +267,19 @@ void decode_figures(const char* name, const Image& image) {
 #endif
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, which the figures
+// depend on; nothing where the system does not keep them.
+void print_load(const char* when) {
+#ifndef _WIN32
+    double load[3];
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %s: %.2f, %.2f, %.2f\n", when, load[0], load[1], load[2]);
+    }
+#else
+    (void)when;
+#endif
+}
+
 void dim_figures(const Image& image) {
     const auto source = image.pixels();
     Bytes dest(source.size());
@@ -288,6 +301,7 @@ int main(int argc, char** argv) {
     const Image screen = mv_bench::screenshot_like(3840, 2160);
     const Image photo = mv_bench::photo_like(3840, 2160);
     std::printf("3840x2160, best of %d runs, %u logical processors\n", runs, cores);
+    print_load("at the start");
     encode_figures("screenshot", screen, cores);
     encode_figures("photo", photo, cores);
     for (int i = first_file; i < argc; ++i) {
@@ -300,4 +314,5 @@ int main(int argc, char** argv) {
     decode_figures("screenshot", screen);
     decode_figures("photo", photo);
     dim_figures(screen);
+    print_load("at the end");
 }
