@@ -9,7 +9,7 @@ namespace mv_core::image::png::detail {
 
 constexpr std::size_t kBpp = 3;  // bytes per pixel of the PNG rows
 
-// How far past the end of a row to_rgb may write, and score read (within
+// How far past the end of a row the kernels may write and read (within
 // buffers RowFilter owns; the image rows themselves are never over-read).
 constexpr std::size_t kKernelSlack = 32;
 
