@@ -135,6 +135,51 @@ TEST(EncodePng, RandomImagesRoundTripOnEveryThreadCount) {
     }
 }
 
+// Runs of rows repeating the one above, at a band's start, middle and
+// end, across a band boundary, at the end of the image, shorter than the
+// runs written apart and just as long, and an image of one row repeated:
+// our decoder, libspng and zlib read each file back.
+TEST(EncodePng, RunsOfRepeatedRowsRoundTripWhereverTheyFall) {
+    // 3001 filtered bytes a row: bands of 50 rows in 200, of 60 in 300.
+    constexpr std::uint32_t kWidth = 1000;
+    const struct {
+        const char* name;
+        std::uint32_t height;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first row, count
+    } cases[] = {
+        {"at a band's start", 200, {{50, 20}}},
+        {"in a band's middle", 200, {{70, 10}}},
+        {"at a band's end", 200, {{40, 10}}},
+        {"across bands", 300, {{50, 100}}},
+        {"at the image's end", 200, {{150, 50}}},
+        {"three, four and five rows", 200, {{10, 3}, {20, 4}, {30, 5}}},
+        {"back to back with one row between", 200, {{10, 6}, {17, 6}}},
+        {"the whole image", 500, {{1, 499}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = testing::random_image(kWidth, c.height, 4, testing::Content::Noise, c.height);
+        for (const auto& [first, count] : c.runs) {
+            for (std::uint32_t y = first; y < first + count; ++y) {
+                std::copy_n(image.bytes.data() + (y - 1) * image.stride, std::size_t{kWidth} * 4,
+                            image.bytes.data() + y * image.stride);
+            }
+        }
+        const Image expected = image.decoded();
+        const std::size_t raw = (std::size_t{kWidth} * 3 + 1) * c.height;
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(threads);
+            auto png = encode_png(image.view(), threads);
+            ASSERT_TRUE(png) << png.error();
+            auto back = decode_png(*png, kDecodeLimitPixels);
+            ASSERT_TRUE(back) << back.error();
+            EXPECT_TRUE(*back == expected);
+            EXPECT_TRUE(testing::libspng_reads_colours(*png, image.view()));
+            EXPECT_EQ(inflate_image_data(*png, raw).size(), raw);
+        }
+    }
+}
+
 // Encodes from many threads at once share the worker pool and its
 // buffers: each file holds exactly its own image's pixels.
 TEST(EncodePng, ConcurrentEncodesEachGetTheirOwnPixels) {
