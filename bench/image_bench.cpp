@@ -130,34 +130,52 @@ Bytes libpng_decode(const Bytes& file) {
 // Exits unless libspng reads `file` back to the colours of `image`.
 void check_round_trip(const char* name, const Image& image, const Bytes& file);
 
+// Our encoder and the one before it on `threads` threads, taken turn about
+// so that a busy spell of the machine meets both.
+struct EncodeTimes {
+    unsigned threads = 1;
+    double ms = 0, before_ms = 0;
+    Bytes file, before_file;
+};
+
+EncodeTimes time_encoders(const Image& image, unsigned threads) {
+    EncodeTimes times;
+    times.threads = threads;
+    std::tie(times.ms, times.before_ms) = best_ms_of_both(
+        [&] { times.file = ours(image, threads); },
+        [&] { times.before_file = mv_bench::previous_png_encode(image.view(), threads); });
+    return times;
+}
+
+// One thread, the eight the goal names, and every processor.
 void encode_figures(const char* name, const Image& image, unsigned cores) {
-    Bytes single, multi, single_before, multi_before;
-    // Taken turn about with the encoder as it was, so that a busy spell of
-    // the machine meets both.
-    const auto [t1, b1] =
-        best_ms_of_both([&] { single = ours(image, 1); },
-                        [&] { single_before = mv_bench::previous_png_encode(image.view(), 1); });
-    const auto [tn, bn] =
-        best_ms_of_both([&] { multi = ours(image, cores); },
-                        [&] { multi_before = mv_bench::previous_png_encode(image.view(), cores); });
-    for (const Bytes* file : {&single, &multi, &single_before})
-        check_round_trip(name, image, *file);
-    std::printf(
-        "%-11s ours, 1 thread     %8.1f ms %10zu bytes; before %8.1f ms %10zu bytes (%.2fx)\n",
-        name, t1, single.size(), b1, single_before.size(), b1 / t1);
-    std::printf(
-        "%-11s ours, %2u threads   %8.1f ms %10zu bytes; before %8.1f ms %10zu bytes (%.2fx)\n",
-        name, cores, tn, multi.size(), bn, multi_before.size(), bn / tn);
+    std::vector<EncodeTimes> rows;
+    for (const unsigned threads : {1u, std::min(8u, cores), cores}) {
+        if (rows.empty() || rows.back().threads != threads) {
+            rows.push_back(time_encoders(image, threads));
+        }
+    }
+    for (const EncodeTimes& row : rows) {
+        check_round_trip(name, image, row.file);
+        check_round_trip(name, image, row.before_file);
+        std::printf(
+            "%-11s ours, %2u threads   %8.1f ms %10zu bytes; before %8.1f ms %10zu bytes "
+            "(%.2fx)\n",
+            name, row.threads, row.ms, row.file.size(), row.before_ms, row.before_file.size(),
+            row.before_ms / row.ms);
+    }
 #ifdef MV_BENCH_LIBPNG
     Bytes reference;
     const double tl = best_ms([&] { reference = libpng_encode(image); });
     std::printf("%-11s libpng, level 1    %8.1f ms %10zu bytes\n", name, tl, reference.size());
     const double size = double(reference.size());
-    std::printf(
-        "%-11s libpng / ours: 1 thread %.2fx (before %.2fx), %u threads %.2fx (before %.2fx); "
-        "size / libpng's: %.3f (before %.3f)\n",
-        name, tl / t1, tl / b1, cores, tl / tn, tl / bn, single.size() / size,
-        single_before.size() / size);
+    std::printf("%-11s libpng / ours:", name);
+    for (const EncodeTimes& row : rows) {
+        std::printf(" %u threads %.2fx (before %.2fx);", row.threads, tl / row.ms,
+                    tl / row.before_ms);
+    }
+    std::printf(" size / libpng's: %.3f (before %.3f)\n", rows[0].file.size() / size,
+                rows[0].before_file.size() / size);
 #endif
 }
 
@@ -249,6 +267,19 @@ void decode_figures(const char* name, const Image& image) {
 #endif
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, which the figures
+// depend on; nothing where the system does not keep them.
+void print_load(const char* when) {
+#ifndef _WIN32
+    double load[3];
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %s: %.2f, %.2f, %.2f\n", when, load[0], load[1], load[2]);
+    }
+#else
+    (void)when;
+#endif
+}
+
 void dim_figures(const Image& image) {
     const auto source = image.pixels();
     Bytes dest(source.size());
@@ -270,6 +301,7 @@ int main(int argc, char** argv) {
     const Image screen = mv_bench::screenshot_like(3840, 2160);
     const Image photo = mv_bench::photo_like(3840, 2160);
     std::printf("3840x2160, best of %d runs, %u logical processors\n", runs, cores);
+    print_load("at the start");
     encode_figures("screenshot", screen, cores);
     encode_figures("photo", photo, cores);
     for (int i = first_file; i < argc; ++i) {
@@ -282,4 +314,5 @@ int main(int argc, char** argv) {
     decode_figures("screenshot", screen);
     decode_figures("photo", photo);
     dim_figures(screen);
+    print_load("at the end");
 }

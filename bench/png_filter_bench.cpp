@@ -39,7 +39,8 @@ void filter_image(const Image& image, FilterPath path, std::vector<std::uint8_t>
     const auto view = image.view();
     RowFilter filter(view.width(), path);
     for (std::uint32_t y = 0; y < view.height(); ++y) {
-        filter.filter(view.row(y), out.data() + std::size_t{y} * filter.filtered_size());
+        const std::uint8_t* next = y + 1 < view.height() ? view.row(y + 1).data() : nullptr;
+        filter.filter(view.row(y), out.data() + std::size_t{y} * filter.filtered_size(), next);
     }
 }
 

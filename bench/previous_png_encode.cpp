@@ -1,5 +1,7 @@
 #include "bench/previous_png_encode.h"
 
+#include <immintrin.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "bench/previous_png_filter.h"
 #include "mv-core/src/base/threads/worker_pool.h"
 #include "mv-core/src/image/png/chunks.h"
 #include "mv-core/src/image/png/deflate_band.h"
@@ -23,7 +26,7 @@ namespace {
 namespace png = mv_core::image::png;
 using mv_core::image::ImageView;
 
-constexpr std::uint64_t kBandBytes = 128 * 1024;
+constexpr std::uint64_t kBandBytes = 192 * 1024;
 
 mv_core::base::threads::WorkerPool& pool() {
     static mv_core::base::threads::WorkerPool pool(
@@ -57,13 +60,25 @@ struct Band {
     std::uint32_t adler = 1;
 };
 
+// ISA-L's Adler-32, the upper vector halves cleared after it as they were.
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void clear_upper_halves() { _mm256_zeroupper(); }
+#endif
+std::uint32_t isal_sum(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+    const std::uint32_t sum = isal_adler32(adler, data, size);
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx")) clear_upper_halves();
+#endif
+    return sum;
+}
+
 bool same_row(const ImageView& view, std::uint32_t y) {
     return y > 0 && std::memcmp(view.row(y).data(), view.row(y - 1).data(),
                                 std::size_t{view.width()} * 4) == 0;
 }
 
 void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspace& work) {
-    png::RowFilter filter(view.width());
+    PreviousRowFilter filter(view.width());
     if (band.first_row > 0) filter.set_previous(view.row(band.first_row - 1));
     const std::size_t row_size = filter.filtered_size();
     const std::size_t size = row_size * (band.end_row - band.first_row);
@@ -79,10 +94,10 @@ void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspac
         if (same_row(view, y)) {
             out[0] = std::uint8_t(png::Filter::Up);
             std::memset(out + 1, 0, row_size - 1);
-            adler = png::adler32_zeros(png::adler32(adler, {out, 1}), row_size - 1);
+            adler = png::adler32_zeros(isal_sum(adler, out, 1), row_size - 1);
         } else {
             filter.filter(view.row(y), out);
-            adler = png::adler32(adler, {out, row_size});
+            adler = isal_sum(adler, out, row_size);
         }
     }
     const auto compressed =

@@ -46,7 +46,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The Adler-32 of `data` continued from `adler` (1 to start), by ISA-L.
+// The Adler-32 of `data` continued from `adler` (1 to start), by libdeflate.
 std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> data) noexcept;
 
 // The same for `count` zero bytes, without reading any.

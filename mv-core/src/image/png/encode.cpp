@@ -15,6 +15,7 @@
 #include "mv-core/src/image/png/chunks.h"
 #include "mv-core/src/image/png/deflate_band.h"
 #include "mv-core/src/image/png/filter.h"
+#include "mv-core/src/image/png/repeat_block.h"
 
 namespace mv_core::image::png {
 namespace {
@@ -36,6 +37,7 @@ constexpr std::uint64_t kBandBytes = 192 * 1024;
 // Each buffer of a workspace is kept between calls up to this size; the
 // share of a larger image is freed after it.
 constexpr std::size_t kKeptBytes = 48 << 20;
+constexpr std::uint8_t kUpType = std::uint8_t(png::Filter::Up);
 
 // Shared by every encode: one thread fewer than the machine has processors.
 base::threads::WorkerPool& png_pool() {
@@ -133,45 +135,108 @@ bool same_row(const ImageView& view, std::uint32_t y) {
                                 std::size_t{view.width()} * 4) == 0;
 }
 
+// The rows from `y` on, up to `end`, that each repeat the row above.
+std::uint32_t repeats_from(const ImageView& view, std::uint32_t y, std::uint32_t end) {
+    std::uint32_t count = 0;
+    while (y + count < end && same_row(view, y + count)) ++count;
+    return count;
+}
+
+// Runs of at least this many repeated rows are written by RepeatBlock; the
+// rows on either side are compressed apart, each part with a code of its
+// own and no history of the other. Measured on 4K pages and screenshots:
+// from 4 rows on, pages shrink by 2-8% at the same speed; cutting at runs
+// of 2 made a screenshot half as slow again (each igzip call starts its
+// tables afresh), and 8 gave away a quarter of the gain.
+constexpr std::uint32_t kMinRepeatRun = 4;
+
+// Appends a band's pieces to the participant's output.
+class BandWriter {
+public:
+    BandWriter(Workspace& work, Band& band) : work_(work), band_(band) {
+        band_.offset = work_.output_used;
+    }
+    bool deflate(std::span<const std::uint8_t> rows, png::BandEnd end) {
+        const auto compressed =
+            work_.deflater.compress(rows, end, work_.output.data() + work_.output_used);
+        if (compressed.error) {
+            band_.error = *compressed.error;
+            return false;
+        }
+        work_.output_used += compressed.size;
+        return true;
+    }
+    void repeats(std::uint32_t rows, std::size_t row_size, png::BandEnd end) {
+        work_.output_used +=
+            png::RepeatBlock::write(rows, row_size, end, work_.output.data() + work_.output_used);
+    }
+    void finish() {
+        band_.workspace = &work_;
+        band_.size = work_.output_used - band_.offset;
+    }
+
+private:
+    Workspace& work_;
+    Band& band_;
+};
+
 void compress_band(const ImageView& view, Band& band, png::BandEnd end, Workspace& work) {
     png::RowFilter filter(view.width());
     if (band.first_row > 0) filter.set_previous(view.row(band.first_row - 1));
     const std::size_t row_size = filter.filtered_size();
-    const std::size_t size = row_size * (band.end_row - band.first_row);
-    const std::size_t bound = png::BandDeflater::bound(size);
+    const std::uint32_t rows = band.end_row - band.first_row;
+    const std::size_t size = row_size * rows;
+    // Each cut adds at most a repeat block's fixed part and a deflate call's.
+    const std::size_t bound =
+        png::BandDeflater::bound(size) +
+        std::size_t{rows / kMinRepeatRun + 1} * (png::RepeatBlock::bound(0, row_size) + 64);
     work.filtered.reserve(size);
     work.output.reserve(work.output_used + bound, work.output_used);
 
     // The Adler-32 is summed row by row while each row is still in the
     // nearest cache, rather than in a pass of its own over the band.
-    std::uint8_t* rows = work.filtered.data();
+    BandWriter writer(work, band);
+    std::uint8_t* const rows_start = work.filtered.data();
+    std::uint8_t* pending = rows_start;  // rows filtered since the last cut
     std::uint32_t adler = 1;
-    for (std::uint32_t y = band.first_row; y < band.end_row; ++y) {
-        std::uint8_t* out = rows + std::size_t{y - band.first_row} * row_size;
-        if (same_row(view, y)) {
-            // A repeat of the row above: filter Up leaves all zeros, and the
-            // filter's row above stays right.
-            out[0] = std::uint8_t(png::Filter::Up);
-            std::memset(out + 1, 0, row_size - 1);
-            adler = png::adler32_zeros(png::adler32(adler, {out, 1}), row_size - 1);
-        } else {
-            filter.filter(view.row(y), out);
-            adler = png::adler32(adler, {out, row_size});
+    for (std::uint32_t y = band.first_row; y < band.end_row;) {
+        const std::uint32_t run = repeats_from(view, y, band.end_row);
+        for (std::uint32_t r = 0; r < run; ++r) {
+            adler = png::adler32_zeros(png::adler32(adler, {&kUpType, 1}), row_size - 1);
         }
+        if (run >= kMinRepeatRun) {
+            const bool last = y + run == band.end_row;
+            if (pending != rows_start &&
+                !writer.deflate({rows_start, std::size_t(pending - rows_start)},
+                                png::BandEnd::Joinable)) {
+                return;
+            }
+            pending = rows_start;
+            writer.repeats(run, row_size, last ? end : png::BandEnd::Joinable);
+            y += run;
+            continue;
+        }
+        // A short run: Up leaves all zeros, and the filter's row above stays
+        // right.
+        for (std::uint32_t r = 0; r < run; ++r, pending += row_size) {
+            pending[0] = kUpType;
+            std::memset(pending + 1, 0, row_size - 1);
+        }
+        y += run;
+        if (y == band.end_row) break;
+        const std::uint8_t* next = y + 1 < view.height() ? view.row(y + 1).data() : nullptr;
+        filter.filter(view.row(y), pending, next);
+        adler = png::adler32(adler, {pending, row_size});
+        pending += row_size;
+        ++y;
     }
-    const std::span<const std::uint8_t> filtered(rows, size);
-    band.filtered_size = size;
-    band.adler = adler;
-    const auto compressed =
-        work.deflater.compress(filtered, end, work.output.data() + work.output_used);
-    if (compressed.error) {
-        band.error = *compressed.error;
+    if (pending != rows_start &&
+        !writer.deflate({rows_start, std::size_t(pending - rows_start)}, end)) {
         return;
     }
-    band.workspace = &work;
-    band.offset = work.output_used;
-    band.size = compressed.size;
-    work.output_used += compressed.size;
+    band.filtered_size = size;
+    band.adler = adler;
+    writer.finish();
 }
 
 // Splits the rows into bands, compressed by the calling thread and up to

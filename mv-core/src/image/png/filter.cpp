@@ -49,14 +49,6 @@ void to_rgb_scalar(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixe
     }
 }
 
-detail::RowCompare compare_scalar(const std::uint8_t* row, const std::uint8_t* above,
-                                  std::size_t length) {
-    if (std::memcmp(row, above, length) != 0) return {false, false};
-    std::uint8_t any = 0;
-    for (std::size_t i = 0; i < length; ++i) any |= row[i];
-    return {true, any == 0};
-}
-
 void score_scalar(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
                   std::uint8_t* const candidates[5], std::uint64_t sums[5]) {
     sums[0] = magnitude_sum(row, length);
@@ -64,6 +56,13 @@ void score_scalar(const std::uint8_t* row, const std::uint8_t* above, std::size_
         apply_filter(Filter(t), row, above, length, candidates[t]);
         sums[t] = magnitude_sum(candidates[t], length);
     }
+}
+
+void convert_and_score_scalar(const std::uint8_t* bgrx, const std::uint8_t* /*next*/,
+                              std::uint8_t* row, const std::uint8_t* above, std::size_t pixels,
+                              std::uint8_t* const candidates[5], std::uint64_t sums[5]) {
+    to_rgb_scalar(bgrx, row, pixels);
+    score_scalar(row, above, pixels * kBpp, candidates, sums);
 }
 
 const detail::FilterKernels& kernels_for(FilterPath path) {
@@ -79,7 +78,7 @@ const detail::FilterKernels& kernels_for(FilterPath path) {
 }  // namespace
 
 namespace detail {
-const FilterKernels kScalarKernels = {to_rgb_scalar, compare_scalar, score_scalar};
+const FilterKernels kScalarKernels = {to_rgb_scalar, convert_and_score_scalar};
 }
 
 bool filter_path_supported(FilterPath path) noexcept {
@@ -127,22 +126,15 @@ void RowFilter::set_previous(std::span<const std::uint8_t> bgrx_row) {
     kernels_->to_rgb(bgrx_row.data(), previous(), length_ / kBpp);
 }
 
-void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out) {
-    kernels_->to_rgb(bgrx_row.data(), current(), length_ / kBpp);
-    const detail::RowCompare same = kernels_->compare(current(), previous(), length_);
-    if (same.equal) {
-        // Up leaves zeros, the smallest sum; only a row of zeros ties, with
-        // None first, whose output is the same zeros. The row above stays.
-        out[0] = std::uint8_t(same.zero ? Filter::None : Filter::Up);
-        std::memset(out + 1, 0, length_);
-        return;
-    }
+void RowFilter::filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out,
+                       const std::uint8_t* next_row) {
     std::uint8_t* candidates[5] = {nullptr};
     for (int t = 1; t < 5; ++t) {
         candidates[t] = t == int(last_type_) ? out + 1 : candidates_.get() + (t - 1) * length_;
     }
     std::uint64_t sums[5];
-    kernels_->score(current(), previous(), length_, candidates, sums);
+    kernels_->convert_and_score(bgrx_row.data(), next_row, current(), previous(), length_ / kBpp,
+                                candidates, sums);
     int best = 0;
     for (int t = 1; t < 5; ++t) {
         if (sums[t] < sums[best]) best = t;

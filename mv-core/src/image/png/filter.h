@@ -25,9 +25,9 @@ struct FilterKernels;
 // Converts image rows (blue, green, red, fourth byte) into PNG rows of red,
 // green, blue, and filters each with the type whose output has the smallest
 // sum of absolute values (as signed bytes), the usual adaptive heuristic; on
-// a tie the lower type wins. A row whose colours equal the row above is
-// written without scoring as the heuristic would write it: Up (all zeros),
-// or None for a row of zeros.
+// a tie the lower type wins, so a row whose colours equal the row above
+// becomes Up (all zeros), or None for a row of zeros. Where the path can,
+// each row is converted and scored in one pass.
 // The rows of one image are fed top to bottom; a band may start at any row
 // when it is given the row above. One RowFilter per thread.
 class RowFilter {
@@ -40,7 +40,10 @@ public:
     // Sets the row above the next one (absent for the first row of the image).
     void set_previous(std::span<const std::uint8_t> bgrx_row);
     // Writes 1 + width × 3 bytes to `out`: the filter type, then the row.
-    void filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out);
+    // `next_row`, when given, is the row to come, fetched into the cache
+    // while this one is filtered; it is not read now.
+    void filter(std::span<const std::uint8_t> bgrx_row, std::uint8_t* out,
+                const std::uint8_t* next_row = nullptr);
 
     std::size_t filtered_size() const noexcept { return 1 + length_; }
 

@@ -60,48 +60,26 @@ inline std::uint64_t total(__m256i v) {
     return std::uint64_t(_mm_cvtsi128_si64(halves)) + std::uint64_t(_mm_extract_epi64(halves, 1));
 }
 
-void to_rgb(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels) {
-    // Within each 16-byte lane: four pixels to twelve bytes, then the two
-    // lanes' twelve bytes side by side.
+// Within each 16-byte lane: four pixels to twelve bytes, then the two
+// lanes' twelve bytes side by side. Writes 32 bytes, 24 of them the pixels.
+inline void eight_to_rgb(const std::uint8_t* bgrx, std::uint8_t* rgb) {
     const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
                                            2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    std::size_t x = 0;
-    for (; x + 8 <= pixels; x += 8, bgrx += 32, rgb += 24) {
-        store(rgb, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(load(bgrx), order), lanes));
-    }
-    for (; x < pixels; ++x, bgrx += 4, rgb += 3) {
-        rgb[0] = bgrx[2];
-        rgb[1] = bgrx[1];
-        rgb[2] = bgrx[0];
-    }
-    _mm256_zeroupper();
+    store(rgb, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(load(bgrx), order), lanes));
 }
 
-RowCompare compare(const std::uint8_t* row, const std::uint8_t* above, std::size_t length) {
-    // Rows mostly differ early: stop at the first block of 128 bytes that
-    // does, and look for zeros only in a row that repeats.
-    __m256i any = _mm256_setzero_si256();
-    std::size_t i = 0;
-    for (; i + 128 <= length; i += 128) {
-        __m256i diff = _mm256_setzero_si256();
-        for (std::size_t k = i; k < i + 128; k += 32) {
-            const __m256i x = load(row + k);
-            diff = _mm256_or_si256(diff, _mm256_xor_si256(x, load(above + k)));
-            any = _mm256_or_si256(any, x);
-        }
-        if (!_mm256_testz_si256(diff, diff)) {
-            _mm256_zeroupper();
-            return {false, false};
-        }
-    }
-    bool none = _mm256_testz_si256(any, any);
+inline void one_to_rgb(const std::uint8_t* bgrx, std::uint8_t* rgb) {
+    rgb[0] = bgrx[2];
+    rgb[1] = bgrx[1];
+    rgb[2] = bgrx[0];
+}
+
+void to_rgb(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels) {
+    std::size_t x = 0;
+    for (; x + 8 <= pixels; x += 8) eight_to_rgb(bgrx + 4 * x, rgb + 3 * x);
+    for (; x < pixels; ++x) one_to_rgb(bgrx + 4 * x, rgb + 3 * x);
     _mm256_zeroupper();
-    for (; i < length; ++i) {
-        if (row[i] != above[i]) return {false, false};
-        none = none && row[i] == 0;
-    }
-    return {true, none};
 }
 
 // The five sums, two of them per register: a block adds at most 32 × 128 /
@@ -161,8 +139,38 @@ void add_totals(const Sums& sums, std::uint64_t totals[5]) {
     totals[4] += total(_mm256_srli_epi64(sums.average_paeth, 32));
 }
 
-void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
-           std::uint8_t* const candidates[5], std::uint64_t totals[5]) {
+// Converts the row a little ahead of the blocks being scored, so each
+// source pixel is read once and its RGB bytes are still in the nearest
+// cache when scored. Not right ahead: a block read straight after the two
+// overlapping stores that wrote it waits for them (measured: the filter
+// took 1.7 times as long); 96 bytes on, it is 15% faster than two passes.
+constexpr std::size_t kConvertAhead = 96;
+
+class AheadConverter {
+public:
+    AheadConverter(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels)
+        : bgrx_(bgrx), rgb_(rgb), pixels_(pixels) {}
+    // Converts at least the pixels of the first `bytes` RGB bytes.
+    [[gnu::always_inline]] void reach(std::size_t bytes) {
+        for (; done_ + 8 <= pixels_ && 3 * done_ < bytes; done_ += 8) {
+            eight_to_rgb(bgrx_ + 4 * done_, rgb_ + 3 * done_);
+        }
+        if (3 * done_ >= bytes) return;
+        for (; done_ < pixels_; ++done_) one_to_rgb(bgrx_ + 4 * done_, rgb_ + 3 * done_);
+    }
+
+private:
+    const std::uint8_t* bgrx_;
+    std::uint8_t* rgb_;
+    std::size_t pixels_;
+    std::size_t done_ = 0;
+};
+
+void convert_and_score(const std::uint8_t* bgrx, const std::uint8_t* next, std::uint8_t* row,
+                       const std::uint8_t* above, std::size_t pixels,
+                       std::uint8_t* const candidates[5], std::uint64_t totals[5]) {
+    const std::size_t length = pixels * kBpp;
+    AheadConverter converter(bgrx, row, pixels);
     const Outputs out = {candidates[1], candidates[2], candidates[3], candidates[4]};
     for (int t = 0; t < 5; ++t) totals[t] = 0;
     const __m256i zero = _mm256_setzero_si256();
@@ -171,12 +179,18 @@ void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t lengt
         Sums sums = {zero, zero, zero};
         const std::size_t chunk_end = length - i > kChunk ? i + kChunk : length;
         for (; i + 32 <= chunk_end; i += 32) {
+            converter.reach(i + 32 + kConvertAhead);
+            // The next row's line under this block's pixels: asked for
+            // while this row is scored, it is in the cache when needed
+            // (10% off the filter's time on 4K screenshots).
+            if (next) _mm_prefetch(reinterpret_cast<const char*>(next + i / kBpp * 4), _MM_HINT_T0);
             score_block(row + i, above + i,
                         {out.sub + i, out.up + i, out.average + i, out.paeth + i}, sums,
                         _mm256_set1_epi8(-1));
         }
         add_totals(sums, totals);
     }
+    converter.reach(length);
     if (i < length) {
         // The last, partial block, through a buffer so nothing is written
         // past the row: byte k counts when k < length - i.
@@ -195,7 +209,7 @@ void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t lengt
 
 }  // namespace
 
-const FilterKernels kAvx2Kernels = {to_rgb, compare, score};
+const FilterKernels kAvx2Kernels = {to_rgb, convert_and_score};
 
 }  // namespace mv_core::image::png::detail
 

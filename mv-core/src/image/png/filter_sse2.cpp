@@ -80,28 +80,6 @@ void to_rgb(const std::uint8_t* bgrx, std::uint8_t* rgb, std::size_t pixels) {
     }
 }
 
-RowCompare compare(const std::uint8_t* row, const std::uint8_t* above, std::size_t length) {
-    // As on the AVX2 path: out at the first block of 64 bytes that differs.
-    const __m128i zero = _mm_setzero_si128();
-    __m128i any = zero;
-    std::size_t i = 0;
-    for (; i + 64 <= length; i += 64) {
-        __m128i diff = zero;
-        for (std::size_t k = i; k < i + 64; k += 16) {
-            const __m128i x = load(row + k);
-            diff = _mm_or_si128(diff, _mm_xor_si128(x, load(above + k)));
-            any = _mm_or_si128(any, x);
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, zero)) != 0xffff) return {false, false};
-    }
-    bool none = _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff;
-    for (; i < length; ++i) {
-        if (row[i] != above[i]) return {false, false};
-        none = none && row[i] == 0;
-    }
-    return {true, none};
-}
-
 struct Sums {
     __m128i none, sub, up, average, paeth;
 };
@@ -166,9 +144,16 @@ void score(const std::uint8_t* row, const std::uint8_t* above, std::size_t lengt
     totals[4] = total(sums.paeth);
 }
 
+void convert_and_score(const std::uint8_t* bgrx, const std::uint8_t* /*next*/, std::uint8_t* row,
+                       const std::uint8_t* above, std::size_t pixels,
+                       std::uint8_t* const candidates[5], std::uint64_t sums[5]) {
+    to_rgb(bgrx, row, pixels);
+    score(row, above, pixels * kBpp, candidates, sums);
+}
+
 }  // namespace
 
-const FilterKernels kSse2Kernels = {to_rgb, compare, score};
+const FilterKernels kSse2Kernels = {to_rgb, convert_and_score};
 
 }  // namespace mv_core::image::png::detail
 

@@ -7,6 +7,7 @@
 
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/tests/image/png/fixture.h"
+#include "mv-core/tests/image/png/libspng_reader.h"
 #include "mv-core/tests/image/png/random_images.h"
 #include "mv-core/tests/image/test_images.h"
 
@@ -97,13 +98,30 @@ std::vector<std::uint8_t> inflate_image_data(const std::vector<std::uint8_t>& pn
     return out;
 }
 
+// Encodes `image` on each thread count: our decoder and libspng read its
+// colours back exactly, and zlib inflates its image data to the filtered
+// rows' size. The bytes themselves may differ between runs: igzip now and
+// then writes a code of a band another way (seen under load, natively and
+// under Wine).
+void expect_round_trips(const testing::RandomImage& image,
+                        std::initializer_list<unsigned> thread_counts) {
+    const Image expected = image.decoded();
+    const std::size_t raw = (std::size_t{image.width} * 3 + 1) * image.height;
+    for (const unsigned threads : thread_counts) {
+        SCOPED_TRACE(threads);
+        auto png = encode_png(image.view(), threads);
+        ASSERT_TRUE(png) << png.error();
+        auto back = decode_png(*png, kDecodeLimitPixels);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_TRUE(*back == expected);
+        EXPECT_TRUE(testing::libspng_reads_colours(*png, image.view()));
+        EXPECT_EQ(inflate_image_data(*png, raw).size(), raw);
+    }
+}
+
 // Random images of every shape the bands meet: a single pixel, rows that
 // each make a band of their own, a width of 16,384, images of many bands,
-// rows at odd addresses. Every thread count writes a file that decodes to
-// the pixels exactly, and its image data inflates to the filtered rows'
-// size. The bytes themselves may differ between runs: igzip now and then
-// writes a code of a band another way (seen under load, natively and
-// under Wine).
+// rows at odd addresses.
 TEST(EncodePng, RandomImagesRoundTripOnEveryThreadCount) {
     using testing::Content;
     const struct {
@@ -119,18 +137,41 @@ TEST(EncodePng, RandomImagesRoundTripOnEveryThreadCount) {
             SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " +" +
                          std::to_string(shape.padding) +
                          (content == Content::Noise ? " noise" : " screen"));
-            const Image expected = image.decoded();
-            const std::size_t raw = (std::size_t{shape.w} * 3 + 1) * shape.h;
-            for (unsigned threads : {1u, 2u, 3u, 8u}) {
-                SCOPED_TRACE(threads);
-                auto png = encode_png(image.view(), threads);
-                ASSERT_TRUE(png) << png.error();
-                auto back = decode_png(*png, kDecodeLimitPixels);
-                ASSERT_TRUE(back) << back.error();
-                EXPECT_TRUE(*back == expected);
-                EXPECT_EQ(inflate_image_data(*png, raw).size(), raw);
+            expect_round_trips(image, {1, 2, 3, 8});
+        }
+    }
+}
+
+// Runs of rows repeating the one above, at a band's start, middle and
+// end, across a band boundary, at the end of the image, shorter than the
+// runs written apart and just as long, and an image of one row repeated.
+TEST(EncodePng, RunsOfRepeatedRowsRoundTripWhereverTheyFall) {
+    // 3001 filtered bytes a row: bands of 50 rows in 200, of 60 in 300.
+    constexpr std::uint32_t kWidth = 1000;
+    const struct {
+        const char* name;
+        std::uint32_t height;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first row, count
+    } cases[] = {
+        {"at a band's start", 200, {{50, 20}}},
+        {"in a band's middle", 200, {{70, 10}}},
+        {"at a band's end", 200, {{40, 10}}},
+        {"across bands", 300, {{50, 100}}},
+        {"at the image's end", 200, {{150, 50}}},
+        {"three, four and five rows", 200, {{10, 3}, {20, 4}, {30, 5}}},
+        {"back to back with one row between", 200, {{10, 6}, {17, 6}}},
+        {"the whole image", 500, {{1, 499}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = testing::random_image(kWidth, c.height, 4, testing::Content::Noise, c.height);
+        for (const auto& [first, count] : c.runs) {
+            for (std::uint32_t y = first; y < first + count; ++y) {
+                std::copy_n(image.bytes.data() + (y - 1) * image.stride, std::size_t{kWidth} * 4,
+                            image.bytes.data() + y * image.stride);
             }
         }
+        expect_round_trips(image, {1, 3});
     }
 }
 

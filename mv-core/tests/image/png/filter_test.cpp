@@ -269,10 +269,12 @@ TEST(PngFilterPaths, EveryPathWritesTheReferenceRows) {
     }
 }
 
-// The vector kernels against the scalar ones, byte for byte, including the
-// four candidates that were not chosen, with garbage past the rows' ends
-// (which must not count) and canaries past the room they may write (a few
-// bytes for the row, none for the candidates).
+// The vector kernels against the scalar ones, byte for byte: the converted
+// row and the four candidates that were not chosen too, with garbage past
+// the rows' ends (which must not count) and canaries past the room they may
+// write (kKernelSlack bytes for the row, none for the candidates). The
+// source row is exactly its pixels, so reading past it shows up under the
+// address checks.
 TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
     constexpr std::size_t kFront = 32;
     constexpr std::size_t kCanary = 16;
@@ -298,15 +300,21 @@ TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
                 EXPECT_TRUE(std::all_of(rgb.begin() + room, rgb.end(),
                                         [](std::uint8_t b) { return b == 0xa5; }));
 
-                // Rows with their zero front and garbage behind.
-                std::vector<std::uint8_t> row = noise(kFront + room, 3 * width + 1);
-                std::vector<std::uint8_t> above = noise(kFront + room, 3 * width + 2);
-                std::fill(row.begin(), row.begin() + kFront, 0);
-                std::fill(above.begin(), above.begin() + kFront, 0);
-                std::copy(rgb.begin(), rgb.begin() + length, row.begin() + kFront);
+                // The row to convert into, with its zero front, garbage
+                // behind and a canary after its room; the row above alike.
+                auto row_for = [&](std::uint32_t seed) {
+                    std::vector<std::uint8_t> bytes = noise(kFront + room + kCanary, seed);
+                    std::fill(bytes.begin(), bytes.begin() + kFront, 0);
+                    std::fill(bytes.begin() + kFront + room, bytes.end(), 0xa5);
+                    return bytes;
+                };
+                std::vector<std::uint8_t> row = row_for(3 * width + 1);
+                std::vector<std::uint8_t> expected_row = row_for(3 * width + 1);
+                std::vector<std::uint8_t> above = row_for(3 * width + 2);
                 if (few_levels) {
-                    for (std::size_t i = kFront; i < kFront + length; ++i) {
-                        above[i] = std::uint8_t(above[i] % 2 ? 255 - row[i] : row[i] / 2);
+                    for (std::size_t i = 0; i < length; ++i) {
+                        above[kFront + i] =
+                            std::uint8_t(above[kFront + i] % 2 ? 255 - rgb[i] : rgb[i] / 2);
                     }
                 }
                 std::vector<std::vector<std::uint8_t>> candidates(5), expected(5);
@@ -319,9 +327,15 @@ TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
                     expected_outs[t] = expected[t].data();
                 }
                 std::uint64_t sums[5], expected_sums[5];
-                kernels.score(row.data() + kFront, above.data() + kFront, length, outs, sums);
-                detail::kScalarKernels.score(row.data() + kFront, above.data() + kFront, length,
-                                             expected_outs, expected_sums);
+                kernels.convert_and_score(bgrx.data(), above.data(), row.data() + kFront,
+                                          above.data() + kFront, width, outs, sums);
+                detail::kScalarKernels.convert_and_score(
+                    bgrx.data(), nullptr, expected_row.data() + kFront, above.data() + kFront,
+                    width, expected_outs, expected_sums);
+                EXPECT_TRUE(
+                    std::equal(row.begin(), row.begin() + kFront + length, expected_row.begin()));
+                EXPECT_TRUE(std::all_of(row.begin() + kFront + room, row.end(),
+                                        [](std::uint8_t b) { return b == 0xa5; }));
                 for (int t = 0; t < 5; ++t) {
                     SCOPED_TRACE("filter " + std::to_string(t));
                     EXPECT_EQ(sums[t], expected_sums[t]);
@@ -331,45 +345,6 @@ TEST(PngFilterPaths, KernelsMatchTheScalarOnesWithinTheirBounds) {
                     EXPECT_TRUE(std::all_of(candidates[t].begin() + length, candidates[t].end(),
                                             [](std::uint8_t b) { return b == 0xa5; }));
                 }
-            }
-        }
-    }
-}
-
-TEST(PngFilterPaths, CompareFindsEqualAndZeroRows) {
-    for (const FilterPath path : supported_paths()) {
-        const detail::FilterKernels& kernels = path == FilterPath::Avx2   ? detail::kAvx2Kernels
-                                               : path == FilterPath::Sse2 ? detail::kSse2Kernels
-                                                                          : detail::kScalarKernels;
-        for (const std::uint32_t width : kWidths) {
-            const std::size_t length = std::size_t{width} * kBpp;
-            const auto base = noise(length, width);
-            const std::vector<std::uint8_t> zeros(length, 0);
-            auto last = base, first = base, middle = base, zero_but_last = zeros;
-            last.back() ^= 1;
-            first.front() ^= 0x80;
-            middle[length / 2] ^= 0x10;
-            zero_but_last.back() = 1;
-            const struct {
-                const char* name;
-                const std::vector<std::uint8_t>& row;
-                const std::vector<std::uint8_t>& above;
-                bool equal, zero;
-            } cases[] = {
-                {"the same row", base, base, true, false},
-                {"the last byte differs", last, base, false, false},
-                {"the first byte differs", first, base, false, false},
-                {"a middle byte differs", middle, base, false, false},
-                {"zeros under zeros", zeros, zeros, true, true},
-                {"zeros but the last byte", zero_but_last, zeros, false, false},
-                {"zeros under a row", zeros, base, false, false},
-            };
-            for (const auto& c : cases) {
-                SCOPED_TRACE(path_name(path) + ", width " + std::to_string(width) + ": " + c.name);
-                const detail::RowCompare result =
-                    kernels.compare(c.row.data(), c.above.data(), length);
-                EXPECT_EQ(result.equal, c.equal);
-                EXPECT_EQ(result.zero, c.zero);
             }
         }
     }
