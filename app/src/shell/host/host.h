@@ -44,8 +44,9 @@ struct CommandRoute {
     std::function<CommandAnswer(const CommandCall&)> body;
 };
 
-// The route of a command's name, looked up once per call; null when the
-// name is no command, which the host answers with its own not-found text.
+// The route of a command's name, looked up once per call on the
+// connection's thread; null when the name is no command, which the host
+// answers with its own not-found text, as it does a route without a body.
 // A route found must stay valid while the host runs.
 using CommandFinder = std::function<const CommandRoute*(std::string_view name)>;
 
