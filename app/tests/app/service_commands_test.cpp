@@ -15,26 +15,12 @@ namespace {
 
 using commands::SavedPathLookup;
 using commands::Services;
-
+using commands::test::answer_text;
+using commands::test::call_of;
 using mv_core::json::OrderedTree;
 using mv_core::json::Tree;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
-
-CommandCall call_of(std::string name, std::string_view args = "{}") {
-    CommandCall call;
-    call.name = std::move(name);
-    call.label = "main";
-    call.args = Tree::parse(args);
-    return call;
-}
-
-// The answer as one comparable text: the JSON value, or "error: " and the text.
-std::string answer_text(const std::optional<CommandAnswer>& answer) {
-    if (!answer) return "unhandled";
-    if (!*answer) return "error: " + answer->error();
-    return answer->value().dump();
-}
 
 // The commands that need only the services, registered once the test has
 // filled them, and run as the page host runs them.

@@ -15,20 +15,8 @@ namespace {
 using mv_core::json::OrderedTree;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
-
-CommandCall call_of(std::string name) {
-    CommandCall call;
-    call.name = std::move(name);
-    call.label = "main";
-    call.args = mv_core::json::Tree::object();
-    return call;
-}
-
-std::string answer_text(const std::optional<CommandAnswer>& answer) {
-    if (!answer) return "unhandled";
-    if (!*answer) return "error: " + answer->error();
-    return answer->value().dump();
-}
+using test::answer_text;
+using test::call_of;
 
 struct Counter {
     int count = 0;

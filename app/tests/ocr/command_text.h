@@ -8,18 +8,12 @@
 
 namespace mirvane_lib::ocr::testing {
 
-// A command's answer as one comparable text: the
-// JSON value, or "error: " and the error text.
+// A command's answer as one comparable text: the JSON value, or "error: "
+// and the error text.
 inline std::string command_text(const commands::Services& services, std::string name,
                                 std::string_view args) {
-    shell::host::CommandCall call;
-    call.name = std::move(name);
-    call.label = "main";
-    call.args = mv_core::json::Tree::parse(args);
-    auto answer = commands::test::run_command(services, call);
-    if (!answer) return "unhandled";
-    if (!*answer) return "error: " + answer->error();
-    return answer->value().dump();
+    return commands::test::answer_text(
+        commands::test::run_command(services, commands::test::call_of(std::move(name), args)));
 }
 
 }  // namespace mirvane_lib::ocr::testing
