@@ -13,8 +13,8 @@
 // Fixture commands: echo (args back), main_echo (the same, on the main
 // thread), sleep {ms} (on the pool), raw (size and x-mv- headers of the
 // body), fail ("error.save"), count and get_count (a counter that forged
-// requests must leave alone). Every other name goes to the program's own
-// dispatcher over fixture services: one recent capture (/capture/1.png),
+// requests must leave alone). Every other name is the program's own
+// command over fixture services: one recent capture (/capture/1.png),
 // library row 12 with its image and thumbnail in a temporary library, and
 // row 13 whose stored path points outside the library.
 #include <atomic>
@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "app/src/app/feature_commands.h"
-#include "app/src/commands/dispatcher.h"
+#include "app/src/commands/registry.h"
 #include "app/src/page_windows/operations.h"
 #include "app/src/settings/apply.h"
 #include "app/src/settings/commands.h"
@@ -105,21 +105,23 @@ OrderedJson g_shell_calls = OrderedJson::array();
 OrderedJson g_close_requests = OrderedJson::array();
 std::atomic<int> g_count{0};  // what "count" changed; forged calls must leave it
 
-std::optional<CommandAnswer> fixture_command(const CommandCall& call, const MainLoop& main) {
-    const bool on_main = std::this_thread::get_id() == main.id();
-    if (call.name == "echo" || call.name == "main_echo") {
+void add_fixture_commands(mirvane_lib::commands::Services& services, const MainLoop& main) {
+    namespace commands = mirvane_lib::commands;
+    const auto echo = [&main](const CommandCall& call) {
         OrderedJson value;
         value["label"] = call.label;
         value["args"] = OrderedJson::parse(call.args.dump());
-        value["main"] = on_main;
+        value["main"] = std::this_thread::get_id() == main.id();
         return CommandAnswer(value);
-    }
-    if (call.name == "sleep") {
+    };
+    commands::add(services, {"echo", commands::kTaskPool}, echo);
+    commands::add(services, {"main_echo", commands::kMainThread}, echo);
+    commands::add(services, {"sleep", commands::kTaskPool}, [](const CommandCall& call) {
         const int ms = call.args.value("ms", 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return CommandAnswer(OrderedJson(ms));
-    }
-    if (call.name == "raw") {
+    });
+    commands::add(services, {"raw", commands::kTaskPool}, [](const CommandCall& call) {
         OrderedJson value;
         value["raw"] = call.raw;
         value["size"] = call.body.size();
@@ -129,11 +131,13 @@ std::optional<CommandAnswer> fixture_command(const CommandCall& call, const Main
         }
         value["headers"] = headers;
         return CommandAnswer(value);
-    }
-    if (call.name == "fail") return CommandAnswer(std::string("error.save"));
-    if (call.name == "count") return CommandAnswer(OrderedJson(++g_count));
-    if (call.name == "get_count") return CommandAnswer(OrderedJson(g_count.load()));
-    return std::nullopt;
+    });
+    commands::add(services, {"fail", commands::kTaskPool},
+                  [](const CommandCall&) { return CommandAnswer(std::string("error.save")); });
+    commands::add(services, {"count", commands::kTaskPool},
+                  [](const CommandCall&) { return CommandAnswer(OrderedJson(++g_count)); });
+    commands::add(services, {"get_count", commands::kTaskPool},
+                  [](const CommandCall&) { return CommandAnswer(OrderedJson(g_count.load())); });
 }
 
 std::string fixture_png() { return std::string(reinterpret_cast<const char*>(kPng), sizeof kPng); }
@@ -308,14 +312,9 @@ int main() {
     add_fixture_settings(services, settings_state);
     mirvane_lib::app::add_service_commands(services);
     add_unbuilt_commands(services, settings_state);
-    auto app = mirvane_lib::commands::make_host_handlers(std::move(services));
-    options.runs_on_main = [&app](std::string_view name) {
-        return name == "main_echo" || app.runs_on_main(name);
-    };
-    options.handle_command = [&](const CommandCall& call) {
-        auto answer = fixture_command(call, main_loop);
-        return answer ? answer : app.handle_command(call);
-    };
+    add_fixture_commands(services, main_loop);
+    const mirvane_lib::commands::Services& routed = services;
+    mirvane_lib::app::route_host(options, [&routed] { return &routed; });
     options.handle_shell = [](const ShellCall& call) -> CommandAnswer {
         {
             std::lock_guard lock(g_record_mutex);
@@ -331,7 +330,6 @@ int main() {
         }
         return OrderedJson(nullptr);
     };
-    options.serve_image = app.serve_image;
     options.assets = site;
     options.script_digests = page_script_digests();
     if (const char* token = std::getenv("MV_PAGE_HOST_DRIVER_TOKEN")) options.driver_token = token;

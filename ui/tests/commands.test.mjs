@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { makeCommands } from '../assets/commands.js';
+import { EDITOR_EXPORT, makeCommands } from '../assets/commands.js';
 
 function recording() {
   const sent = [];
@@ -12,14 +12,18 @@ function recording() {
 }
 
 describe('commands', () => {
-  it('has 70 methods over 69 commands, editor_export not among them', () => {
-    const { commands, sent } = recording();
-    assert.equal(Object.keys(commands).length, 70);
-    for (const method of Object.values(commands)) method();
-    const names = new Set(sent.map(([name]) => name));
-    assert.equal(names.size, 69);
-    assert.ok(!names.has('editor_export'));
+  it('sends one call of a command name per method, editor_export left to the editor', () => {
+    const { commands } = recording();
     assert.ok(Object.isFrozen(commands));
+    for (const method of Object.keys(commands)) {
+      const { commands: fresh, sent } = recording();
+      fresh[method]();
+      assert.equal(sent.length, 1, method);
+      const [name, args] = sent[0];
+      assert.match(name, /^[a-z]+(_[a-z]+)*$/, method);
+      assert.notEqual(name, EDITOR_EXPORT, method);
+      assert.equal(Object.getPrototypeOf(args), Object.prototype, method);
+    }
   });
 
   it('sends the arguments under their keys and leaves out what is not given', () => {

@@ -9,6 +9,7 @@
 #include "app/src/editor/editor_commands.h"
 #include "app/src/exports/export_commands.h"
 #include "app/src/gif/info_command.h"
+#include "app/src/image_routes/image_routes.h"
 #include "app/src/notices/notice_commands.h"
 #include "app/src/ocr/ocr_commands.h"
 #include "app/src/settings/page_commands.h"
@@ -37,6 +38,29 @@ void add_feature_commands(commands::Services& services, state::AppState& state,
     notices::add_notice_commands(services, state.startup_notices);
     steps::add_steps_commands(services, std::move(systems.steps));
     add_service_commands(services);
+}
+
+namespace {
+
+const shell::host::CommandRoute* unavailable_route() {
+    static const shell::host::CommandRoute route{
+        commands::kTaskPool, [](const shell::host::CommandCall&) {
+            return shell::host::CommandAnswer(std::string(commands::kUnavailableKey));
+        }};
+    return &route;
+}
+
+}  // namespace
+
+void route_host(shell::host::PageHostOptions& options, ServicesSource services) {
+    options.find_command = [services](std::string_view name) {
+        const commands::Services* found = services();
+        return found ? commands::find_command(found->commands, name) : unavailable_route();
+    };
+    options.serve_image = [services](std::string_view path) {
+        const commands::Services* found = services();
+        return found ? image_routes::serve_image_request(*found, path) : shell::host::ImageAnswer{};
+    };
 }
 
 }  // namespace mirvane_lib::app

@@ -1,7 +1,9 @@
 #pragma once
 
-// Every feature's commands, registered into one set of services.
+// Every feature's commands, registered into one set of services, and the
+// page host's routes to them and to the image routes.
 
+#include <functional>
 #include <memory>
 
 #include "app/src/capture/capture_system.h"
@@ -10,6 +12,7 @@
 #include "app/src/gif/gif_commands.h"
 #include "app/src/history/commands.h"
 #include "app/src/settings/commands.h"
+#include "app/src/shell/host/host.h"
 #include "app/src/steps/recording.h"
 
 namespace mirvane_lib::state {
@@ -39,5 +42,14 @@ void add_service_commands(commands::Services& services);
 // features copy members of them here. `state` outlives the services.
 void add_feature_commands(commands::Services& services, state::AppState& state,
                           FeatureSystems systems);
+
+// The services once the program has made them; null before.
+using ServicesSource = std::function<const commands::Services*()>;
+
+// Points the page host's commands and image routes at the services, each
+// call looking its command up once. While `services` gives none, every
+// command answers commands::kUnavailableKey on the task pool and no image
+// is found.
+void route_host(shell::host::PageHostOptions& options, ServicesSource services);
 
 }  // namespace mirvane_lib::app

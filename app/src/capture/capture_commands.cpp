@@ -205,8 +205,7 @@ void set_settings_flag_and_save(state::AppState& state) {
 void add_capture_commands(commands::Services& services, state::AppState& state,
                           CaptureSystem system) {
     auto context = std::make_shared<const Context>(Context{state, std::move(system)});
-    using Body = CommandAnswer (*)(const Context&, const CommandCall&);
-    const std::pair<commands::CommandSpec, Body> bodies[] = {
+    const commands::SharedCommand<Context> table[] = {
         {{"get_capture", commands::kMainThread}, get_capture},
         {{"capture_copy", commands::kTaskPool}, capture_copy},
         {{"capture_save", commands::kTaskPool}, capture_save},
@@ -231,10 +230,7 @@ void add_capture_commands(commands::Services& services, state::AppState& state,
              return null_answer();
          }},
     };
-    for (const auto& [spec, body] : bodies) {
-        commands::add(services, spec,
-                      [context, body](const CommandCall& call) { return body(*context, call); });
-    }
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::capture

@@ -3,7 +3,7 @@
 // The commands of the preview card and the main window's last capture:
 // copying, saving, deleting and pinning a recent capture, and the small
 // commands beside them. Their bodies go into the services' registry; the
-// dispatcher runs each on the thread registered with it.
+// page host runs each on the thread registered with it.
 
 #include <cstddef>
 #include <cstdint>

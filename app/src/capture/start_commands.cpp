@@ -1,5 +1,6 @@
 #include "app/src/capture/start_commands.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -35,14 +36,15 @@ CommandAnswer capture_reveal(const commands::Services& services, const CommandCa
 }  // namespace
 
 void add_start_commands(commands::Services& services) {
-    commands::Services used;
-    used.start_capture = services.start_capture;
-    used.capture_saved_path = services.capture_saved_path;
-    used.reveal_in_explorer = services.reveal_in_explorer;
-    commands::add(services, {"capture", commands::kMainThread},
-                  [used](const CommandCall& call) { return capture(used, call); });
-    commands::add(services, {"capture_reveal", commands::kMainThread},
-                  [used](const CommandCall& call) { return capture_reveal(used, call); });
+    auto used = std::make_shared<commands::Services>();
+    used->start_capture = services.start_capture;
+    used->capture_saved_path = services.capture_saved_path;
+    used->reveal_in_explorer = services.reveal_in_explorer;
+    const commands::SharedCommand<commands::Services> table[] = {
+        {{"capture", commands::kMainThread}, capture},
+        {{"capture_reveal", commands::kMainThread}, capture_reveal},
+    };
+    commands::add_all<commands::Services>(services, used, table);
 }
 
 }  // namespace mirvane_lib::capture

@@ -1,22 +1,41 @@
 #include "app/src/commands/registry.h"
 
+#include <exception>
+#include <utility>
+
 #include "app/src/commands/services.h"
 
 namespace mirvane_lib::commands {
 
-void add(Services& services, CommandSpec spec, CommandBody body) {
-    services.commands.insert_or_assign(std::string(spec.name),
-                                       RegisteredCommand{spec.runs_on, std::move(body)});
+using shell::host::CommandAnswer;
+using shell::host::CommandCall;
+
+namespace {
+
+// What reaches the page is the error key, never the exception's text.
+CommandBody guarded(CommandBody body) {
+    if (!body) {
+        return [](const CommandCall&) { return CommandAnswer(std::string(kUnavailableKey)); };
+    }
+    return [body = std::move(body)](const CommandCall& call) -> CommandAnswer {
+        try {
+            return body(call);
+        } catch (...) {
+            return CommandAnswer(std::string("error.unknown"));
+        }
+    };
 }
 
-const RegisteredCommand* find_command(const Registry& registry, std::string_view name) {
+}  // namespace
+
+void add(Services& services, CommandSpec spec, CommandBody body) {
+    services.commands.insert_or_assign(
+        std::string(spec.name), shell::host::CommandRoute{spec.runs_on, guarded(std::move(body))});
+}
+
+const shell::host::CommandRoute* find_command(const Registry& registry, std::string_view name) {
     const auto it = registry.find(name);
     return it == registry.end() ? nullptr : &it->second;
-}
-
-bool runs_on_main(const Registry& registry, std::string_view name) {
-    const RegisteredCommand* command = find_command(registry, name);
-    return command != nullptr && command->runs_on == RunsOn::MainThread;
 }
 
 }  // namespace mirvane_lib::commands

@@ -2,11 +2,12 @@
 
 // What the commands and the image routes read and do outside themselves:
 // the shared application state, the recent records, the history library
-// and Windows. make_host_handlers fills it from AppState and the system;
-// tests fill it with fixtures. A member left as it is answers "nothing
-// there" (no capture, no monitors, a failing shell), so a partly filled
-// record is always safe to call. Every member may be called on any thread
-// and takes its own locks, one at a time.
+// and Windows. The program fills it from AppState (app::state_services)
+// and the system (win::commands::add_system_services); tests fill it with
+// fixtures. A member left as it is answers "nothing there" (no capture, no
+// monitors, a failing shell), so a partly filled record is always safe to
+// call. Every member may be called on any thread and takes its own locks,
+// one at a time.
 
 #include <cstdint>
 #include <filesystem>

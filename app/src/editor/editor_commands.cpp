@@ -227,10 +227,11 @@ CommandAnswer editor_export(const Context& context, const CommandCall& call) {
 void add_editor_commands(commands::Services& services, state::AppState& state,
                          capture::CaptureSystem system) {
     auto context = std::make_shared<const Context>(Context{state, std::move(system)});
-    commands::add(services, {"editor_open", commands::kMainThread},
-                  [context](const CommandCall& call) { return editor_open(*context, call); });
-    commands::add(services, {"editor_export", commands::kTaskPool},
-                  [context](const CommandCall& call) { return editor_export(*context, call); });
+    const commands::SharedCommand<Context> table[] = {
+        {{"editor_open", commands::kMainThread}, editor_open},
+        {{"editor_export", commands::kTaskPool}, editor_export},
+    };
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::editor

@@ -2,7 +2,7 @@
 
 // The commands on finished GIF recordings: gif_copy, gif_save_as,
 // gif_delete, gif_reveal, and gif_stop for the running one (gif_info is
-// answered by the dispatcher itself). Each finds the record among the
+// registered with the service commands). Each finds the record among the
 // recent GIFs first and answers "error.unknown" when it is gone.
 
 #include <cstdint>

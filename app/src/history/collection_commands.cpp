@@ -166,14 +166,16 @@ CommandAnswer collections_of(const Context& context, const CommandCall& call) {
 
 void add_collection_commands(commands::Services& services,
                              const std::shared_ptr<const Context>& context) {
-    add_body(services, context, {"capture_to_collection", commands::kTaskPool},
-             capture_to_collection);
-    add_body(services, context, {"collection_create", commands::kTaskPool}, collection_create);
-    add_body(services, context, {"collection_rename", commands::kTaskPool}, collection_rename);
-    add_body(services, context, {"collection_delete", commands::kTaskPool}, collection_delete);
-    add_body(services, context, {"collection_add", commands::kTaskPool}, collection_add);
-    add_body(services, context, {"collection_remove", commands::kTaskPool}, collection_remove);
-    add_body(services, context, {"collections_of", commands::kTaskPool}, collections_of);
+    const commands::SharedCommand<Context> table[] = {
+        {{"capture_to_collection", commands::kTaskPool}, capture_to_collection},
+        {{"collection_create", commands::kTaskPool}, collection_create},
+        {{"collection_rename", commands::kTaskPool}, collection_rename},
+        {{"collection_delete", commands::kTaskPool}, collection_delete},
+        {{"collection_add", commands::kTaskPool}, collection_add},
+        {{"collection_remove", commands::kTaskPool}, collection_remove},
+        {{"collections_of", commands::kTaskPool}, collections_of},
+    };
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::history

@@ -35,16 +35,6 @@ struct Context {
 
 inline CommandAnswer null_answer() { return mv_core::json::OrderedTree(); }
 
-using Body = CommandAnswer (*)(const Context& context, const shell::host::CommandCall& call);
-
-// Registers `body` as the named command, sharing the context.
-inline void add_body(commands::Services& services, const std::shared_ptr<const Context>& context,
-                     commands::CommandSpec spec, Body body) {
-    commands::add(services, spec, [context, body](const shell::host::CommandCall& call) {
-        return body(*context, call);
-    });
-}
-
 // Each file's share of the commands.
 void add_item_commands(commands::Services& services, const std::shared_ptr<const Context>& context);
 void add_view_commands(commands::Services& services, const std::shared_ptr<const Context>& context);

@@ -92,10 +92,13 @@ mv_core::Status<std::string> save_history_edit(state::AppState& state, std::int6
 
 void add_edit_commands(commands::Services& services,
                        const std::shared_ptr<const Context>& context) {
-    add_body(services, context, {"history_edit_state", commands::kTaskPool}, history_edit_state);
-    add_body(services, context, {"history_set_edit", commands::kTaskPool}, history_set_edit);
-    add_body(services, context, {"privacy_clear_text", commands::kTaskPool}, privacy_clear_text);
-    add_body(services, context, {"history_bulk", commands::kTaskPool}, history_bulk);
+    const commands::SharedCommand<Context> table[] = {
+        {{"history_edit_state", commands::kTaskPool}, history_edit_state},
+        {{"history_set_edit", commands::kTaskPool}, history_set_edit},
+        {{"privacy_clear_text", commands::kTaskPool}, privacy_clear_text},
+        {{"history_bulk", commands::kTaskPool}, history_bulk},
+    };
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::history

@@ -128,12 +128,15 @@ CommandAnswer history_favorite(const Context& context, const CommandCall& call) 
 
 void add_item_commands(commands::Services& services,
                        const std::shared_ptr<const Context>& context) {
-    add_body(services, context, {"history_clear", commands::kTaskPool}, history_clear);
-    add_body(services, context, {"history_save_as", commands::kTaskPool}, history_save_as);
-    add_body(services, context, {"history_reveal", commands::kTaskPool}, history_reveal);
-    add_body(services, context, {"history_delete", commands::kTaskPool}, history_delete);
-    add_body(services, context, {"history_tags", commands::kTaskPool}, history_tags);
-    add_body(services, context, {"history_favorite", commands::kTaskPool}, history_favorite);
+    const commands::SharedCommand<Context> table[] = {
+        {{"history_clear", commands::kTaskPool}, history_clear},
+        {{"history_save_as", commands::kTaskPool}, history_save_as},
+        {{"history_reveal", commands::kTaskPool}, history_reveal},
+        {{"history_delete", commands::kTaskPool}, history_delete},
+        {{"history_tags", commands::kTaskPool}, history_tags},
+        {{"history_favorite", commands::kTaskPool}, history_favorite},
+    };
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::history

@@ -62,8 +62,11 @@ CommandAnswer history_copy(const Context& context, const CommandCall& call) {
 }  // namespace
 
 void add_pin_commands(commands::Services& services, const std::shared_ptr<const Context>& context) {
-    add_body(services, context, {"history_pin", commands::kTaskPool}, history_pin);
-    add_body(services, context, {"history_copy", commands::kTaskPool}, history_copy);
+    const commands::SharedCommand<Context> table[] = {
+        {{"history_pin", commands::kTaskPool}, history_pin},
+        {{"history_copy", commands::kTaskPool}, history_copy},
+    };
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::history

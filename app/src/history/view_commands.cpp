@@ -99,8 +99,11 @@ CommandAnswer history_stats(const Context& context, const CommandCall&) {
 
 void add_view_commands(commands::Services& services,
                        const std::shared_ptr<const Context>& context) {
-    add_body(services, context, {"history_list", commands::kTaskPool}, history_list);
-    add_body(services, context, {"history_stats", commands::kTaskPool}, history_stats);
+    const commands::SharedCommand<Context> table[] = {
+        {{"history_list", commands::kTaskPool}, history_list},
+        {{"history_stats", commands::kTaskPool}, history_stats},
+    };
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::history

@@ -33,7 +33,7 @@ CommandAnswer save_config(const Context& context, const CommandCall& call) {
     return apply_and_answer(context, std::move(settings).value());
 }
 
-CommandAnswer reset_hotkeys(const Context& context) {
+CommandAnswer reset_hotkeys(const Context& context, const CommandCall&) {
     mv_core::config::Config settings = context.services.config_snapshot();
     settings.hotkeys = mv_core::config::Hotkeys::defaults();
     return apply_and_answer(context, std::move(settings));
@@ -56,12 +56,12 @@ void add_settings_commands(commands::Services& services, SettingsCommandHooks ho
     context->services = services;
     context->services.commands.clear();  // the payload needs none of them
     context->hooks = std::move(hooks);
-    commands::add(services, {"save_config", commands::kTaskPool},
-                  [context](const CommandCall& call) { return save_config(*context, call); });
-    commands::add(services, {"reset_hotkeys", commands::kTaskPool},
-                  [context](const CommandCall&) { return reset_hotkeys(*context); });
-    commands::add(services, {"suspend_hotkeys", commands::kTaskPool},
-                  [context](const CommandCall& call) { return suspend_hotkeys(*context, call); });
+    const commands::SharedCommand<Context> table[] = {
+        {{"save_config", commands::kTaskPool}, save_config},
+        {{"reset_hotkeys", commands::kTaskPool}, reset_hotkeys},
+        {{"suspend_hotkeys", commands::kTaskPool}, suspend_hotkeys},
+    };
+    commands::add_all<Context>(services, context, table);
 }
 
 }  // namespace mirvane_lib::settings

@@ -94,17 +94,13 @@ CommandAnswer open_folder(const Services& services, const CommandCall& call) {
 void add_page_commands(Services& services) {
     auto read = std::make_shared<Services>(services);
     read->commands.clear();  // the bodies read none of them
-    using Body = CommandAnswer (*)(const Services&, const CommandCall&);
-    const std::pair<commands::CommandSpec, Body> bodies[] = {
+    const commands::SharedCommand<Services> table[] = {
         {{"preview_file_name", commands::kMainThread}, preview_file_name},
         {{"onboarding", commands::kMainThread}, onboarding},
         {{"open_external", commands::kMainThread}, open_external},
         {{"open_folder", commands::kMainThread}, open_folder},
     };
-    for (const auto& [spec, body] : bodies) {
-        commands::add(services, spec,
-                      [read, body](const CommandCall& call) { return body(*read, call); });
-    }
+    commands::add_all<Services>(services, read, table);
 }
 
 }  // namespace mirvane_lib::settings

@@ -39,13 +39,18 @@ CommandAnswer edit_session(const StepsContext& context, Edit&& edit) {
     return null_answer();
 }
 
-CommandAnswer steps_start(const StepsContext& context) {
+CommandAnswer steps_start(const StepsContext& context, const CommandCall&) {
     auto started = start_recording(context);
     if (!started) return std::move(started).error();
     return null_answer();
 }
 
-CommandAnswer steps_discard(const StepsContext& context) {
+CommandAnswer steps_stop(const StepsContext& context, const CommandCall&) {
+    stop_recording(context);
+    return null_answer();
+}
+
+CommandAnswer steps_discard(const StepsContext& context, const CommandCall&) {
     stop_recording(context);
     std::unique_ptr<StepsSession> removed;
     {
@@ -57,7 +62,7 @@ CommandAnswer steps_discard(const StepsContext& context) {
     return null_answer();
 }
 
-CommandAnswer steps_state(const StepsContext& context) {
+CommandAnswer steps_state(const StepsContext& context, const CommandCall&) {
     const bool running = is_recording(context.state);
     std::lock_guard lock(context.state.steps_lock);
     return steps_state_json(context.state.steps.get(), running);
@@ -119,26 +124,18 @@ CommandAnswer steps_export(const StepsContext& context, const CommandCall& call)
 }  // namespace
 
 void add_steps_commands(commands::Services& services, Context context) {
-    commands::add(services, {"steps_start", commands::kMainThread},
-                  [context](const CommandCall&) { return steps_start(*context); });
-    commands::add(services, {"steps_stop", commands::kTaskPool}, [context](const CommandCall&) {
-        stop_recording(*context);
-        return null_answer();
-    });
-    commands::add(services, {"steps_discard", commands::kMainThread},
-                  [context](const CommandCall&) { return steps_discard(*context); });
-    commands::add(services, {"steps_state", commands::kMainThread},
-                  [context](const CommandCall&) { return steps_state(*context); });
-    commands::add(services, {"steps_move", commands::kMainThread},
-                  [context](const CommandCall& call) { return steps_move(*context, call); });
-    commands::add(services, {"steps_delete", commands::kMainThread},
-                  [context](const CommandCall& call) { return steps_delete(*context, call); });
-    commands::add(services, {"steps_set_title", commands::kMainThread},
-                  [context](const CommandCall& call) { return steps_set_title(*context, call); });
-    commands::add(services, {"steps_set_text", commands::kMainThread},
-                  [context](const CommandCall& call) { return steps_set_text(*context, call); });
-    commands::add(services, {"steps_export", commands::kTaskPool},
-                  [context](const CommandCall& call) { return steps_export(*context, call); });
+    const commands::SharedCommand<StepsContext> table[] = {
+        {{"steps_start", commands::kMainThread}, steps_start},
+        {{"steps_stop", commands::kTaskPool}, steps_stop},
+        {{"steps_discard", commands::kMainThread}, steps_discard},
+        {{"steps_state", commands::kMainThread}, steps_state},
+        {{"steps_move", commands::kMainThread}, steps_move},
+        {{"steps_delete", commands::kMainThread}, steps_delete},
+        {{"steps_set_title", commands::kMainThread}, steps_set_title},
+        {{"steps_set_text", commands::kMainThread}, steps_set_text},
+        {{"steps_export", commands::kTaskPool}, steps_export},
+    };
+    commands::add_all<StepsContext>(services, context, table);
 }
 
 }  // namespace mirvane_lib::steps

@@ -86,7 +86,6 @@ TEST(FeatureCommands, RunTheShortCommandsOnTheMainThreadAndTheRestOnThePool) {
         SCOPED_TRACE(name);
         const bool expected_main = main.count(name) == 1;
         EXPECT_EQ(command.runs_on, expected_main ? RunsOn::MainThread : RunsOn::TaskPool);
-        EXPECT_EQ(commands::runs_on_main(services.commands, name), expected_main);
         if (expected_main) on_main.insert(name);
     }
     EXPECT_EQ(on_main, main);
@@ -99,7 +98,6 @@ TEST(FeatureCommands, MatchNamesExactly) {
                              "history", "history_list_", "get-bootstrap", "getBootstrap"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(commands::find_command(services.commands, name), nullptr);
-        EXPECT_FALSE(commands::runs_on_main(services.commands, name));
     }
     // A name with an embedded NUL is not the name before it.
     EXPECT_EQ(commands::find_command(services.commands, std::string_view("capture\0x", 9)),

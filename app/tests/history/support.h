@@ -2,7 +2,7 @@
 
 // A real capture library in a temporary folder, the shared state around it
 // and recording stand-ins for Windows, with the history commands
-// registered on a dispatcher as the application registers them.
+// registered as the application registers them.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/src/app/state_services.h"
 #include "app/src/capture/capture_record.h"
 #include "app/src/capture/recent_captures.h"
-#include "app/src/commands/dispatcher.h"
-#include "app/src/commands/state_services.h"
 #include "app/src/history/commands.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/history_access.h"
+#include "app/tests/commands/run_command.h"
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/tests/temp_dir.h"
 
@@ -50,10 +50,10 @@ public:
         state.locale = mv_core::locale::Locale::load("en");
     }
 
-    // The dispatcher with the commands over the stand-ins as they are now.
-    const commands::Dispatcher& dispatcher() {
-        if (!dispatcher_) {
-            commands::Services services = commands::state_services(state);
+    // The commands over the stand-ins as they are now.
+    const commands::Services& services() {
+        if (!services_) {
+            commands::Services services = app::state_services(state);
             services.local_now = [this] { return local_now; };
             services.monitors = [this] { return monitors; };
             services.virtual_screen = [this] { return virtual_screen; };
@@ -65,9 +65,9 @@ public:
             HistorySystem made = system();
             if (adjust) adjust(made, services);
             add_history_commands(services, state, std::move(made));
-            dispatcher_ = std::make_unique<commands::Dispatcher>(std::move(services));
+            services_ = std::make_unique<commands::Services>(std::move(services));
         }
-        return *dispatcher_;
+        return *services_;
     }
 
     // The answer as one comparable text: the JSON value, or "error: " and
@@ -77,7 +77,7 @@ public:
         call.name = std::move(name);
         call.label = "main";
         call.args = Tree::parse(args);
-        auto answer = dispatcher().handle(call);
+        auto answer = commands::test::run_command(services(), call);
         if (!answer) return "unhandled";
         if (!*answer) return "error: " + answer->error();
         return answer->value().dump();
@@ -192,7 +192,7 @@ private:
         return s;
     }
 
-    std::unique_ptr<commands::Dispatcher> dispatcher_;
+    std::unique_ptr<commands::Services> services_;
 };
 
 }  // namespace mirvane_lib::history::test

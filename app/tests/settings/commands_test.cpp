@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/src/commands/dispatcher.h"
-#include "app/src/commands/state_services.h"
+#include "app/src/app/state_services.h"
 #include "app/src/hotkeys/reports.h"
+#include "app/tests/commands/run_command.h"
 #include "app/tests/settings/fake_program.h"
 
 namespace mirvane_lib::settings {
@@ -18,12 +18,12 @@ using mv_core::json::OrderedTree;
 using mv_core::json::Tree;
 using shell::host::CommandCall;
 
-// The dispatcher over a fake program, with the settings commands added as
+// The commands over a fake program, with the settings commands added as
 // the program adds them.
 class SettingsCommands : public ::testing::Test {
 protected:
     SettingsCommands() {
-        commands::Services services = commands::state_services(program.state);
+        commands::Services services = app::state_services(program.state);
         SettingsCommandHooks hooks;
         hooks.apply = [this](Config settings) {
             ++applied;
@@ -32,7 +32,7 @@ protected:
         hooks.register_hotkeys = [this] { seen.push_back("register"); };
         hooks.suspend_hotkeys = [this] { seen.push_back("suspend"); };
         add_settings_commands(services, std::move(hooks));
-        dispatcher.emplace(std::move(services));
+        services_ = std::move(services);
     }
 
     shell::host::CommandAnswer call(std::string name, std::string_view args = "{}") {
@@ -40,13 +40,13 @@ protected:
         command.name = std::move(name);
         command.label = "main";
         command.args = Tree::parse(args);
-        auto answer = dispatcher->handle(command);
+        auto answer = commands::test::run_command(services_, command);
         if (!answer) return std::string("unhandled");
         return std::move(*answer);
     }
 
     test::FakeProgram program;
-    std::optional<commands::Dispatcher> dispatcher;
+    commands::Services services_;
     int applied = 0;
     std::vector<std::string> seen;
 };

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/commands/dispatcher.h"
+#include "app/tests/commands/run_command.h"
 #include "app/tests/steps/steps_fixture.h"
 
 namespace mirvane_lib::steps {
@@ -15,18 +15,14 @@ using Entries = std::vector<std::string>;
 
 struct Commands : Fixture {
     commands::Services services;
-    std::optional<commands::Dispatcher> dispatcher;
 
-    Commands() {
-        add_steps_commands(services, context);
-        dispatcher.emplace(services);
-    }
+    Commands() { add_steps_commands(services, context); }
 
     shell::host::CommandAnswer call(std::string name, Tree args = Tree::object()) {
         shell::host::CommandCall command;
         command.name = std::move(name);
         command.args = std::move(args);
-        auto answer = dispatcher->handle(command);
+        auto answer = commands::test::run_command(services, command);
         if (!answer) throw std::runtime_error("not a command");
         return std::move(*answer);
     }

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/src/commands/dispatcher.h"
 #include "app/src/steps/commands.h"
+#include "app/tests/commands/run_command.h"
 #include "app/tests/steps/steps_fixture.h"
 
 namespace mirvane_lib::steps::testing {
@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 struct ExportFixture : Fixture {
     fs::path folder;
     commands::Services services;
-    std::optional<commands::Dispatcher> dispatcher;
 
     ExportFixture() {
         folder = fs::temp_directory_path() /
@@ -24,7 +23,6 @@ struct ExportFixture : Fixture {
         fs::remove_all(folder);
         fs::create_directories(folder);
         add_steps_commands(services, context);
-        dispatcher.emplace(services);
     }
     ~ExportFixture() { fs::remove_all(folder); }
 
@@ -41,14 +39,14 @@ struct ExportFixture : Fixture {
         shell::host::CommandCall call;
         call.name = std::move(name);
         call.args = std::move(args);
-        return *dispatcher->handle(call);
+        return *commands::test::run_command(services, call);
     }
 
     shell::host::CommandAnswer export_as(const std::string& format, const fs::path& path) {
         shell::host::CommandCall call;
         call.name = "steps_export";
         call.args = mv_core::json::Tree{{"format", format}, {"path", path.string()}};
-        return *dispatcher->handle(call);
+        return *commands::test::run_command(services, call);
     }
 
     std::size_t files_in_folder() const {

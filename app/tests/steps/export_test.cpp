@@ -5,7 +5,6 @@
 #include <array>
 #include <filesystem>
 
-#include "app/src/commands/dispatcher.h"
 #include "app/src/steps/commands.h"
 #include "app/tests/steps/export_fixture.h"
 #include "mv-core/src/files/file_io.h"

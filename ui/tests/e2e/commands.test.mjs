@@ -1,4 +1,4 @@
-// The program's own command dispatcher and image routes behind the real
+// The program's own commands and image routes behind the real
 // host: the start-up payload, capture and library images with their exact
 // headers, climbing paths refused, and the cross-origin echo kept to the
 // host's own origin.
@@ -30,7 +30,7 @@ async function openMain() {
 const image = (path, headers = {}) =>
   request(host.port, { path, headers: { Cookie: main.header, 'Sec-Fetch-Site': 'same-origin', ...headers } });
 
-describe('dispatcher behind the host', () => {
+describe('commands behind the host', () => {
   test('get_bootstrap answers the payload with its keys in order', async () => {
     const page = await openMain();
     const payload = await page.evaluate(() => window.mvTest.shell.invoke('get_bootstrap'));

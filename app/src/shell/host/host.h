@@ -32,9 +32,23 @@ struct CommandCall {
 // A command's answer: a JSON value, or the error text the page receives.
 using CommandAnswer = mv_core::Result<mv_core::json::OrderedTree, std::string>;
 
-// Runs a command; nothing when the name is not a command at all, which the
-// host answers with its own not-found text.
-using CommandHandler = std::function<std::optional<CommandAnswer>(const CommandCall&)>;
+// Where a command runs. The short ones run on the main thread, which
+// delivers every call and also runs the event loop; everything that may
+// take long (files, the clipboard, the library, recognition, exports) runs
+// on the host's task pool and answers from there.
+enum class RunsOn : bool { MainThread, TaskPool };
+
+// A named command as the host runs it: its thread and its body.
+struct CommandRoute {
+    RunsOn runs_on = RunsOn::TaskPool;
+    std::function<CommandAnswer(const CommandCall&)> body;
+};
+
+// The route of a command's name, looked up once per call on the
+// connection's thread; null when the name is no command, which the host
+// answers with its own not-found text, as it does a route without a body.
+// A route found must stay valid while the host runs.
+using CommandFinder = std::function<const CommandRoute*(std::string_view name)>;
 
 // A page's call of one of the host's own operations ("dialog.open",
 // "window.destroy", ...), after the grant check.
@@ -58,9 +72,7 @@ using ImageHandler = std::function<ImageAnswer(std::string_view path)>;
 struct PageHostOptions {
     // Runs a task on the main thread; false when it can no longer do so.
     std::function<bool(std::function<void()>)> post_to_main;
-    CommandHandler handle_command;
-    // Which commands run on the main thread; the others go to the task pool.
-    std::function<bool(std::string_view name)> runs_on_main;
+    CommandFinder find_command;
     ShellHandler handle_shell;
     // Which shell operations run on the main thread (all, when unset); the
     // others go to the task pool.

@@ -204,13 +204,14 @@ void PageHost::State::command(const httplib::Request& req, httplib::Response& re
     if (shell_operation) {
         answer = shell(std::move(call));
     } else {
-        const bool main = options.runs_on_main && options.runs_on_main(call.name);
-        answer = run_on(main, [this, call = std::move(call)]() -> CommandAnswer {
-            if (!options.handle_command) return not_found_text(call.name);
-            std::optional<CommandAnswer> handled = options.handle_command(call);
-            if (!handled) return not_found_text(call.name);
-            return std::move(*handled);
-        });
+        const CommandRoute* route =
+            options.find_command ? options.find_command(call.name) : nullptr;
+        if (route == nullptr || !route->body) {
+            answer = not_found_text(call.name);
+        } else {
+            answer = run_on(route->runs_on == RunsOn::MainThread,
+                            [route, call = std::move(call)] { return route->body(call); });
+        }
     }
     res.set_header("Cache-Control", "no-store");
     res.set_content(answer_text(answer), "application/json");

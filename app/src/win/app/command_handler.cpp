@@ -6,8 +6,7 @@
 #include <string>
 
 #include "app/src/app/feature_commands.h"
-#include "app/src/commands/dispatcher.h"
-#include "app/src/commands/state_services.h"
+#include "app/src/app/state_services.h"
 #include "app/src/ocr/history_text.h"
 #include "app/src/win/app/capture_requests.h"
 #include "app/src/win/capture/capture_system.h"
@@ -42,57 +41,39 @@ FeatureSystems feature_systems(const AppHandle& app,
     return systems;
 }
 
-// The dispatcher over the application state, built on the first call that
+// The services over the application state, built on the first call that
 // finds the state: the host starts before the setup sequence makes it.
-class LazyHandlers {
+class LazyServices {
 public:
-    explicit LazyHandlers(std::weak_ptr<App> app) : app_(std::move(app)) {}
+    explicit LazyServices(std::weak_ptr<App> app) : app_(std::move(app)) {}
 
-    const mirvane_lib::commands::HostHandlers* get() {
+    const mirvane_lib::commands::Services* get() {
         std::lock_guard lock(mutex_);
-        if (handlers_) return &*handlers_;
+        if (services_) return &*services_;
         auto app = app_.lock();
         if (!app || !app->has_state()) return nullptr;
-        mirvane_lib::commands::Services services =
-            mirvane_lib::commands::state_services(app->state());
+        mirvane_lib::commands::Services services = mirvane_lib::app::state_services(app->state());
         win::commands::add_system_services(services);
         services.start_capture = [weak = app_](const mv_core::service::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
         add_feature_commands(services, app->state(), feature_systems(app, services));
-        handlers_ = mirvane_lib::commands::make_host_handlers(std::move(services));
-        return &*handlers_;
+        services_ = std::move(services);
+        return &*services_;
     }
 
 private:
     std::weak_ptr<App> app_;
     std::mutex mutex_;
-    std::optional<mirvane_lib::commands::HostHandlers> handlers_;
+    std::optional<mirvane_lib::commands::Services> services_;
 };
 
 }  // namespace
 
-HostCallbacks make_host_callbacks(const AppHandle& app) {
-    // Weak: the host, which keeps these handlers, belongs to the app.
-    auto lazy = std::make_shared<LazyHandlers>(app);
-    HostCallbacks callbacks;
-    callbacks.handle_command = [lazy](const mirvane_lib::shell::host::CommandCall& call)
-        -> std::optional<mirvane_lib::shell::host::CommandAnswer> {
-        const mirvane_lib::commands::HostHandlers* handlers = lazy->get();
-        if (!handlers)
-            return mirvane_lib::shell::host::CommandAnswer(std::string("error.unavailable"));
-        return handlers->handle_command(call);
-    };
-    // Before the state exists every call is answered "unavailable", on the pool.
-    callbacks.runs_on_main = [lazy](std::string_view name) {
-        const mirvane_lib::commands::HostHandlers* handlers = lazy->get();
-        return handlers != nullptr && handlers->runs_on_main(name);
-    };
-    callbacks.serve_image = [lazy](std::string_view path) {
-        const mirvane_lib::commands::HostHandlers* handlers = lazy->get();
-        return handlers ? handlers->serve_image(path) : mirvane_lib::shell::host::ImageAnswer{};
-    };
-    return callbacks;
+void route_host(mirvane_lib::shell::host::PageHostOptions& options, const AppHandle& app) {
+    // Weak: the host, which keeps these routes, belongs to the app.
+    auto lazy = std::make_shared<LazyServices>(app);
+    mirvane_lib::app::route_host(options, [lazy] { return lazy->get(); });
 }
 
 }  // namespace mirvane_lib::win::app

@@ -8,16 +8,11 @@
 
 namespace mirvane_lib::win::app {
 
-// What the page host asks of the program: the pages' named commands (the
-// command dispatcher), which of them run on the main thread, and the
-// image routes. Before the setup sequence has made the state, commands
-// answer "error.unavailable" and images are not found.
-struct HostCallbacks {
-    mirvane_lib::shell::host::CommandHandler handle_command;
-    std::function<bool(std::string_view name)> runs_on_main;
-    mirvane_lib::shell::host::ImageHandler serve_image;
-};
-HostCallbacks make_host_callbacks(const AppHandle& app);
+// Points the page host's commands and image routes at the program's
+// services, which the first call after the setup sequence has made the
+// state builds. Before that, commands answer "error.unavailable" and
+// images are not found.
+void route_host(mirvane_lib::shell::host::PageHostOptions& options, const AppHandle& app);
 
 // The pages' own shell operations: the native dialogs and closing their
 // window.

@@ -164,10 +164,7 @@ int run() {
         auto held = weak.lock();
         return held && held->shell().run_on_main(std::move(task));
     };
-    HostCallbacks callbacks = make_host_callbacks(app);
-    options.handle_command = std::move(callbacks.handle_command);
-    options.runs_on_main = std::move(callbacks.runs_on_main);
-    options.serve_image = std::move(callbacks.serve_image);
+    route_host(options, app);
     options.handle_shell = make_shell_handler(app);
     options.shell_runs_on_main = shell_operation_runs_on_main;
     options.assets = context.pages;

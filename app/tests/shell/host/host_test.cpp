@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,23 @@ namespace {
 
 using OrderedJson = mv_core::json::OrderedTree;
 using Json = mv_core::json::Tree;
+
+// The routes of a fixed table of names, as the program's registry holds them.
+CommandFinder routes_of(std::map<std::string, CommandRoute, std::less<>> table) {
+    auto shared = std::make_shared<const decltype(table)>(std::move(table));
+    return [shared](std::string_view name) -> const CommandRoute* {
+        const auto found = shared->find(name);
+        return found == shared->end() ? nullptr : &found->second;
+    };
+}
+
+// One route for every name.
+CommandFinder every_name(RunsOn runs_on, std::function<CommandAnswer(const CommandCall&)> body) {
+    auto shared = std::make_shared<const CommandRoute>(CommandRoute{runs_on, std::move(body)});
+    return [shared](std::string_view) { return shared.get(); };
+}
+
+CommandAnswer one(const CommandCall&) { return OrderedJson(1); }
 
 // A host with one window and a client holding that window's cookies.
 class PageHostTest : public ::testing::Test {
@@ -82,16 +100,25 @@ TEST_F(PageHostTest, RunsMainThreadCommandsThroughThePostAndOthersOnThePool) {
         std::thread(std::move(task)).detach();
         return true;
     };
-    options.runs_on_main = [](std::string_view name) { return name == "short"; };
-    options.handle_command = [&](const CommandCall& call) -> std::optional<CommandAnswer> {
-        if (call.name == "short" || call.name == "long") {
-            if (call.name == "long") pool_ran_elsewhere = std::this_thread::get_id() != caller;
-            return CommandAnswer(OrderedJson(call.name));
-        }
-        if (call.name == "broken") throw std::runtime_error("boom");
-        if (call.name == "refuses") return CommandAnswer(std::string("error.save"));
-        return std::nullopt;
+    const auto named = [](const CommandCall& call) {
+        return CommandAnswer(OrderedJson(call.name));
     };
+    options.find_command = routes_of({
+        {"short", {RunsOn::MainThread, named}},
+        {"long",
+         {RunsOn::TaskPool,
+          [&](const CommandCall& call) {
+              pool_ran_elsewhere = std::this_thread::get_id() != caller;
+              return named(call);
+          }}},
+        {"broken",
+         {RunsOn::TaskPool,
+          [](const CommandCall&) -> CommandAnswer { throw std::runtime_error("boom"); }}},
+        {"refuses",
+         {RunsOn::TaskPool,
+          [](const CommandCall&) { return CommandAnswer(std::string("error.save")); }}},
+        {"no_body", {RunsOn::MainThread, nullptr}},
+    });
     start(std::move(options));
 
     const struct {
@@ -103,6 +130,7 @@ TEST_F(PageHostTest, RunsMainThreadCommandsThroughThePostAndOthersOnThePool) {
         {"long", "{}", R"({"ok":true,"value":"long"})"},
         {"refuses", "{}", R"({"ok":false,"error":"error.save"})"},
         {"missing", "{}", R"({"ok":false,"error":"command missing not found"})"},
+        {"no_body", "{}", R"({"ok":false,"error":"command no_body not found"})"},
         {"broken", "{}", R"({"ok":false,"error":"bridge: the command failed"})"},
         {"short", "[1]",
          R"({"ok":false,"error":"invalid args for command `short`: the arguments are not a JSON object"})"},
@@ -128,11 +156,10 @@ TEST_F(PageHostTest, AMainThreadThatIsGoneAnswersAnErrorAndRunsNothing) {
     std::atomic<int> ran{0};
     PageHostOptions options;
     options.post_to_main = [](std::function<void()>) { return false; };
-    options.runs_on_main = [](std::string_view) { return true; };
-    options.handle_command = [&](const CommandCall&) -> std::optional<CommandAnswer> {
+    options.find_command = every_name(RunsOn::MainThread, [&](const CommandCall&) {
         ++ran;
         return CommandAnswer(OrderedJson(nullptr));
-    };
+    });
     start(std::move(options));
     EXPECT_EQ(answer_of(call("anything"))["error"], "bridge: the program is closing");
     EXPECT_EQ(ran, 0);
@@ -238,9 +265,7 @@ TEST_F(PageHostTest, ImageAnswersCarryTheirHeadersAndTheCorsPairOnlyForThePageOr
 
 TEST_F(PageHostTest, AClosedWindowLosesItsTokens) {
     PageHostOptions options;
-    options.handle_command = [](const CommandCall&) -> std::optional<CommandAnswer> {
-        return CommandAnswer(OrderedJson(1));
-    };
+    options.find_command = every_name(RunsOn::TaskPool, one);
     start(std::move(options));
     EXPECT_EQ(answer_of(call("x"))["ok"], true);
     host_->close_window("main");
@@ -320,9 +345,7 @@ TEST_F(PageHostTest, SlowClientsHoldNoConnectionThreads) {
     PageHostOptions options;
     options.max_connections = 2;
     options.max_waiting = 8;
-    options.handle_command = [](const CommandCall&) -> std::optional<CommandAnswer> {
-        return CommandAnswer(OrderedJson(1));
-    };
+    options.find_command = every_name(RunsOn::TaskPool, one);
     start(std::move(options));
     // More slow clients than threads and places to wait, each with a
     // request begun and never ended.
@@ -380,9 +403,7 @@ TEST_F(PageHostTest, ImageRoutesGetThePathAsSent) {
 
 TEST_F(PageHostTest, RefusalsAreNeitherCutIntoRangesNorPrecededByContinue) {
     PageHostOptions options;
-    options.handle_command = [](const CommandCall&) -> std::optional<CommandAnswer> {
-        return CommandAnswer(OrderedJson(1));
-    };
+    options.find_command = every_name(RunsOn::TaskPool, one);
     start(std::move(options));
     std::string ranges = "bytes=0-0";
     for (int i = 0; i < 999; ++i) ranges += ",0-0";

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/src/commands/dispatcher.h"
-#include "app/src/commands/state_services.h"
+#include "app/src/app/state_services.h"
 #include "app/src/settings/commands.h"
 #include "app/src/win/app/app.h"
 #include "app/src/win/app/shutdown.h"
 #include "app/src/win/hotkeys/registration.h"
 #include "app/src/win/tray/tray.h"
+#include "app/tests/commands/run_command.h"
 #include "app/tests/shell/recording_shell.h"
 #include "app/tests/win/app_loop.h"
 #include "mv-core/src/win/service/service.h"
@@ -77,15 +77,13 @@ public:
 
     // A command as the pages send it, on the calling thread.
     sh::host::CommandAnswer command(const std::string& name, std::string_view args) {
-        mirvane_lib::commands::Services services =
-            mirvane_lib::commands::state_services(app_->state());
+        mirvane_lib::commands::Services services = mirvane_lib::app::state_services(app_->state());
         mirvane_lib::settings::add_settings_commands(services, settings_command_hooks(app_));
-        mirvane_lib::commands::Dispatcher dispatcher(std::move(services));
         sh::host::CommandCall call;
         call.name = name;
         call.label = "main";
         call.args = mv_core::json::Tree::parse(args);
-        auto answer = dispatcher.handle(call);
+        auto answer = mirvane_lib::commands::test::run_command(services, call);
         if (!answer) return std::string("unhandled");
         return std::move(*answer);
     }

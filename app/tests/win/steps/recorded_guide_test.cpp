@@ -35,7 +35,6 @@ struct RecordedGuide : ExportFixture {
         system = std::make_shared<const StepsContext>(*state, std::move(ports));
         services.commands.clear();
         add_steps_commands(services, system);
-        dispatcher.emplace(services);
     }
 
     std::size_t click_count() {

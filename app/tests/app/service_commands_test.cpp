@@ -1,5 +1,3 @@
-#include "app/src/commands/dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,37 +7,35 @@
 
 #include "app/src/app/feature_commands.h"
 #include "app/src/settings/page_commands.h"
+#include "app/tests/commands/run_command.h"
 #include "mv-core/tests/temp_dir.h"
 
-namespace mirvane_lib::commands {
+namespace mirvane_lib::app {
 namespace {
 
+using commands::SavedPathLookup;
+using commands::Services;
+using commands::test::answer_text;
+using commands::test::call_of;
 using mv_core::json::OrderedTree;
 using mv_core::json::Tree;
 using shell::host::CommandAnswer;
 using shell::host::CommandCall;
 
-CommandCall call_of(std::string name, std::string_view args = "{}") {
-    CommandCall call;
-    call.name = std::move(name);
-    call.label = "main";
-    call.args = Tree::parse(args);
-    return call;
-}
+// The commands that need only the services, registered once the test has
+// filled them, and run as the page host runs them.
+class Registered {
+public:
+    explicit Registered(Services services) : services_(std::move(services)) {
+        add_service_commands(services_);
+    }
+    std::optional<CommandAnswer> handle(const CommandCall& call) const {
+        return commands::test::run_command(services_, call);
+    }
 
-// The answer as one comparable text: the JSON value, or "error: " and the text.
-std::string answer_text(const std::optional<CommandAnswer>& answer) {
-    if (!answer) return "unhandled";
-    if (!*answer) return "error: " + answer->error();
-    return answer->value().dump();
-}
-
-// The dispatcher over `services` with the commands that need only them,
-// registered once the test has filled the services.
-Dispatcher dispatcher_of(Services services) {
-    app::add_service_commands(services);
-    return Dispatcher(std::move(services));
-}
+private:
+    Services services_;
+};
 
 // Services that record what the commands asked of the system.
 struct Recorder {
@@ -83,33 +79,17 @@ struct Recorder {
     }
 };
 
-TEST(Dispatcher, LeavesUnknownNamesToTheHost) {
+TEST(ServiceCommands, LeavesUnknownNamesToTheHost) {
     Recorder recorder;
-    const Dispatcher dispatcher = dispatcher_of(recorder.services());
+    const Registered registered(recorder.services());
     for (const char* name : {"Capture", "capture ", "open_folders", "", "echo"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(dispatcher.handle(call_of(name, R"({"mode":{"kind":"region"}})")).has_value());
+        EXPECT_FALSE(registered.handle(call_of(name, R"({"mode":{"kind":"region"}})")).has_value());
     }
     EXPECT_TRUE(recorder.captures.empty());
 }
 
-TEST(Dispatcher, RunsTheBodyRegisteredUnderTheName) {
-    Services services;
-    std::vector<std::string> ran;
-    add(services, {"history_list", kTaskPool}, [&ran](const CommandCall& call) -> CommandAnswer {
-        ran.push_back(call.name + " " + call.args.dump());
-        return OrderedTree{{"items", OrderedTree::array()}};
-    });
-    add(services, {"history_stats", kTaskPool}, nullptr);
-    const Dispatcher dispatcher(std::move(services));
-    EXPECT_EQ(answer_text(dispatcher.handle(call_of("history_list"))), R"({"items":[]})");
-    EXPECT_EQ(answer_text(dispatcher.handle(call_of("history_stats"))),
-              std::string("error: ") + kUnavailableKey);
-    EXPECT_FALSE(dispatcher.handle(call_of("history_lis")).has_value());
-    EXPECT_EQ(ran, std::vector<std::string>{"history_list {}"});
-}
-
-TEST(Dispatcher, RefusesMissingAndIllTypedArgumentsWithoutRunning) {
+TEST(ServiceCommands, RefusesMissingAndIllTypedArgumentsWithoutRunning) {
     const struct {
         const char* name;
         const char* args;
@@ -147,8 +127,8 @@ TEST(Dispatcher, RefusesMissingAndIllTypedArgumentsWithoutRunning) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.args);
         Recorder recorder;
-        const Dispatcher dispatcher = dispatcher_of(recorder.services());
-        const std::string text = answer_text(dispatcher.handle(call_of(c.name, c.args)));
+        const Registered registered(recorder.services());
+        const std::string text = answer_text(registered.handle(call_of(c.name, c.args)));
         EXPECT_EQ(text.substr(0, std::string_view(c.error).size()), c.error) << text;
         EXPECT_TRUE(recorder.captures.empty());
         EXPECT_TRUE(recorder.shell_calls.empty());
@@ -157,16 +137,16 @@ TEST(Dispatcher, RefusesMissingAndIllTypedArgumentsWithoutRunning) {
     }
 }
 
-TEST(Dispatcher, StartsACaptureAndAnswersAtOnce) {
+TEST(ServiceCommands, StartsACaptureAndAnswersAtOnce) {
     Recorder recorder;
-    const Dispatcher dispatcher = dispatcher_of(recorder.services());
-    EXPECT_EQ(answer_text(dispatcher.handle(
+    const Registered registered(recorder.services());
+    EXPECT_EQ(answer_text(registered.handle(
                   call_of("capture", R"({"mode":{"kind":"monitor","index":1}})"))),
               "null");
     EXPECT_EQ(recorder.captures, std::vector<std::string>{"Monitor(1)"});
 }
 
-TEST(Dispatcher, RevealsOnlyASavedRecentCapture) {
+TEST(ServiceCommands, RevealsOnlyASavedRecentCapture) {
     const struct {
         const char* args;
         bool shell_fails;
@@ -182,8 +162,8 @@ TEST(Dispatcher, RevealsOnlyASavedRecentCapture) {
         SCOPED_TRACE(c.args);
         Recorder recorder;
         recorder.shell_fails = c.shell_fails;
-        const Dispatcher dispatcher = dispatcher_of(recorder.services());
-        EXPECT_EQ(answer_text(dispatcher.handle(call_of("capture_reveal", c.args))), c.answer);
+        const Registered registered(recorder.services());
+        EXPECT_EQ(answer_text(registered.handle(call_of("capture_reveal", c.args))), c.answer);
         ASSERT_EQ(recorder.reveals.size(), c.reveals);
         if (c.reveals) {
             EXPECT_EQ(recorder.reveals[0], "/shots/three.png");
@@ -191,14 +171,14 @@ TEST(Dispatcher, RevealsOnlyASavedRecentCapture) {
     }
 }
 
-TEST(Dispatcher, NamesASampleFileFromThePattern) {
+TEST(ServiceCommands, NamesASampleFileFromThePattern) {
     Recorder recorder;
     Services services = recorder.services();
     services.local_now = [] { return mv_core::LocalTime{2026, 3, 4, 5, 6, 7, 8}; };
-    const Dispatcher dispatcher = dispatcher_of(std::move(services));
+    const Registered registered(std::move(services));
     const auto name = [&](const char* pattern) {
         return answer_text(
-            dispatcher.handle(call_of("preview_file_name", Tree{{"pattern", pattern}}.dump())));
+            registered.handle(call_of("preview_file_name", Tree{{"pattern", pattern}}.dump())));
     };
     EXPECT_EQ(name("{w}x{h}"), R"("1280x720.png")");
     EXPECT_EQ(name("{yyyy}-{MM}-{dd}_{mode}_{app}"), R"("2026-03-04_region_Chrome.png")");
@@ -207,11 +187,11 @@ TEST(Dispatcher, NamesASampleFileFromThePattern) {
     EXPECT_EQ(fallback.substr(fallback.size() - 5), R"(.png")");
 }
 
-TEST(Dispatcher, SetsAnOnboardingFlagOnceAndWritesOnlyThen) {
+TEST(ServiceCommands, SetsAnOnboardingFlagOnceAndWritesOnlyThen) {
     Recorder recorder;
-    const Dispatcher dispatcher = dispatcher_of(recorder.services());
+    const Registered registered(recorder.services());
     const auto step = [&](const char* value) {
-        return answer_text(dispatcher.handle(call_of("onboarding", Tree{{"step", value}}.dump())));
+        return answer_text(registered.handle(call_of("onboarding", Tree{{"step", value}}.dump())));
     };
     EXPECT_EQ(step("Dismiss"), "null");
     EXPECT_EQ(step("pinned"), "null");
@@ -231,7 +211,7 @@ TEST(Dispatcher, SetsAnOnboardingFlagOnceAndWritesOnlyThen) {
     EXPECT_TRUE(recorder.config.state.onboarding.opened_history);
 }
 
-TEST(Dispatcher, OpensOnlyTheTwoFixedExternalTargets) {
+TEST(ServiceCommands, OpensOnlyTheTwoFixedExternalTargets) {
     const struct {
         std::string target;
         bool shell_fails;
@@ -251,8 +231,8 @@ TEST(Dispatcher, OpensOnlyTheTwoFixedExternalTargets) {
         SCOPED_TRACE(c.target);
         Recorder recorder;
         recorder.shell_fails = c.shell_fails;
-        const Dispatcher dispatcher = dispatcher_of(recorder.services());
-        EXPECT_EQ(answer_text(dispatcher.handle(
+        const Registered registered(recorder.services());
+        EXPECT_EQ(answer_text(registered.handle(
                       call_of("open_external", Tree{{"target", c.target}}.dump()))),
                   c.answer);
         EXPECT_EQ(recorder.shell_calls, c.opened ? std::vector<std::string>{"open " + c.target}
@@ -260,15 +240,15 @@ TEST(Dispatcher, OpensOnlyTheTwoFixedExternalTargets) {
     }
 }
 
-TEST(Dispatcher, DescribesARecentGifOrAnswersNull) {
+TEST(ServiceCommands, DescribesARecentGifOrAnswersNull) {
     Recorder recorder;
-    const Dispatcher dispatcher = dispatcher_of(recorder.services());
-    EXPECT_EQ(answer_text(dispatcher.handle(call_of("gif_info", R"({"id":2})"))),
+    const Registered registered(recorder.services());
+    EXPECT_EQ(answer_text(registered.handle(call_of("gif_info", R"({"id":2})"))),
               R"({"id":2,"frames":10})");
-    EXPECT_EQ(answer_text(dispatcher.handle(call_of("gif_info", R"({"id":3})"))), "null");
+    EXPECT_EQ(answer_text(registered.handle(call_of("gif_info", R"({"id":3})"))), "null");
 }
 
-TEST(Dispatcher, OpensEachFolderCreatingItFirst) {
+TEST(ServiceCommands, OpensEachFolderCreatingItFirst) {
     mv_core::test::TempDir temp;
     Recorder recorder;
     Services services = recorder.services();
@@ -278,9 +258,9 @@ TEST(Dispatcher, OpensEachFolderCreatingItFirst) {
     services.default_save_dir = temp / "Pictures/Screenshots";
     std::filesystem::path configured = temp / "chosen/deep/folder";
     services.output_folder = [&configured] { return configured; };
-    const Dispatcher dispatcher = dispatcher_of(std::move(services));
+    const Registered registered(std::move(services));
     const auto open = [&](const char* kind) {
-        return answer_text(dispatcher.handle(call_of("open_folder", Tree{{"kind", kind}}.dump())));
+        return answer_text(registered.handle(call_of("open_folder", Tree{{"kind", kind}}.dump())));
     };
 
     const struct {
@@ -317,13 +297,5 @@ TEST(Dispatcher, OpensEachFolderCreatingItFirst) {
     EXPECT_EQ(open("logs"), "error: ShellExecute failed (5)");
 }
 
-TEST(Dispatcher, TurnsAFailingBodyIntoTheUnknownError) {
-    Services services;
-    add(services, {"history_stats", kTaskPool},
-        [](const CommandCall&) -> CommandAnswer { throw std::runtime_error("disk on fire"); });
-    const Dispatcher dispatcher = dispatcher_of(std::move(services));
-    EXPECT_EQ(answer_text(dispatcher.handle(call_of("history_stats"))), "error: error.unknown");
-}
-
 }  // namespace
-}  // namespace mirvane_lib::commands
+}  // namespace mirvane_lib::app
