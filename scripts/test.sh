@@ -146,41 +146,10 @@ fi
 count() {  # log: failed and total of ctest's summary line
     sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -n1
 }
-# Each Windows test binary is one ctest test; count the cases inside it. A
-# binary that failed without a failing case in its report (a crash, a
-# timeout, no report at all) counts as one failed case more.
-wine_cases() {  # failed and total over the binaries' XML reports
-    python3 - build/win64/test-results build/win64.test.log <<'PY'
-import os, re, sys, glob, xml.etree.ElementTree as ET
-failed = total = 0
-reports = {}
-for path in glob.glob(sys.argv[1] + "/*.xml"):
-    try:
-        root = ET.parse(path).getroot()
-    except ET.ParseError:
-        continue
-    bad = int(root.get("failures", 0)) + int(root.get("errors", 0))
-    reports[os.path.basename(path)[:-4]] = bad
-    total += int(root.get("tests", 0)) - int(root.get("disabled", 0))
-    failed += bad
-log = open(sys.argv[2]).read()
-# A failed binary whose report shows no failure (it crashed), and a test
-# binary that ended "passed" without writing its report (it stopped part-way),
-# each count as one failed case.
-for name in re.findall(r"^\s+\d+ - (\S+) \(", log, re.M):
-    if reports.get(name, 0) == 0:
-        failed += 1
-        total += 1
-for name in re.findall(r"Test +#\d+: (\S+-tests) \.+ +Passed", log):
-    if name not in reports:
-        failed += 1
-        total += 1
-print(failed, total)
-PY
-}
 read -r nf nt <<<"$(count build/native.test.log)"
 read -r wf wt <<<"$(count build/win64.test.log)"
-read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
+# Cases inside the Windows test binaries, from their XML reports.
+read -r cf ct <<<"$(scripts/wine-cases.py build/win64/test-results build/win64.test.log 2>/dev/null || echo 0 0)"
 read -r uf ut <<<"$(scripts/tap-cases.sh build/ui.test.log)"
 [ -n "${ui_rerun_failed:-}" ] && uf=$ui_rerun_failed
 read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
