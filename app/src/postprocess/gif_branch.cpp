@@ -10,10 +10,10 @@
 #include "app/src/postprocess/preview_queries.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/error_key.h"
-#include "mv-core/src/files/unique_file.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/naming/naming.h"
+#include "mv-core/src/naming/unique_file.h"
 
 namespace mirvane_lib::postprocess {
 
@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> save_gif_in(const std::filesystem::path& fo
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) return std::nullopt;
-    auto created = mv_core::files::create_unique_file(
+    auto created = mv_core::naming::create_unique_file(
         capture::path_display_text(folder), stem, "gif", capture::naming_policy(output.conflict),
         time.millisecond);
     if (!created) return std::nullopt;

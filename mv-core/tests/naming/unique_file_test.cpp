@@ -1,4 +1,4 @@
-#include "mv-core/src/files/unique_file.h"
+#include "mv-core/src/naming/unique_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,9 @@
 #include <set>
 #include <string>
 
-namespace mv_core::files {
+namespace mv_core::naming {
 namespace {
 
-using naming::ConflictPolicy;
 namespace fs = std::filesystem;
 
 // A fresh folder name under the temporary folder, its own for each run: test
@@ -159,10 +158,10 @@ TEST(CreateNew, FailsWithAlreadyExistsOnATakenName) {
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().kind(), IoErrorKind::AlreadyExists);
     EXPECT_TRUE(second.error().is_os());
-    first->file = OutputFile();
+    first->file = files::OutputFile();
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }
 
 }  // namespace
-}  // namespace mv_core::files
+}  // namespace mv_core::naming

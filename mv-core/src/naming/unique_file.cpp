@@ -1,4 +1,4 @@
-#include "mv-core/src/files/unique_file.h"
+#include "mv-core/src/naming/unique_file.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include "mv-core/src/files/windows_path.h"
 #include "mv-core/src/naming/naming.h"
 
-namespace mv_core::files {
+namespace mv_core::naming {
 namespace {
 
 constexpr std::size_t kMaxExtensionLength = 8;
@@ -40,8 +40,8 @@ bool is_plain_extension(std::string_view extension) {
 
 std::string join(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    if (!path.empty() && !is_separator(path.back())) {
-        path += path_separator();
+    if (!path.empty() && !files::is_separator(path.back())) {
+        path += files::path_separator();
     }
     path.append(name);
     return path;
@@ -55,13 +55,13 @@ Result<CreatedFile, IoError> create_new(std::string_view folder, std::string_vie
     name += '.';
     name.append(extension);
     std::string path = join(folder, name);
-    auto file = OutputFile::create_new(path_from_utf8(path));
+    auto file = files::OutputFile::create_new(files::path_from_utf8(path));
     if (!file) return std::move(file).error();
     return CreatedFile{std::move(*file), std::move(path)};
 }
 
 Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view stem,
-                                       std::string_view extension, naming::ConflictPolicy policy,
+                                       std::string_view extension, ConflictPolicy policy,
                                        std::uint16_t millisecond) {
     extension.remove_prefix(std::min(extension.find_first_not_of('.'), extension.size()));
     if (!is_plain_extension(extension)) {
@@ -70,9 +70,9 @@ Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view
     const auto folder_failure = [&](const IoError& error) {
         return Error::save(std::string(folder) + ": " + error.display());
     };
-    if (auto made = create_folders(folder); !made) return folder_failure(made.error());
+    if (auto made = files::create_folders(folder); !made) return folder_failure(made.error());
 
-    const std::string safe_stem = naming::sanitize_file_name(stem);
+    const std::string safe_stem = sanitize_file_name(stem);
     auto created = create_new(folder, extension, safe_stem);
     if (created) return std::move(*created);
     if (created.error().kind() != IoErrorKind::AlreadyExists) {
@@ -80,7 +80,7 @@ Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view
     }
 
     std::string base = safe_stem;
-    if (policy == naming::ConflictPolicy::Timestamp) {
+    if (policy == ConflictPolicy::Timestamp) {
         base += '_' + padded(millisecond, 3);
         created = create_new(folder, extension, base);
         if (created) return std::move(*created);
@@ -98,4 +98,4 @@ Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view
     return Error::save("too many files with the same name");
 }
 
-}  // namespace mv_core::files
+}  // namespace mv_core::naming

@@ -12,11 +12,11 @@
 
 // Files created under a name nobody else holds. Free functions without state:
 // safe from any thread.
-namespace mv_core::files {
+namespace mv_core::naming {
 
 struct CreatedFile {
-    OutputFile file;   // open, empty
-    std::string path;  // the folder joined with the name
+    files::OutputFile file;  // open, empty
+    std::string path;        // the folder joined with the name
 };
 
 // Creates "<folder>\<stem>.<extension>" exclusively, or the first free
@@ -25,7 +25,7 @@ struct CreatedFile {
 // (a leading dot is dropped) must be a few ASCII letters and digits. Fails
 // with ErrorKind::Save.
 Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view stem,
-                                       std::string_view extension, naming::ConflictPolicy policy,
+                                       std::string_view extension, ConflictPolicy policy,
                                        std::uint16_t millisecond);
 
 // One exclusive attempt at "<folder>\<stem>.<extension>"; the system's
@@ -33,4 +33,4 @@ Result<CreatedFile> create_unique_file(std::string_view folder, std::string_view
 Result<CreatedFile, IoError> create_new(std::string_view folder, std::string_view extension,
                                         std::string_view stem);
 
-}  // namespace mv_core::files
+}  // namespace mv_core::naming

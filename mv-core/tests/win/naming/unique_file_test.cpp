@@ -1,6 +1,6 @@
 // Unique files on the Windows file system: names that differ only in case,
 // files held open elsewhere and device names.
-#include "mv-core/src/files/unique_file.h"
+#include "mv-core/src/naming/unique_file.h"
 
 #include <windows.h>
 
@@ -10,10 +10,8 @@
 
 #include "mv-core/tests/win/files/temp_folder.h"
 
-namespace mv_core::files {
+namespace mv_core::naming {
 namespace {
-
-using naming::ConflictPolicy;
 
 class UniqueFileOnWindows : public test::TempFolderTest {};
 
@@ -50,4 +48,4 @@ TEST_F(UniqueFileOnWindows, ADeviceNameBecomesAPlainFile) {
 }
 
 }  // namespace
-}  // namespace mv_core::files
+}  // namespace mv_core::naming
