@@ -20,7 +20,7 @@
 #include "mv-core/src/log/file_sink.h"
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/system.h"
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 
 namespace mirvane_lib::win::app {
 
@@ -105,7 +105,7 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     // hot keys.
     app->set_service_events(std::make_unique<ServiceEvents>(app));
     auto service = mv_core::win::service::start(
-        std::move(service_settings), mv_media::win::gifrec::record_gif,
+        std::move(service_settings), mv_media::win::gif_recording::record_gif,
         [app](mv_core::service::ServiceEvent event) { on_service_event(app, std::move(event)); });
     if (!service) return std::move(service).error();
     {

@@ -18,7 +18,7 @@
 #include "app/tests/shell/recording_shell.h"
 #include "app/tests/win/app_loop.h"
 #include "mv-core/src/win/service/service.h"
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 
 namespace mirvane_lib::win::app {
 namespace {
@@ -76,7 +76,7 @@ public:
     std::optional<int> run(std::function<void()> drive) {
         const auto start = [this]() -> mv_core::Status<> {
             auto service = mv_core::win::service::start(
-                app_->state().service_settings(), mv_media::win::gifrec::record_gif,
+                app_->state().service_settings(), mv_media::win::gif_recording::record_gif,
                 [app = app_](mv_core::service::ServiceEvent e) {
                     on_service_event(app, std::move(e));
                 });

@@ -27,7 +27,7 @@
 #include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/temp_dir.h"
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::win::settings {
@@ -62,7 +62,7 @@ public:
     std::optional<int> run(std::function<void()> drive) {
         const auto start = [this]() -> mv_core::Status<> {
             auto service = mv_core::win::service::start(
-                app_->state().service_settings(), mv_media::win::gifrec::record_gif,
+                app_->state().service_settings(), mv_media::win::gif_recording::record_gif,
                 [this](ServiceEvent event) {
                     if (std::holds_alternative<ServiceEvent::Captured>(event.value)) ++captures_;
                 });

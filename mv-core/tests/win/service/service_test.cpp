@@ -22,7 +22,7 @@
 #include "mv-core/tests/win/helper_process.h"
 #include "mv-core/tests/win/scrolling_page.h"
 #include "mv-core/tests/win/test_window.h"
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::service {
@@ -103,7 +103,7 @@ protected:
         ServiceSettings settings;
         settings.overlay.hint = "Drag to capture";
         auto started =
-            start(std::move(settings), mv_media::win::gifrec::record_gif, log_.callback());
+            start(std::move(settings), mv_media::win::gif_recording::record_gif, log_.callback());
         ASSERT_TRUE(started) << started.error().display();
         service_.emplace(std::move(*started));
     }
@@ -563,10 +563,11 @@ TEST_F(CaptureServiceTest, AFaultInACaptureIsReportedAndTheServiceGoesOn) {
 TEST_F(CaptureServiceTest, AThrowingCallbackDoesNotEndTheService) {
     std::atomic<int> calls = 0;
     service_->stop();
-    auto started = start(ServiceSettings{}, mv_media::win::gifrec::record_gif, [&](ServiceEvent) {
-        ++calls;
-        throw std::runtime_error("callback");
-    });
+    auto started =
+        start(ServiceSettings{}, mv_media::win::gif_recording::record_gif, [&](ServiceEvent) {
+            ++calls;
+            throw std::runtime_error("callback");
+        });
     ASSERT_TRUE(started);
     ServiceHandle& service = *started;
     ASSERT_EQ(service.register_hotkeys(hotkey::hotkey_bindings(kDefaultTexts)).size(),

@@ -1,6 +1,6 @@
 // A real recording under the desktop: a window on a thread of its own
 // changes colour every 100 ms while the recording grabs it at 10 fps.
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 
 #include <windows.h>
 
@@ -14,7 +14,7 @@
 #include "mv-core/src/win/handle.h"
 #include "mv-media/tests/gif/gif_walk.h"
 
-namespace mv_media::win::gifrec {
+namespace mv_media::win::gif_recording {
 namespace {
 
 using mv_core::win::UniqueBrush;
@@ -95,4 +95,4 @@ TEST(GifRecordingWin, RecordsABlinkingWindowAtTenFramesASecond) {
 }
 
 }  // namespace
-}  // namespace mv_media::win::gifrec
+}  // namespace mv_media::win::gif_recording

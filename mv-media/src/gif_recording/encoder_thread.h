@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "mv-media/src/gifrec/frame_queue.h"
+#include "mv-media/src/gif_recording/frame_queue.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 
 struct EncodedGif {
     std::vector<std::uint8_t> bytes;
@@ -20,4 +20,4 @@ struct EncodedGif {
 std::optional<EncodedGif> encode_frames(FrameQueue& queue, std::uint32_t width,
                                         std::uint32_t height, std::uint32_t fps);
 
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording

@@ -1,4 +1,4 @@
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 
 #include <windows.h>
 
@@ -8,18 +8,18 @@
 #include "mv-core/src/win/countdown.h"
 #include "mv-core/src/win/message_thread.h"
 #include "mv-core/src/win/screen.h"
-#include "mv-media/src/gifrec/loop.h"
+#include "mv-media/src/gif_recording/loop.h"
 
-namespace mv_media::win::gifrec {
+namespace mv_media::win::gif_recording {
 namespace {
 
-using mv_media::gifrec::Clock;
+using mv_media::gif_recording::Clock;
 namespace countdown = mv_core::win::countdown;
 namespace message_thread = mv_core::win::message_thread;
 namespace screen = mv_core::win::screen;
 
 // The real screen, keyboard and bubble for the recording loop.
-class ScreenWorld : public mv_media::gifrec::RecordingWorld {
+class ScreenWorld : public mv_media::gif_recording::RecordingWorld {
 public:
     ScreenWorld(const Rect& area, const Rect& bubble_monitor, std::uint32_t dpi,
                 const GifOptions& options, const StopCheck& stop)
@@ -72,7 +72,7 @@ private:
 Result<GifRecording> record_gif(const Rect& area, const Rect& bubble_monitor, std::uint32_t dpi,
                                 const GifOptions& options, const StopCheck& stop) {
     ScreenWorld world(area, bubble_monitor, dpi, options, stop);
-    return mv_media::gifrec::record_loop(area, options, world);
+    return mv_media::gif_recording::record_loop(area, options, world);
 }
 
-}  // namespace mv_media::win::gifrec
+}  // namespace mv_media::win::gif_recording

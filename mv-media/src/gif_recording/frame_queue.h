@@ -5,9 +5,9 @@
 #include <mutex>
 #include <optional>
 
-#include "mv-media/src/gifrec/records.h"
+#include "mv-media/src/gif_recording/records.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 
 // The bounded channel from the grab loop to the encoder thread. The loop
 // never waits on it: a full queue drops the frame. The encoder waits.
@@ -32,4 +32,4 @@ private:
     bool receiving_closed_ = false;
 };
 
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording

@@ -1,6 +1,6 @@
-#include "mv-media/src/gifrec/frame_queue.h"
+#include "mv-media/src/gif_recording/frame_queue.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 
 FrameQueue::Offer FrameQueue::offer(GifFrame frame) {
     {
@@ -36,4 +36,4 @@ void FrameQueue::close_receiving() {
     frames_.clear();
 }
 
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording

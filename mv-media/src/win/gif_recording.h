@@ -8,14 +8,14 @@
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/service/gif_recorder.h"
-#include "mv-media/src/gifrec/records.h"
+#include "mv-media/src/gif_recording/records.h"
 
-namespace mv_media::win::gifrec {
+namespace mv_media::win::gif_recording {
 
 using mv_core::Rect;
 using mv_core::Result;
-using mv_media::gifrec::GifOptions;
-using mv_media::gifrec::GifRecording;
+using mv_media::gif_recording::GifOptions;
+using mv_media::gif_recording::GifRecording;
 using StopCheck = mv_core::service::GifStopCheck;
 
 // Records `area` until `stop` says so, Esc is down or the time limit has
@@ -24,4 +24,4 @@ using StopCheck = mv_core::service::GifStopCheck;
 Result<GifRecording> record_gif(const Rect& area, const Rect& bubble_monitor, std::uint32_t dpi,
                                 const GifOptions& options, const StopCheck& stop);
 
-}  // namespace mv_media::win::gifrec
+}  // namespace mv_media::win::gif_recording

@@ -1,4 +1,4 @@
-#include "mv-media/src/gifrec/loop.h"
+#include "mv-media/src/gif_recording/loop.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "mv-media/tests/gif/gif_walk.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 namespace {
 
 using namespace std::chrono_literals;
@@ -219,4 +219,4 @@ TEST(GifRecordLoop, TheEncoderThreadNamesItselfOnce) {
 }
 
 }  // namespace
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording

@@ -6,7 +6,7 @@
 
 #include "mv-core/src/service/gif_recorder.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 
 // What a recording is started with and gives: the service's records.
 using mv_core::service::GifOptions;
@@ -20,4 +20,4 @@ struct GifFrame {
     Clock::time_point taken_at;
 };
 
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording

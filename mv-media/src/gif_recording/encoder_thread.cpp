@@ -1,11 +1,11 @@
-#include "mv-media/src/gifrec/encoder_thread.h"
+#include "mv-media/src/gif_recording/encoder_thread.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "mv-media/src/gif/encoder.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 namespace {
 
 std::uint32_t delay_between(Clock::time_point from, Clock::time_point to) {
@@ -42,4 +42,4 @@ std::optional<EncodedGif> encode_frames(FrameQueue& queue, std::uint32_t width,
     return EncodedGif{std::move(encoder).finish(), frames};
 }
 
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording

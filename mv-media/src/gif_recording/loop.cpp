@@ -1,4 +1,4 @@
-#include "mv-media/src/gifrec/loop.h"
+#include "mv-media/src/gif_recording/loop.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "mv-core/src/log/facade.h"
-#include "mv-media/src/gifrec/encoder_thread.h"
-#include "mv-media/src/gifrec/frame_queue.h"
+#include "mv-media/src/gif_recording/encoder_thread.h"
+#include "mv-media/src/gif_recording/frame_queue.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 namespace {
 
 using mv_core::IoError;
@@ -124,4 +124,4 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
                         gif.frames,           count.skipped, duration_ms};
 }
 
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording

@@ -8,9 +8,9 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
 #include "mv-core/src/geometry/geometry.h"
-#include "mv-media/src/gifrec/records.h"
+#include "mv-media/src/gif_recording/records.h"
 
-namespace mv_media::gifrec {
+namespace mv_media::gif_recording {
 
 using mv_core::Error;
 using mv_core::Rect;
@@ -54,4 +54,4 @@ Result<GifRecording> record_loop(const Rect& area, const GifOptions& options,
 // 5..30 frames a second, as microseconds between frames.
 std::chrono::microseconds frame_interval(std::uint32_t fps);
 
-}  // namespace mv_media::gifrec
+}  // namespace mv_media::gif_recording
