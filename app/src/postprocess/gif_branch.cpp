@@ -28,11 +28,10 @@ std::atomic<std::uint64_t>& gif_ids() {
     return ids;
 }
 
-std::optional<std::filesystem::path> save_gif_in(const std::filesystem::path& folder,
-                                                 const mv_core::config::Output& output,
-                                                 const mv_core::service::GifOutcome& recording,
-                                                 const mv_core::LocalTime& time,
-                                                 const capture::SaveFileSteps& steps) {
+std::optional<std::filesystem::path> save_gif_in(
+    const std::filesystem::path& folder, const mv_core::config::Output& output,
+    const mv_core::capture_service::GifOutcome& recording, const mv_core::LocalTime& time,
+    const capture::SaveFileSteps& steps) {
     mv_core::naming::NamingContext context;
     context.mode = "gif";
     context.width = recording.width;
@@ -66,7 +65,7 @@ std::optional<std::string> skipped_notice(std::uint32_t frames, std::uint32_t sk
 }
 
 std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
-                                                   mv_core::service::GifOutcome recording,
+                                                   mv_core::capture_service::GifOutcome recording,
                                                    const GifBranchSystem& system) {
     const mv_core::config::Config settings = state.config_snapshot();
     const mv_core::LocalTime time = system.local_now();

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "mv-core/src/service/gif_recorder.h"
+#include "mv-core/src/capture_service/gif_recorder.h"
 
 namespace mv_media::gif_recording {
 
 // What a recording is started with and gives: the service's records.
-using mv_core::service::GifOptions;
-using mv_core::service::GifRecording;
+using mv_core::capture_service::GifOptions;
+using mv_core::capture_service::GifRecording;
 
 using Clock = std::chrono::steady_clock;
 

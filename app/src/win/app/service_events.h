@@ -5,7 +5,7 @@
 #include "app/src/app/threads.h"
 #include "app/src/postprocess/service_event.h"
 #include "app/src/win/app/app.h"
-#include "mv-core/src/service/records.h"
+#include "mv-core/src/capture_service/records.h"
 
 namespace mirvane_lib::win::app {
 
@@ -29,14 +29,14 @@ public:
     ServiceEvents& operator=(const ServiceEvents&) = delete;
 
     // The capture service's event callback, on the service thread.
-    void deliver(mv_core::service::ServiceEvent event);
+    void deliver(mv_core::capture_service::ServiceEvent event);
 
     // Once the service has stopped: every delivered event is handled, then
     // the threads are joined. Later events are handled on the caller's.
     void finish() noexcept;
 
 private:
-    void handle(mv_core::service::ServiceEvent event) const;
+    void handle(mv_core::capture_service::ServiceEvent event) const;
 
     const std::weak_ptr<App> app_;
     mirvane_lib::state::AppState& state_;
@@ -46,6 +46,6 @@ private:
 };
 
 // Hands the event to the app's ServiceEvents; dropped when it has none.
-void on_service_event(const AppHandle& app, mv_core::service::ServiceEvent event);
+void on_service_event(const AppHandle& app, mv_core::capture_service::ServiceEvent event);
 
 }  // namespace mirvane_lib::win::app
