@@ -33,7 +33,7 @@ export class Trusted {
 }
 
 /** Whether `value` is a fragment this module made. */
-export function isTrusted(value) {
+function isTrusted(value) {
   return minted.has(value);
 }
 
