@@ -7,12 +7,12 @@
 #include <string>
 
 #include "fuzz/check.h"
+#include "mv-core/src/capture_service/capture_mode.h"
 #include "mv-core/src/json/text_reader.h"
 #include "mv-core/src/json/tree_reader.h"
 #include "mv-core/src/json/writer.h"
-#include "mv-core/src/service/capture_mode.h"
 
-using mv_core::service::CaptureMode;
+using mv_core::capture_service::CaptureMode;
 namespace json = mv_core::json;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = json::read_document<CaptureMode>(written, CaptureMode::deserialize_arg);
     MV_FUZZ_CHECK(again, again ? "" : again.error().display());
     MV_FUZZ_CHECK(*again == *from_text, "a written mode reads back as another");
-    MV_FUZZ_CHECK(!mv_core::service::debug_text(*again).empty(), "every mode has a debug text");
+    MV_FUZZ_CHECK(!mv_core::capture_service::debug_text(*again).empty(),
+                  "every mode has a debug text");
     return 0;
 }

@@ -15,7 +15,7 @@
 #
 # run and again exit 0 only when every file they ran passed.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 mode=${1:-} dir=${2:-}
 [ -n "$dir" ] || { sed -n '2,16p' "$0" >&2; exit 2; }
 mkdir -p "$dir"

@@ -8,7 +8,7 @@
 # repository are only read) and a failing input in build/fuzz/crashes/;
 # replay one with build/fuzz/fuzz/<target> <file>.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 jobs=${JOBS:-$(nproc)}
 targets=(settings_text bridge_settings json_reader capture_mode workflows hotkey file_name
          locale_table png_decode png_round_trip png_decode_paths)

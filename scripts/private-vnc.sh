@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run.sh after private-display.sh: when the display is a private
 # Xvfb (xvfb_pid set), offers it over VNC on the loopback address only, so
 # that the program can be seen and used, and says where. Leaves the server's

@@ -12,7 +12,7 @@
 #   MV_RUN_COMMAND  for tests: a command run in place of building and
 #                   starting the program
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
 
@@ -57,6 +57,7 @@ exe=$root/build/win64/app/exe/Mirvane.exe
 xvfb_pid=
 vnc_pid=
 viewer_pid=
+# shellcheck disable=SC2317  # run by the traps below
 stop() {
     trap - INT TERM EXIT
     [ -n "$viewer_pid" ] && kill -TERM "$viewer_pid" 2>/dev/null && wait "$viewer_pid" 2>/dev/null
@@ -69,7 +70,9 @@ stop() {
 trap 'stop; exit 130' INT TERM
 trap stop EXIT
 
+# shellcheck source=scripts/private-display.sh
 . "$(dirname "$(readlink -f "$0")")/private-display.sh" 9>&-
+# shellcheck source=scripts/private-vnc.sh
 . "$(dirname "$(readlink -f "$0")")/private-vnc.sh"
 
 profile="$MV_WINEPREFIX/drive_c/users/$(id -un)"

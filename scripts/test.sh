@@ -2,7 +2,7 @@
 # Sets up the machine, builds the native and the Windows trees, and runs
 # every test: native ones directly, Windows ones under Wine.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
 
@@ -53,9 +53,19 @@ prettier_check() {
         --cache --cache-location build/prettier.cache --check --log-level warn "${files[@]}" 2>&1 | head -n 40
     return "${PIPESTATUS[0]}"
 }
+# The tracked shell scripts must pass shellcheck; a deliberate case carries a
+# directive with its reason.
+shell_check() {
+    local files
+    mapfile -t files < <(git ls-files -- '*.sh' .ci/run)
+    [ ${#files[@]} -eq 0 ] && return 0
+    shellcheck --format=gcc "${files[@]}" 2>&1 | head -n 40
+    return "${PIPESTATUS[0]}"
+}
 echo "== format check"
 format_check; format_status=$?
 prettier_check; prettier_status=$?
+shell_check; shell_status=$?
 
 mkdir -p build
 echo "== native build"
@@ -106,8 +116,8 @@ JOBS=$jobs scripts/fuzz.sh replay 2>&1 | tee build/fuzz.replay.log; fuzz_status=
 # second run (every failed case was in a file that ran again). A failure
 # that names no test file is not run again and stays.
 again=()
-if [ "$ui_status" -ne 0 ] && files=$(scripts/failed-test-files.sh build/ui.test.log); then
-    mapfile -t again <<<"$files"
+if [ "$ui_status" -ne 0 ] && failed_files=$(scripts/failed-test-files.sh build/ui.test.log); then
+    mapfile -t again <<<"$failed_files"
 fi
 if [ ${#again[@]} -gt 0 ] && [ -n "${again[0]}" ]; then
     echo "== page tests again, alone: ${again[*]##*/}"
@@ -143,49 +153,24 @@ if [ "$desktop_status" -ne 0 ]; then
     read -r df dt <<<"$(scripts/desktop-tests.sh count build/desktop)"
 fi
 
+# The sources' sizes, checked last: the run sets size_status to the check's
+# exit status; left empty, no size check ran.
+size_status=
+# SIZE CHECK: the line that runs scripts/check-sizes.py and keeps its status goes here.
+
 count() {  # log: failed and total of ctest's summary line
     sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -n1
 }
-# Each Windows test binary is one ctest test; count the cases inside it. A
-# binary that failed without a failing case in its report (a crash, a
-# timeout, no report at all) counts as one failed case more.
-wine_cases() {  # failed and total over the binaries' XML reports
-    python3 - build/win64/test-results build/win64.test.log <<'PY'
-import os, re, sys, glob, xml.etree.ElementTree as ET
-failed = total = 0
-reports = {}
-for path in glob.glob(sys.argv[1] + "/*.xml"):
-    try:
-        root = ET.parse(path).getroot()
-    except ET.ParseError:
-        continue
-    bad = int(root.get("failures", 0)) + int(root.get("errors", 0))
-    reports[os.path.basename(path)[:-4]] = bad
-    total += int(root.get("tests", 0)) - int(root.get("disabled", 0))
-    failed += bad
-log = open(sys.argv[2]).read()
-# A failed binary whose report shows no failure (it crashed), and a test
-# binary that ended "passed" without writing its report (it stopped part-way),
-# each count as one failed case.
-for name in re.findall(r"^\s+\d+ - (\S+) \(", log, re.M):
-    if reports.get(name, 0) == 0:
-        failed += 1
-        total += 1
-for name in re.findall(r"Test +#\d+: (\S+-tests) \.+ +Passed", log):
-    if name not in reports:
-        failed += 1
-        total += 1
-print(failed, total)
-PY
-}
 read -r nf nt <<<"$(count build/native.test.log)"
 read -r wf wt <<<"$(count build/win64.test.log)"
-read -r cf ct <<<"$(wine_cases 2>/dev/null || echo 0 0)"
+# Cases inside the Windows test binaries, from their XML reports.
+read -r cf ct <<<"$(scripts/wine-cases.py build/win64/test-results build/win64.test.log 2>/dev/null || echo 0 0)"
 read -r uf ut <<<"$(scripts/tap-cases.sh build/ui.test.log)"
 [ -n "${ui_rerun_failed:-}" ] && uf=$ui_rerun_failed
 read -r zp zf <<<"$(sed -n 's/^fuzz replay: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' build/fuzz.replay.log)"
 [ -n "${zp:-}" ] || { zp=0; zf=1; }  # no summary: the fuzz build failed
-format_failed=$(( (format_status == 0 ? 0 : 1) + (prettier_status == 0 ? 0 : 1) ))
+format_failed=$(( (format_status == 0 ? 0 : 1) + (prettier_status == 0 ? 0 : 1) + (shell_status == 0 ? 0 : 1) +
+    (${size_status:-0} == 0 ? 0 : 1) ))
 # A desktop run that failed without a failing case (no summary) counts as one.
 [ "$desktop_status" -ne 0 ] && [ "${df:-0}" -eq 0 ] && { df=1; dt=$(( ${dt:-0} + 1 )); }
 failed=$(( ${nf:-0} + ${cf:-0} + ${uf:-0} + ${df:-0} + zf + format_failed ))
@@ -197,8 +182,11 @@ echo "pages: $(( ${ut:-0} - ${uf:-0} )) of ${ut:-0} tests passed"
 echo "desktop: $(( ${dt:-0} - ${df:-0} )) of ${dt:-0} tests passed"
 echo "fuzz corpora: $zp of $(( zp + zf )) targets replayed cleanly"
 echo "format check: C++ $([ "$format_status" -eq 0 ] && echo passed || echo failed)," \
-    "JavaScript and CSS $([ "$prettier_status" -eq 0 ] && echo passed || echo failed)"
+    "JavaScript and CSS $([ "$prettier_status" -eq 0 ] && echo passed || echo failed)," \
+    "shell scripts $([ "$shell_status" -eq 0 ] && echo passed || echo failed)"
+[ -n "$size_status" ] && echo "size check: $([ "$size_status" -eq 0 ] && echo passed || echo failed)"
 echo "tests: $passed passed, $failed failed"
-[ "$format_status" -eq 0 ] && [ "$prettier_status" -eq 0 ] && [ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] &&
+[ "$format_status" -eq 0 ] && [ "$prettier_status" -eq 0 ] && [ "$shell_status" -eq 0 ] && [ "${size_status:-0}" -eq 0 ] &&
+    [ "$native_status" -eq 0 ] && [ "$win_status" -eq 0 ] &&
     [ "$ui_status" -eq 0 ] && [ "$desktop_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] &&
     [ "${nt:-0}" -gt 0 ] && [ "${wt:-0}" -gt 0 ] && [ "${ut:-0}" -gt 0 ] && [ "${dt:-0}" -gt 0 ] && [ "$failed" -eq 0 ]

@@ -20,6 +20,7 @@ export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree
 
 xvfb_pid=
 focus_pid=
+# shellcheck disable=SC2317  # run by the trap below
 cleanup() {
     [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null
     if [ -n "$xvfb_pid" ]; then
@@ -31,6 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=scripts/private-display.sh
 . "$(dirname "$(readlink -f "$0")")/private-display.sh"
 
 # One-time prefix set-up; the lock keeps parallel first runs apart. Every

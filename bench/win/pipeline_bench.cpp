@@ -132,12 +132,13 @@ Stages run_once(mirvane_lib::state::AppState& state, const mv_core::image::Image
     system.open_editor = [](std::string) {};
     system.workflow_pass = [](const auto&, const auto&, auto) {};
 
-    mv_core::service::CaptureOutcome outcome{
+    mv_core::capture_service::CaptureOutcome outcome{
         0,
-        mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Fullscreen),
+        mv_core::capture_service::CaptureMode(
+            mv_core::capture_service::CaptureMode::Variant::Fullscreen),
         std::move(*cropped),
         std::nullopt,
-        mv_core::service::CaptureSource::of_monitor(0),
+        mv_core::capture_service::CaptureSource::of_monitor(0),
         {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
         {},
         mv_core::overlay::AfterCapture::None};

@@ -12,45 +12,66 @@ export function escapeHtml(text) {
     .replace(/'/g, '&#39;');
 }
 
-/** Markup that is already safe: an icon, a nested template, rendered Markdown. */
+// Only this module makes Trusted fragments, from the `html` template and the
+// Markdown renderer, so text from data becomes markup through their escaping
+// only. A fragment counts when this module made it, not when it merely looks
+// like one.
+const MINT = Symbol('markup mint');
+const minted = new WeakSet();
+
+/** Markup that is already safe: a template's result or rendered Markdown. */
 export class Trusted {
-  constructor(markup) {
+  constructor(mint, markup) {
+    if (mint !== MINT) throw new TypeError('Trusted markup comes from the html template only');
     this.markup = String(markup);
+    Object.freeze(this);
+    minted.add(this);
   }
   toString() {
     return this.markup;
   }
 }
 
-/**
- * Replaces the content of `element` with the markup (a Trusted fragment or a
- * string built from them). Every page sets markup through here only, so the
- * one place that parses text as markup is easy to audit.
- */
-export function setMarkup(element, markup) {
-  element.innerHTML = String(markup ?? '');
+/** Whether `value` is a fragment this module made. */
+function isTrusted(value) {
+  return minted.has(value);
 }
 
-/** Wraps markup that the page itself produced and vouches for. */
-export function trusted(markup) {
-  return markup instanceof Trusted ? markup : new Trusted(markup);
+/**
+ * Replaces the content of `element` with a Trusted fragment; null or
+ * undefined empties it. Any other value, a string above all, is refused with
+ * a TypeError: it could carry text from data. Every page sets markup through
+ * here only, so the one place that parses text as markup is easy to audit.
+ */
+export function setMarkup(element, markup) {
+  const empty = markup === null || markup === undefined;
+  if (!empty && !isTrusted(markup)) throw new TypeError('setMarkup takes markup from the html template only');
+  element.innerHTML = empty ? '' : markup.markup;
 }
 
 function escapeValue(value) {
-  if (value instanceof Trusted) return value.markup;
+  if (isTrusted(value)) return value.markup;
   if (Array.isArray(value)) return value.map(escapeValue).join('');
   if (value === null || value === undefined || value === false) return '';
   return escapeHtml(value);
 }
 
+// A template's own strings array is frozen and carries its raw strings; an
+// array built at run time from data is neither.
+function isTemplateStrings(strings) {
+  return Array.isArray(strings) && Object.isFrozen(strings) && Array.isArray(strings.raw);
+}
+
 /**
  * Tagged template: every interpolated value is escaped unless it is a
  * Trusted fragment; arrays are joined; null, undefined and false vanish.
+ * Called as a function rather than as a tag, it throws a TypeError.
  */
 export function html(strings, ...values) {
+  if (!isTemplateStrings(strings)) throw new TypeError('html is a template tag');
   let out = strings[0];
   for (let i = 0; i < values.length; i += 1) out += escapeValue(values[i]) + strings[i + 1];
-  return new Trusted(out);
+  return new Trusted(MINT, out);
 }
 
 const SAFE_LINK = /^(?:https:\/\/|mailto:)[^)\s]*$/;
@@ -113,5 +134,5 @@ export function renderMarkdown(text) {
   }
   flushParagraph();
   closeList();
-  return new Trusted(blocks.join('\n'));
+  return new Trusted(MINT, blocks.join('\n'));
 }

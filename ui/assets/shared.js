@@ -2,16 +2,15 @@
 // addresses, safe markup, texts, toasts, icons and the theme.
 import { ask, invoke, listen, mvBase, open, save } from './shell.js';
 import { makeCommands } from './commands.js';
-import { iconMarkup } from './icons.js';
+import { iconFragment } from './icons.js';
 import { loadLocale, setLocale } from './locale.js';
-import { Trusted } from './markup.js';
 import { installTooltips } from './tooltip.js';
 
 export { invoke, listen, mvBase } from './shell.js';
 export { EDITOR_EXPORT } from './commands.js';
 export { ICON_NAMES } from './icons.js';
 export { hideTip, installTooltips, TIP_DELAY_MS } from './tooltip.js';
-export { escapeHtml, html, renderInline, renderMarkdown, setMarkup, trusted, Trusted } from './markup.js';
+export { escapeHtml, html, renderInline, renderMarkdown, setMarkup } from './markup.js';
 export {
   LANGUAGES,
   LANGUAGE_NAMES,
@@ -59,9 +58,7 @@ export const historyThumbUrl = (id) => `${mvBase}history/${part(id)}/thumb.png`;
 export const historyImageUrl = (id) => `${mvBase}history/${part(id)}/image.png`;
 
 /** Inline SVG of a named icon, as a trusted fragment. */
-export function icon(name, size = 18, extraClass = '') {
-  return new Trusted(iconMarkup(name, size, extraClass));
-}
+export const icon = iconFragment;
 
 /** The first element under `root` that matches the selector, or null. */
 export function query(selector, root = document) {

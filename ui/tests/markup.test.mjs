@@ -1,9 +1,11 @@
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { describe, it } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { escapeHtml, html, renderMarkdown, setMarkup, trusted } from '../assets/markup.js';
+import { escapeHtml, html, renderMarkdown, setMarkup, Trusted } from '../assets/markup.js';
+import { launchBrowser, newPage } from './support/browser.mjs';
+import { assertNoInjection, HOSTILE, watchInjection } from './support/injection.mjs';
 
 const ASSETS = fileURLToPath(new URL('../assets/', import.meta.url));
 // Writing markup into the document by any other way than setMarkup.
@@ -35,19 +37,33 @@ describe('escapeHtml', () => {
 describe('html template', () => {
   it('escapes values, passes trusted fragments and joins arrays', () => {
     const name = '<img src=x onerror=1>';
-    const out = html`<p title="${name}">${name}${trusted('<b>ok</b>')}${['<i>', html`<u>${'&'}</u>`]}${null}${false}</p>`;
+    const out = html`<p title="${name}">${name}${html`<b>ok</b>`}${['<i>', html`<u>${'&'}</u>`]}${null}${false}</p>`;
     assert.equal(
       String(out),
       '<p title="&lt;img src=x onerror=1&gt;">&lt;img src=x onerror=1&gt;<b>ok</b>&lt;i&gt;<u>&amp;</u></p>',
     );
   });
+
+  it('refuses strings that only look like a template', () => {
+    const forged = [JSON.parse('["<b>x</b>"]'), Object.freeze(['<b>x</b>']), 'x', null];
+    for (const strings of forged) assert.throws(() => html(strings), TypeError, JSON.stringify(strings));
+  });
 });
 
+// What a page might pass that did not come from a template: text from data
+// above all, and objects made to look like a fragment.
+const UNTRUSTED = [
+  ['a string', '<p>a</p>'],
+  ['a number', 42],
+  ['a plain object', { markup: '<b>x</b>', toString: () => '<b>x</b>' }],
+  ['an object on the fragment prototype', Object.create(Trusted.prototype, { markup: { value: '<b>x</b>' } })],
+];
+
 describe('setMarkup', () => {
-  it('puts the markup in as text, an absent one as nothing', () => {
+  it('puts a template fragment in, an absent one as nothing', () => {
     const cases = [
       [html`<b>${'<i>'}</b>`, '<b>&lt;i&gt;</b>'],
-      ['<p>a</p>', '<p>a</p>'],
+      [renderMarkdown('**a**'), '<p><strong>a</strong></p>'],
       [undefined, ''],
       [null, ''],
     ];
@@ -56,6 +72,20 @@ describe('setMarkup', () => {
       setMarkup(element, markup);
       assert.equal(element.innerHTML, expected, String(markup));
     }
+  });
+
+  it('refuses anything that is not a fragment of this module, and leaves the element', () => {
+    for (const [what, markup] of UNTRUSTED) {
+      const element = { innerHTML: 'old' };
+      assert.throws(() => setMarkup(element, markup), TypeError, what);
+      assert.equal(element.innerHTML, 'old', what);
+    }
+    assert.throws(() => new Trusted(undefined, '<b>x</b>'), TypeError);
+    assert.throws(() => new Trusted(Symbol('markup mint'), '<b>x</b>'), TypeError);
+    const fragment = html`<b>ok</b>`;
+    assert.throws(() => {
+      fragment.markup = '<img src=x>';
+    }, TypeError);
   });
 
   it('is the only code under assets that writes markup into an element', () => {
@@ -113,4 +143,47 @@ describe('renderMarkdown', () => {
   for (const [source, expected] of cases) {
     it(JSON.stringify(source), () => assert.equal(String(renderMarkdown(source)), expected));
   }
+});
+
+// In a real page: the hostile texts of the injection check stay text when
+// they come through the template, and are refused when they come as text.
+describe('setMarkup in a page', () => {
+  let browser;
+  let page;
+  const source = readFileSync(new URL('../assets/markup.js', import.meta.url), 'utf8');
+  before(async () => {
+    browser = await launchBrowser();
+    page = await newPage(browser);
+    await watchInjection(page);
+    await page.goto('data:text/html,<div id="root"></div>');
+    await page.addScriptTag({ type: 'module', content: `${source}\nwindow.markup = { html, setMarkup };` });
+    await page.waitForFunction(() => window.markup);
+  });
+  after(() => browser?.close());
+
+  it('shows each hostile text as text and refuses it as markup', async () => {
+    const results = await page.evaluate((payloads) => {
+      const { html, setMarkup } = window.markup;
+      const root = document.getElementById('root');
+      return payloads.map((payload) => {
+        let refused = false;
+        try {
+          setMarkup(root, payload);
+        } catch (error) {
+          refused = error instanceof TypeError;
+        }
+        setMarkup(root, html`<p title="${payload}">${payload}</p><textarea>${payload}</textarea>`);
+        const p = root.querySelector('p');
+        return {
+          refused,
+          text: p.textContent === payload && p.title === payload,
+          area: root.querySelector('textarea').value === payload,
+        };
+      });
+    }, HOSTILE);
+    for (const [i, result] of results.entries()) {
+      assert.deepEqual(result, { refused: true, text: true, area: true }, HOSTILE[i]);
+    }
+    await assertNoInjection(page);
+  });
 });

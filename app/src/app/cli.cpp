@@ -6,8 +6,8 @@
 
 namespace mirvane_lib::app {
 
-std::optional<mv_core::service::CaptureMode> parse_capture_mode(std::string_view name) {
-    using Variant = mv_core::service::CaptureMode::Variant;
+std::optional<mv_core::capture_service::CaptureMode> parse_capture_mode(std::string_view name) {
+    using Variant = mv_core::capture_service::CaptureMode::Variant;
     const std::string lower = mv_core::text::to_lower_ascii(name);
     static const std::pair<std::string_view, Variant> kNames[] = {
         {"region", Variant::Region},
@@ -29,7 +29,7 @@ std::optional<mv_core::service::CaptureMode> parse_capture_mode(std::string_view
         {"gif", Variant::Gif},
     };
     for (const auto& [known, variant] : kNames) {
-        if (lower == known) return mv_core::service::CaptureMode(variant);
+        if (lower == known) return mv_core::capture_service::CaptureMode(variant);
     }
     return std::nullopt;
 }

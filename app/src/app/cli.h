@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mv-core/src/service/capture_mode.h"
+#include "mv-core/src/capture_service/capture_mode.h"
 
 namespace mirvane_lib::app {
 
@@ -14,13 +14,13 @@ namespace mirvane_lib::app {
 // "last", "last-region", "scroll", "scrolling", "scroll-h",
 // "scrolling-horizontal", "text", "ocr", "gif", with A-Z compared as a-z.
 // None for every other text.
-std::optional<mv_core::service::CaptureMode> parse_capture_mode(std::string_view name);
+std::optional<mv_core::capture_service::CaptureMode> parse_capture_mode(std::string_view name);
 
 // What one start of the program asks for.
 struct CliArgs {
-    std::optional<mv_core::service::CaptureMode> mode;  // a capture to run once set up
-    bool tray = false;                                  // "--tray", "--minimized"
-    bool settings = false;                              // "--settings"
+    std::optional<mv_core::capture_service::CaptureMode> mode;  // a capture to run once set up
+    bool tray = false;                                          // "--tray", "--minimized"
+    bool settings = false;                                      // "--settings"
 
     friend bool operator==(const CliArgs&, const CliArgs&) = default;
 };
@@ -33,8 +33,8 @@ CliArgs parse_cli_args(const std::vector<std::string>& args);
 struct StartAction {
     enum class Kind { Capture, ShowMain, Nothing };
     Kind kind = Kind::Nothing;
-    mv_core::service::CaptureMode mode;  // Capture
-    std::optional<std::string> route;    // ShowMain: "general" for the settings
+    mv_core::capture_service::CaptureMode mode;  // Capture
+    std::optional<std::string> route;            // ShowMain: "general" for the settings
 
     friend bool operator==(const StartAction&, const StartAction&) = default;
 };

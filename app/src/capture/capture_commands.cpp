@@ -169,8 +169,8 @@ CommandAnswer copy_text(const Context& context, const CommandCall& call) {
 }
 
 CommandAnswer capture_delayed(const Context& context, const CommandCall& call) {
-    auto mode = commands::required_arg<mv_core::service::CaptureMode>(
-        call, "mode", mv_core::service::CaptureMode::deserialize_arg);
+    auto mode = commands::required_arg<mv_core::capture_service::CaptureMode>(
+        call, "mode", mv_core::capture_service::CaptureMode::deserialize_arg);
     if (!mode) return std::move(mode).error();
     auto seconds = commands::optional_arg<std::uint32_t>(
         call, "seconds",

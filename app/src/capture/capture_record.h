@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "mv-core/src/base/local_time.h"
+#include "mv-core/src/capture_service/capture_mode.h"
+#include "mv-core/src/capture_service/records.h"
 #include "mv-core/src/geometry/geometry.h"
-#include "mv-core/src/service/capture_mode.h"
-#include "mv-core/src/service/records.h"
 
 namespace mv_ocr::recognition {
 struct OcrResult;
@@ -31,8 +31,8 @@ namespace mirvane_lib::capture {
 
 struct CaptureResult;
 
-using mv_core::service::CapturePerf;
-using mv_core::service::CaptureSource;
+using mv_core::capture_service::CapturePerf;
+using mv_core::capture_service::CaptureSource;
 
 // What changes on a capture record once it is shared.
 struct CaptureRecordChanges {
@@ -46,7 +46,7 @@ struct CaptureRecordChanges {
 struct CaptureRecord {
     std::uint64_t id = 0;                  // from 1, never reused
     std::optional<std::uint64_t> monitor;  // index into the service's monitor list
-    mv_core::service::CaptureMode mode;
+    mv_core::capture_service::CaptureMode mode;
     std::vector<std::uint8_t> png;  // the only copy of the pixels
     CaptureSource source;
     mv_core::Rect rect;  // physical screen pixels

@@ -17,7 +17,7 @@ struct CaptureResult {
     std::uint32_t height = 0;
     mv_core::Rect rect;
     CaptureSource source;
-    mv_core::service::CaptureMode mode;
+    mv_core::capture_service::CaptureMode mode;
     std::optional<std::uint64_t> monitor;
     CapturePerf perf;
     float encode_ms = 0;

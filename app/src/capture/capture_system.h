@@ -22,10 +22,10 @@
 #include "mv-core/src/base/io_error.h"
 #include "mv-core/src/base/local_time.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/capture_service/capture_mode.h"
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/screen/monitors.h"
-#include "mv-core/src/service/capture_mode.h"
 
 namespace mirvane_lib::capture {
 
@@ -72,8 +72,10 @@ struct CaptureSystem {
     std::function<void(PinsAction action)> pins = [](PinsAction) {};
 
     // ---- windows and captures ----
-    std::function<void(mv_core::service::CaptureMode mode, std::optional<std::uint32_t> seconds)>
-        start_delayed_capture = [](mv_core::service::CaptureMode, std::optional<std::uint32_t>) {};
+    std::function<void(mv_core::capture_service::CaptureMode mode,
+                       std::optional<std::uint32_t> seconds)>
+        start_delayed_capture =
+            [](mv_core::capture_service::CaptureMode, std::optional<std::uint32_t>) {};
     std::function<void()> close_preview = [] {};
     // `query` is "capture=5" or "history=-2".
     std::function<void(std::string query)> open_editor = [](std::string) {};

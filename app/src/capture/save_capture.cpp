@@ -5,10 +5,10 @@
 #include "app/src/capture/naming_facts.h"
 #include "app/src/capture/view_values.h"
 #include "mv-core/src/files/file_io.h"
-#include "mv-core/src/files/unique_file.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/naming/naming.h"
+#include "mv-core/src/naming/unique_file.h"
 
 namespace mirvane_lib::capture {
 namespace {
@@ -32,9 +32,9 @@ mv_core::Result<std::filesystem::path> save_capture_in(const std::filesystem::pa
                                                        const SaveFileSteps& steps) {
     const std::string stem =
         mv_core::naming::render_pattern(output.file_pattern, naming_context(record));
-    auto created =
-        mv_core::files::create_unique_file(path_display_text(folder), stem, "png",
-                                           naming_policy(output.conflict), record.time.millisecond);
+    auto created = mv_core::naming::create_unique_file(path_display_text(folder), stem, "png",
+                                                       naming_policy(output.conflict),
+                                                       record.time.millisecond);
     if (!created) return std::move(created).error();
 
     const std::filesystem::path path = mv_core::files::path_from_utf8(created->path);

@@ -14,8 +14,8 @@ using shell::host::CommandAnswer;
 using shell::host::CommandCall;
 
 CommandAnswer capture(const commands::Services& services, const CommandCall& call) {
-    auto mode = commands::required_arg<mv_core::service::CaptureMode>(
-        call, "mode", mv_core::service::CaptureMode::deserialize_arg);
+    auto mode = commands::required_arg<mv_core::capture_service::CaptureMode>(
+        call, "mode", mv_core::capture_service::CaptureMode::deserialize_arg);
     if (!mode) return std::move(mode).error();
     // The capture's outcome reaches the pages later as an event.
     services.start_capture(*mode);

@@ -23,12 +23,12 @@
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/local_time.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/capture_service/capture_mode.h"
+#include "mv-core/src/capture_service/records.h"
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/json/tree.h"
 #include "mv-core/src/screen/monitors.h"
-#include "mv-core/src/service/capture_mode.h"
-#include "mv-core/src/service/records.h"
 
 namespace mirvane_lib::commands {
 
@@ -68,14 +68,14 @@ struct Services {
         update_config = [](const auto&) -> mv_core::Status<> { return {}; };
     // The effective save folder: the configured one, else the default one.
     std::function<std::filesystem::path()> output_folder;
-    std::function<std::vector<mv_core::service::HotkeyReport>()> hotkey_reports = [] {
-        return std::vector<mv_core::service::HotkeyReport>{};
+    std::function<std::vector<mv_core::capture_service::HotkeyReport>()> hotkey_reports = [] {
+        return std::vector<mv_core::capture_service::HotkeyReport>{};
     };
     std::function<std::string()> locale_code = [] { return std::string("en"); };
     // Pinned-image windows open now; 0 without a pin thread.
     std::function<std::uint64_t()> open_pins = [] { return std::uint64_t{0}; };
-    std::function<void(const mv_core::service::CaptureMode& mode)> start_capture = [](const auto&) {
-    };
+    std::function<void(const mv_core::capture_service::CaptureMode& mode)> start_capture =
+        [](const auto&) {};
 
     // ---- recent records ----
     // The JSON view of the newest recent capture.

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/src/commands/services.h"
+#include "mv-core/src/capture_service/records.h"
 #include "mv-core/src/geometry/geometry.h"
 #include "mv-core/src/screen/monitors.h"
-#include "mv-core/src/service/records.h"
 
 namespace mirvane_lib::diagnostics {
 
@@ -19,7 +19,8 @@ struct DiagnosticsFacts {
     std::vector<mv_core::screen::MonitorInfo> monitors;
     mv_core::Rect virtual_screen;
     std::optional<bool> snipping_key;
-    std::vector<mv_core::service::HotkeyReport> hotkeys;  // as the last registration left them
+    std::vector<mv_core::capture_service::HotkeyReport>
+        hotkeys;  // as the last registration left them
     std::optional<commands::CaptureSummary> last_capture;
 };
 

@@ -13,12 +13,12 @@
 #include "app/src/editor/export_headers.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/error_key.h"
-#include "mv-core/src/files/unique_file.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/image/dib.h"
 #include "mv-core/src/image/png/decode.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/naming/naming.h"
+#include "mv-core/src/naming/unique_file.h"
 
 namespace mirvane_lib::editor {
 namespace {
@@ -85,7 +85,7 @@ mv_core::Status<std::string> save_image(const Context& context, const mv_core::i
     naming.time = context.system.local_now();
     const std::string stem = mv_core::naming::render_pattern(config.output.file_pattern, naming);
     const std::filesystem::path folder = context.state.output_folder();
-    auto created = mv_core::files::create_unique_file(
+    auto created = mv_core::naming::create_unique_file(
         capture::path_display_text(folder), stem, "png",
         capture::naming_policy(config.output.conflict), naming.time.millisecond);
     if (!created) {

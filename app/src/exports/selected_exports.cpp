@@ -8,9 +8,9 @@
 #include "app/src/exports/export_names.h"
 #include "app/src/exports/loaded_items.h"
 #include "app/src/state/error_key.h"
-#include "mv-core/src/files/unique_file.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/files/windows_path.h"
+#include "mv-core/src/naming/unique_file.h"
 #include "mv-core/src/pdf/pdf_writer.h"
 
 namespace mirvane_lib::exports {
@@ -37,7 +37,7 @@ mv_core::Result<std::uint64_t, std::string> export_folder(state::AppState& state
     auto loaded = load_history_items(state, ids);
     if (!loaded) return std::move(loaded).error();
     for (const LoadedItem& item : *loaded) {
-        auto created = mv_core::files::create_unique_file(
+        auto created = mv_core::naming::create_unique_file(
             *folder, export_stem(item.item), "png", mv_core::naming::ConflictPolicy::Increment, 0);
         if (!created) return state::error_key(std::move(created).error());
         // One stored file in memory at a time.

@@ -2,8 +2,8 @@
 
 namespace mirvane_lib::hotkeys {
 
-std::vector<mv_core::service::HotkeyReport> clone_hotkey_reports(
-    const std::vector<mv_core::service::HotkeyReport>& reports) {
+std::vector<mv_core::capture_service::HotkeyReport> clone_hotkey_reports(
+    const std::vector<mv_core::capture_service::HotkeyReport>& reports) {
     return reports;
 }
 
@@ -12,7 +12,7 @@ std::uint64_t begin_hotkey_registration(state::AppState& state) {
 }
 
 bool keep_hotkey_reports(state::AppState& state, std::uint64_t generation,
-                         std::vector<mv_core::service::HotkeyReport> reports) {
+                         std::vector<mv_core::capture_service::HotkeyReport> reports) {
     // Checked under the lock, so a newer registration's list, once kept,
     // is never replaced by an older reply.
     std::lock_guard lock(state.hotkey_status_lock);

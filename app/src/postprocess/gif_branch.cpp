@@ -10,10 +10,10 @@
 #include "app/src/postprocess/preview_queries.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/error_key.h"
-#include "mv-core/src/files/unique_file.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/log/facade.h"
 #include "mv-core/src/naming/naming.h"
+#include "mv-core/src/naming/unique_file.h"
 
 namespace mirvane_lib::postprocess {
 
@@ -28,11 +28,10 @@ std::atomic<std::uint64_t>& gif_ids() {
     return ids;
 }
 
-std::optional<std::filesystem::path> save_gif_in(const std::filesystem::path& folder,
-                                                 const mv_core::config::Output& output,
-                                                 const mv_core::service::GifOutcome& recording,
-                                                 const mv_core::LocalTime& time,
-                                                 const capture::SaveFileSteps& steps) {
+std::optional<std::filesystem::path> save_gif_in(
+    const std::filesystem::path& folder, const mv_core::config::Output& output,
+    const mv_core::capture_service::GifOutcome& recording, const mv_core::LocalTime& time,
+    const capture::SaveFileSteps& steps) {
     mv_core::naming::NamingContext context;
     context.mode = "gif";
     context.width = recording.width;
@@ -43,7 +42,7 @@ std::optional<std::filesystem::path> save_gif_in(const std::filesystem::path& fo
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) return std::nullopt;
-    auto created = mv_core::files::create_unique_file(
+    auto created = mv_core::naming::create_unique_file(
         capture::path_display_text(folder), stem, "gif", capture::naming_policy(output.conflict),
         time.millisecond);
     if (!created) return std::nullopt;
@@ -66,7 +65,7 @@ std::optional<std::string> skipped_notice(std::uint32_t frames, std::uint32_t sk
 }
 
 std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
-                                                   mv_core::service::GifOutcome recording,
+                                                   mv_core::capture_service::GifOutcome recording,
                                                    const GifBranchSystem& system) {
     const mv_core::config::Config settings = state.config_snapshot();
     const mv_core::LocalTime time = system.local_now();

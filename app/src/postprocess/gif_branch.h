@@ -17,8 +17,8 @@
 #include "app/src/capture/save_capture.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/local_time.h"
+#include "mv-core/src/capture_service/outcomes.h"
 #include "mv-core/src/config/config.h"
-#include "mv-core/src/service/outcomes.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -46,18 +46,17 @@ std::atomic<std::uint64_t>& gif_ids();
 // flushes it to disk. A write or flush that fails deletes the file it had
 // begun, so no truncated GIF is left looking like a recording. None when
 // nothing was saved.
-std::optional<std::filesystem::path> save_gif_in(const std::filesystem::path& folder,
-                                                 const mv_core::config::Output& output,
-                                                 const mv_core::service::GifOutcome& recording,
-                                                 const mv_core::LocalTime& time,
-                                                 const capture::SaveFileSteps& steps);
+std::optional<std::filesystem::path> save_gif_in(
+    const std::filesystem::path& folder, const mv_core::config::Output& output,
+    const mv_core::capture_service::GifOutcome& recording, const mv_core::LocalTime& time,
+    const capture::SaveFileSteps& steps);
 
 // "gif.skipped:<n>" when more than a tenth of the frames were dropped.
 std::optional<std::string> skipped_notice(std::uint32_t frames, std::uint32_t skipped);
 
 // The whole branch for one recording; answers the record it kept.
 std::shared_ptr<capture::GifRecord> keep_recording(state::AppState& state,
-                                                   mv_core::service::GifOutcome recording,
+                                                   mv_core::capture_service::GifOutcome recording,
                                                    const GifBranchSystem& system);
 
 }  // namespace mirvane_lib::postprocess

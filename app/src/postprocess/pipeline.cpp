@@ -160,7 +160,8 @@ Card card_after(AfterCapture after, const mv_core::config::CaptureOptions& optio
     return options.show_preview ? Card::Preview : Card::Nothing;
 }
 
-mv_core::Status<> process_capture(state::AppState& state, mv_core::service::CaptureOutcome outcome,
+mv_core::Status<> process_capture(state::AppState& state,
+                                  mv_core::capture_service::CaptureOutcome outcome,
                                   const PipelineSystem& system) {
     const Config settings = state.config_snapshot();
     // Shared with the clipboard, which makes its bitmap only when pasted.

@@ -27,10 +27,10 @@
 #include "app/src/ocr/capture_text.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/local_time.h"
+#include "mv-core/src/capture_service/outcomes.h"
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/image/image.h"
 #include "mv-core/src/overlay/outcome.h"
-#include "mv-core/src/service/outcomes.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -87,7 +87,8 @@ Card card_after(AfterCapture after, const mv_core::config::CaptureOptions& optio
 
 // The whole sequence for one capture. Answers the error of a failed PNG
 // encoding, which took no id and left no trace; success otherwise.
-mv_core::Status<> process_capture(state::AppState& state, mv_core::service::CaptureOutcome outcome,
+mv_core::Status<> process_capture(state::AppState& state,
+                                  mv_core::capture_service::CaptureOutcome outcome,
                                   const PipelineSystem& system);
 
 }  // namespace mirvane_lib::postprocess

@@ -34,12 +34,12 @@ std::string editor_query(std::uint64_t id) { return "capture=" + std::to_string(
 
 std::string gif_query(std::uint64_t id) { return "gif=" + std::to_string(id); }
 
-std::string error_query(std::string_view key, const mv_core::service::CaptureMode& mode) {
+std::string error_query(std::string_view key, const mv_core::capture_service::CaptureMode& mode) {
     return "error=" + percent_encode(key) +
            "&mode=" + percent_encode(mv_core::json::write_compact(mode.serialize()));
 }
 
-mv_core::json::OrderedTree failed_payload(const mv_core::service::CaptureMode& mode,
+mv_core::json::OrderedTree failed_payload(const mv_core::capture_service::CaptureMode& mode,
                                           std::string key, std::string detail) {
     mv_core::json::OrderedTree payload = mv_core::json::OrderedTree::object();
     payload["mode"] = mode.serialize();

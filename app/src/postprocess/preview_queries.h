@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "mv-core/src/capture_service/capture_mode.h"
 #include "mv-core/src/json/tree.h"
-#include "mv-core/src/service/capture_mode.h"
 
 namespace mirvane_lib::postprocess {
 
@@ -29,10 +29,10 @@ std::string editor_query(std::uint64_t id);
 // "gif=3"
 std::string gif_query(std::uint64_t id);
 // "error=<key>&mode=<the mode's compact JSON>", both encoded.
-std::string error_query(std::string_view key, const mv_core::service::CaptureMode& mode);
+std::string error_query(std::string_view key, const mv_core::capture_service::CaptureMode& mode);
 
 // {"mode", "key", "detail"} in that order.
-mv_core::json::OrderedTree failed_payload(const mv_core::service::CaptureMode& mode,
+mv_core::json::OrderedTree failed_payload(const mv_core::capture_service::CaptureMode& mode,
                                           std::string key, std::string detail);
 
 }  // namespace mirvane_lib::postprocess

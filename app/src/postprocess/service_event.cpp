@@ -14,9 +14,9 @@ namespace mirvane_lib::postprocess {
 
 namespace {
 
-using mv_core::service::ServiceEvent;
+using mv_core::capture_service::ServiceEvent;
 
-void report_failure(const mv_core::service::CaptureMode& mode, const mv_core::Error& error,
+void report_failure(const mv_core::capture_service::CaptureMode& mode, const mv_core::Error& error,
                     const EventSystem& system) {
     std::string key = state::error_key(error);
     std::string query = error_query(key, mode);

@@ -18,7 +18,7 @@
 #include "app/src/capture/capture_done.h"
 #include "app/src/postprocess/gif_branch.h"
 #include "mv-core/src/base/error.h"
-#include "mv-core/src/service/events.h"
+#include "mv-core/src/capture_service/events.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -27,14 +27,15 @@ struct AppState;
 namespace mirvane_lib::postprocess {
 
 struct EventSystem {
-    std::function<mv_core::Status<>(mv_core::service::CaptureOutcome outcome)> process_capture;
+    std::function<mv_core::Status<>(mv_core::capture_service::CaptureOutcome outcome)>
+        process_capture;
     GifBranchSystem gif;  // its show_preview also shows the error card
     capture::EmitToAllPages emit;
     std::function<void()> toggle_steps;
     std::function<void()> show_main_window;
 };
 
-void handle_event(state::AppState& state, mv_core::service::ServiceEvent event,
+void handle_event(state::AppState& state, mv_core::capture_service::ServiceEvent event,
                   const EventSystem& system);
 
 }  // namespace mirvane_lib::postprocess

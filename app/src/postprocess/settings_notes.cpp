@@ -6,10 +6,10 @@
 
 namespace mirvane_lib::postprocess {
 
-void note_capture(state::AppState& state, const mv_core::service::CaptureSource& source,
+void note_capture(state::AppState& state, const mv_core::capture_service::CaptureSource& source,
                   const mv_core::Rect& rect) {
     std::unique_lock lock(state.config_lock);
-    if (source.kind == mv_core::service::CaptureSource::Kind::Region) {
+    if (source.kind == mv_core::capture_service::CaptureSource::Kind::Region) {
         state.config.state.last_region = rect;
     }
     state.config.state.onboarding.captured = true;

@@ -6,8 +6,8 @@
 // never lags behind memory and a concurrent write of other settings cannot
 // undo it. A failed save is dropped: the capture itself is done.
 
+#include "mv-core/src/capture_service/outcomes.h"
 #include "mv-core/src/geometry/geometry.h"
-#include "mv-core/src/service/outcomes.h"
 
 namespace mirvane_lib::state {
 struct AppState;
@@ -17,7 +17,7 @@ namespace mirvane_lib::postprocess {
 
 // A region capture becomes the last region; every capture marks the
 // onboarding step "captured". The file is written each time.
-void note_capture(state::AppState& state, const mv_core::service::CaptureSource& source,
+void note_capture(state::AppState& state, const mv_core::capture_service::CaptureSource& source,
                   const mv_core::Rect& rect);
 
 // Marks the onboarding step "pinned", writing the file only when the step

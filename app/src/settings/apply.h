@@ -14,9 +14,9 @@
 #include "app/src/shell/tray_menu.h"
 #include "app/src/state/app_state.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/capture_service/records.h"
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/json/tree.h"
-#include "mv-core/src/service/records.h"
 
 namespace mirvane_lib::settings {
 
@@ -36,7 +36,8 @@ struct ApplyHooks {
     // Starts deleting the captures beyond `keep` without waiting for it.
     std::function<void(std::uint32_t keep)> start_retention;
     // Replaces the running capture service's shared settings record.
-    std::function<void(mv_core::service::ServiceSettings settings)> replace_service_settings;
+    std::function<void(mv_core::capture_service::ServiceSettings settings)>
+        replace_service_settings;
     // Registers the nine hot keys of the current settings (it may wait).
     std::function<void()> register_hotkeys;
     // The main window and the tray icon.

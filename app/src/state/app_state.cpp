@@ -39,11 +39,11 @@ mv_core::pin::PinLabels AppState::pin_texts() const {
     return labels;
 }
 
-mv_core::service::ServiceSettings AppState::service_settings() const {
+mv_core::capture_service::ServiceSettings AppState::service_settings() const {
     // The settings lock is let go before the locale lock is taken.
     const mv_core::config::Config settings = config_snapshot();
 
-    mv_core::service::ServiceSettings record;
+    mv_core::capture_service::ServiceSettings record;
     std::shared_lock lock(locale_lock);
     auto& overlay = record.overlay;
     overlay.hint = locale.t("overlay.hint");

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "app/src/notices/startup_notices.h"
+#include "mv-core/src/capture_service/records.h"
 #include "mv-core/src/config/config.h"
 #include "mv-core/src/locale/locale.h"
 #include "mv-core/src/pin/labels.h"
-#include "mv-core/src/service/records.h"
 #include "mv-history/src/store/history_store.h"
 
-namespace mv_core::win::service {
+namespace mv_core::win::capture_service {
 class ServiceHandle;
 }
 namespace mv_core::win::pin {
@@ -64,10 +64,10 @@ struct AppState {
     mv_core::config::Config config;
 
     std::mutex service_lock;
-    std::unique_ptr<mv_core::win::service::ServiceHandle> service;
+    std::unique_ptr<mv_core::win::capture_service::ServiceHandle> service;
 
     std::mutex hotkey_status_lock;
-    std::vector<mv_core::service::HotkeyReport> hotkey_status;
+    std::vector<mv_core::capture_service::HotkeyReport> hotkey_status;
     // Counts registrations, so that a reply arriving after its wait ended
     // updates hotkey_status only while no newer registration has started.
     std::atomic<std::uint64_t> hotkey_generation{0};
@@ -114,7 +114,7 @@ struct AppState {
     std::string t(std::string_view key) const;
     std::filesystem::path output_folder() const;
     mv_core::pin::PinLabels pin_texts() const;
-    mv_core::service::ServiceSettings service_settings() const;
+    mv_core::capture_service::ServiceSettings service_settings() const;
 };
 
 }  // namespace mirvane_lib::state

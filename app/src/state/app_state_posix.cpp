@@ -5,9 +5,9 @@
 #include "app/src/state/app_state.h"
 #include "app/src/steps/session.h"
 
-namespace mv_core::win::service {
+namespace mv_core::win::capture_service {
 class ServiceHandle {};
-}  // namespace mv_core::win::service
+}  // namespace mv_core::win::capture_service
 namespace mv_core::win::pin {
 class PinService {};
 }  // namespace mv_core::win::pin

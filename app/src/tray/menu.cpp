@@ -9,7 +9,7 @@ namespace {
 using mv_core::hotkey::HotkeyAction;
 using shell::Enabled;
 using shell::MenuEntry;
-using Variant = mv_core::service::CaptureMode::Variant;
+using Variant = mv_core::capture_service::CaptureMode::Variant;
 
 std::string label_with_hotkey(std::string text, const std::optional<std::string>& hotkey) {
     if (!hotkey) return text;
@@ -75,7 +75,8 @@ std::vector<MenuEntry> menu_entries(const state::AppState& state, bool startup_o
 std::optional<MenuAction> menu_action(std::string_view id) {
     using Kind = MenuAction::Kind;
     const auto capture = [](Variant variant) {
-        return MenuAction{Kind::Capture, mv_core::service::CaptureMode(variant), std::nullopt};
+        return MenuAction{Kind::Capture, mv_core::capture_service::CaptureMode(variant),
+                          std::nullopt};
     };
     const auto plain = [](Kind kind) { return MenuAction{kind, {}, std::nullopt}; };
     const auto show = [](std::optional<std::string> route) {

@@ -8,8 +8,8 @@
 #include "app/src/shell/shell.h"
 #include "app/src/shell/tray_menu.h"
 #include "app/src/state/app_state.h"
+#include "mv-core/src/capture_service/capture_mode.h"
 #include "mv-core/src/hotkey/action.h"
-#include "mv-core/src/service/capture_mode.h"
 
 // The tray menu as data: its entries in the current language and settings,
 // and what each entry and a click on the icon ask for. The Win32 side
@@ -41,7 +41,7 @@ struct MenuAction {
         Exit,
     };
     Kind kind = Kind::Capture;
-    mv_core::service::CaptureMode mode;
+    mv_core::capture_service::CaptureMode mode;
     std::optional<std::string> route;
 
     friend bool operator==(const MenuAction&, const MenuAction&) = default;

@@ -6,9 +6,9 @@
 #include "app/src/state/app_state.h"
 #include "app/src/state/error_key.h"
 #include "app/src/workflow/step_kinds.h"
-#include "mv-core/src/files/unique_file.h"
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/naming/naming.h"
+#include "mv-core/src/naming/unique_file.h"
 #include "mv-core/src/text/white_space.h"
 
 namespace mirvane_lib::workflow {
@@ -56,7 +56,7 @@ StepResult run_save(WorkflowContext& context, const mv_core::config::Step::Save&
     auto png = current_png(context);
     if (!png) return std::move(png).error();
 
-    auto created = mv_core::files::create_unique_file(
+    auto created = mv_core::naming::create_unique_file(
         capture::path_display_text(folder), stem, "png",
         capture::naming_policy(settings.output.conflict), context.record->time.millisecond);
     if (!created) return state::error_key(std::move(created).error());

@@ -5,7 +5,7 @@
 namespace mirvane_lib::app {
 namespace {
 
-using Variant = mv_core::service::CaptureMode::Variant;
+using Variant = mv_core::capture_service::CaptureMode::Variant;
 
 TEST(ParseCaptureMode, NamesEveryModeTheCommandLineKnows) {
     const struct {
@@ -53,9 +53,9 @@ TEST(ParseCaptureMode, NamesEveryModeTheCommandLineKnows) {
 }
 
 TEST(ParseCliArgs, ReadsOptionsAndTheLastModeGiven) {
-    const auto region = mv_core::service::CaptureMode(Variant::Region);
-    const auto window = mv_core::service::CaptureMode(Variant::ActiveWindow);
-    const auto full = mv_core::service::CaptureMode(Variant::Fullscreen);
+    const auto region = mv_core::capture_service::CaptureMode(Variant::Region);
+    const auto window = mv_core::capture_service::CaptureMode(Variant::ActiveWindow);
+    const auto full = mv_core::capture_service::CaptureMode(Variant::Fullscreen);
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -96,8 +96,8 @@ TEST(ParseCliArgs, ReadsOptionsAndTheLastModeGiven) {
 
 TEST(StartActions, AModeWinsAndTrayMattersOnlyAtTheFirstStart) {
     using Kind = StartAction::Kind;
-    const auto region = mv_core::service::CaptureMode(Variant::Region);
-    const auto gif = mv_core::service::CaptureMode(Variant::Gif);
+    const auto region = mv_core::capture_service::CaptureMode(Variant::Region);
+    const auto gif = mv_core::capture_service::CaptureMode(Variant::Gif);
     const struct {
         const char* what;
         CliArgs args;

@@ -59,8 +59,8 @@ struct Recorder {
             if (shell_fails) return mv_core::Error::other("could not start Explorer");
             return {};
         };
-        s.start_capture = [this](const mv_core::service::CaptureMode& mode) {
-            captures.push_back(mv_core::service::debug_text(mode));
+        s.start_capture = [this](const mv_core::capture_service::CaptureMode& mode) {
+            captures.push_back(mv_core::capture_service::debug_text(mode));
         };
         s.update_config = [this](const auto& change) -> mv_core::Status<> {
             if (change(config)) ++config_writes;

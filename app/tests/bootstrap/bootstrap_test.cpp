@@ -10,10 +10,10 @@
 namespace mirvane_lib::bootstrap {
 namespace {
 
+using mv_core::capture_service::HotkeyReport;
 using mv_core::hotkey::HotkeyAction;
 using mv_core::hotkey::HotkeyStatus;
 using mv_core::json::OrderedTree;
-using mv_core::service::HotkeyReport;
 
 commands::Services fixture_services() {
     commands::Services services;

@@ -14,7 +14,7 @@
 namespace mirvane_lib::capture {
 namespace {
 
-using mv_core::service::CaptureMode;
+using mv_core::capture_service::CaptureMode;
 
 std::shared_ptr<CaptureRecord> window_capture() {
     auto record = std::make_shared<CaptureRecord>();

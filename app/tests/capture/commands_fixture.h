@@ -94,9 +94,9 @@ struct FakeSystem {
             return {};
         };
         s.pins = [this](PinsAction action) { pin_actions.push_back(action); };
-        s.start_delayed_capture = [this](mv_core::service::CaptureMode mode,
+        s.start_delayed_capture = [this](mv_core::capture_service::CaptureMode mode,
                                          std::optional<std::uint32_t> seconds) {
-            delayed.push_back(mv_core::service::debug_text(mode) + " " +
+            delayed.push_back(mv_core::capture_service::debug_text(mode) + " " +
                               (seconds ? std::to_string(*seconds) : "none"));
         };
         s.close_preview = [this] { ++preview_closes; };

@@ -29,8 +29,8 @@ TEST(CaptureNaming, RendersTheSourceWordAndTheWindowsProgram) {
         record.time = {2025, 3, 7, 9, 5, 1, 250};
         // The capture mode plays no part, only what the capture shows; a
         // missing program gets the renderer's own word.
-        record.mode =
-            mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Scrolling);
+        record.mode = mv_core::capture_service::CaptureMode(
+            mv_core::capture_service::CaptureMode::Variant::Scrolling);
         EXPECT_EQ(mv_core::naming::render_pattern(c.pattern, naming_context(record)), c.stem);
     }
 }

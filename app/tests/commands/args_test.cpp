@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mv-core/src/capture_service/capture_mode.h"
 #include "mv-core/src/json/text_reader.h"
-#include "mv-core/src/service/capture_mode.h"
 
 namespace mirvane_lib::commands {
 namespace {
@@ -11,9 +11,9 @@ namespace {
 std::string capture_mode_arg(std::string_view args_text) {
     auto args = mv_core::json::parse_tree(args_text);
     if (!args) return "unparsed";
-    auto mode = read_command_arg<mv_core::service::CaptureMode>(
-        *args, "capture", "mode", mv_core::service::CaptureMode::deserialize_arg);
-    return mode ? mv_core::service::debug_text(*mode) : mode.error();
+    auto mode = read_command_arg<mv_core::capture_service::CaptureMode>(
+        *args, "capture", "mode", mv_core::capture_service::CaptureMode::deserialize_arg);
+    return mode ? mv_core::capture_service::debug_text(*mode) : mode.error();
 }
 
 TEST(CommandArgs, ReadsTheMemberOrWrapsTheReason) {

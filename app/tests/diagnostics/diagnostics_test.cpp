@@ -75,7 +75,7 @@ TEST(Diagnostics, GathersTheFactsFromTheServices) {
     services.virtual_screen = [] { return mv_core::Rect{0, 0, 1920, 1080}; };
     services.monitors = [] { return std::vector{monitor({0, 0, 1920, 1080}, 96, true)}; };
     services.hotkey_reports = [] {
-        return std::vector<mv_core::service::HotkeyReport>{
+        return std::vector<mv_core::capture_service::HotkeyReport>{
             {HotkeyAction::Steps, HotkeyStatus::registered()}};
     };
     services.last_capture_summary = [] {

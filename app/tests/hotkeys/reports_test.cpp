@@ -5,9 +5,9 @@
 namespace mirvane_lib::hotkeys {
 namespace {
 
+using mv_core::capture_service::HotkeyReport;
 using mv_core::hotkey::HotkeyAction;
 using mv_core::hotkey::HotkeyStatus;
-using mv_core::service::HotkeyReport;
 
 std::vector<HotkeyReport> all(HotkeyStatus status) {
     std::vector<HotkeyReport> reports;

@@ -22,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Calls = std::vector<std::string>;
-using mv_core::service::CaptureMode;
-using mv_core::service::GifOutcome;
-using mv_core::service::ServiceEvent;
+using mv_core::capture_service::CaptureMode;
+using mv_core::capture_service::GifOutcome;
+using mv_core::capture_service::ServiceEvent;
 
 Bytes contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +48,7 @@ protected:
         state_->config.output.file_pattern = "Rec_{mode}_{w}x{h}";
 
         system_.process_capture =
-            [this](mv_core::service::CaptureOutcome outcome) -> mv_core::Status<> {
+            [this](mv_core::capture_service::CaptureOutcome outcome) -> mv_core::Status<> {
             calls_.push_back("process " + std::to_string(outcome.image.width()));
             if (pipeline_fails_) return mv_core::Error::encode("no memory");
             return {};
@@ -91,13 +91,13 @@ protected:
         return {ServiceEvent::GifRecorded{std::move(recording)}};
     }
     static ServiceEvent captured(std::uint32_t width) {
-        auto outcome =
-            std::make_unique<mv_core::service::CaptureOutcome>(mv_core::service::CaptureOutcome{
+        auto outcome = std::make_unique<mv_core::capture_service::CaptureOutcome>(
+            mv_core::capture_service::CaptureOutcome{
                 std::nullopt,
                 CaptureMode(),
                 std::move(mv_core::image::Image::from_raw(width, 1, Bytes(width * 4))).value(),
                 std::nullopt,
-                mv_core::service::CaptureSource::region(),
+                mv_core::capture_service::CaptureSource::region(),
                 {0, 0, static_cast<std::int32_t>(width), 1},
                 {},
                 mv_core::overlay::AfterCapture::None,

@@ -276,7 +276,7 @@ TEST(ApplySettings, ConcurrentApplicationsAndCapturesNeverLeaveAMix) {
     hooks.shell = nullptr;  // the recording shell is not for many threads
     // The order of the swaps: the record follows under the apply lock.
     std::string last_swapped;
-    hooks.replace_service_settings = [&](mv_core::service::ServiceSettings) {
+    hooks.replace_service_settings = [&](mv_core::capture_service::ServiceSettings) {
         last_swapped = program.state.config_snapshot().output.file_pattern;
     };
     // Taken once on this thread first, as the setup sequence does: under

@@ -52,7 +52,7 @@ public:
         hooks.start_retention = [this](std::uint32_t keep) {
             record("retention " + std::to_string(keep));
         };
-        hooks.replace_service_settings = [this](mv_core::service::ServiceSettings) {
+        hooks.replace_service_settings = [this](mv_core::capture_service::ServiceSettings) {
             record("service settings");
         };
         hooks.register_hotkeys = [this] { record("register hotkeys"); };

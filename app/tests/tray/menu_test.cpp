@@ -8,7 +8,7 @@ namespace {
 using shell::Checked;
 using shell::Enabled;
 using shell::MenuEntryKind;
-using Variant = mv_core::service::CaptureMode::Variant;
+using Variant = mv_core::capture_service::CaptureMode::Variant;
 
 const char* const kIds[] = {
     "region",       "window", "fullscreen", "all",      "last",    "delay", "fixed",   "scroll",
@@ -114,7 +114,7 @@ TEST(MenuLabel, TrimsTheHotKeyAndDropsABlankOne) {
 TEST(MenuAction, MapsEveryIdExactly) {
     using Kind = MenuAction::Kind;
     const auto capture = [](Variant v) {
-        return MenuAction{Kind::Capture, mv_core::service::CaptureMode(v), {}};
+        return MenuAction{Kind::Capture, mv_core::capture_service::CaptureMode(v), {}};
     };
     const struct {
         const char* id;

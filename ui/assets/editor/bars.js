@@ -1,7 +1,7 @@
 // The header and the bars around the stage: undo, redo and delete as the
 // session allows, the zoom and output size, the tool bar and the options of
 // the chosen tool or the selected shape.
-import { setMarkup } from '../shared.js';
+import { html, setMarkup } from '../shared.js';
 import { frameLayout } from './document.js';
 import { optionsMarkup, toolsMarkup } from './markup.js';
 import { $, doc, root, selectedShape, state, view } from './state.js';
@@ -33,5 +33,5 @@ export function rebuildOptions() {
 }
 
 export function rebuildTools() {
-  setMarkup(root.querySelector('.tools'), toolsMarkup(state.tool).join(''));
+  setMarkup(root.querySelector('.tools'), html`${toolsMarkup(state.tool)}`);
 }

@@ -4,7 +4,6 @@ import {
   captureUrl,
   commands,
   errorText,
-  escapeHtml,
   historyThumbUrl,
   html,
   icon,
@@ -13,7 +12,6 @@ import {
   t,
   tn,
   toast,
-  trusted,
 } from '../shared.js';
 import { fileNameHtml } from '../file-name.js';
 import { buttonHtml, cardHtml, formatBytes, keyComboHtml, sectionHtml } from './markup.js';
@@ -71,11 +69,10 @@ const TILES = [
 
 /** A text with the first occurrence of the key replaced by its key chips. */
 function withKeyChips(text, key) {
-  const escaped = escapeHtml(text);
-  const needle = escapeHtml(key);
-  const at = escaped.indexOf(needle);
-  if (at < 0) return trusted(escaped);
-  return trusted(escaped.slice(0, at) + keyComboHtml(key) + escaped.slice(at + needle.length));
+  const plain = String(text ?? '');
+  const at = key ? plain.indexOf(key) : -1;
+  if (at < 0) return html`${plain}`;
+  return html`${plain.slice(0, at)}${keyComboHtml(key)}${plain.slice(at + key.length)}`;
 }
 
 const regionKey = (data) => hotkeyFor(data, 'region') || 'PrintScreen';

@@ -1,7 +1,7 @@
 // The small markup pieces that every view of the main page is built from.
 // Each answers a Trusted fragment of the shared `html` template, so every
 // text and attribute value is escaped.
-import { html, icon, trusted } from '../shared.js';
+import { html, icon } from '../shared.js';
 
 const KEY_NAMES = {
   PrintScreen: 'PrtSc',
@@ -88,7 +88,8 @@ export function buttonHtml(label, action, options = {}) {
   ];
   const data = Object.entries(options.data ?? {})
     .filter(([name]) => DATA_NAME.test(name))
-    .map(([name, value]) => html` data-${trusted(name)}="${value}"`);
+    // DATA_NAME leaves nothing for the escaping to change in the name.
+    .map(([name, value]) => html` data-${name}="${value}"`);
   const title = options.title ? html` data-tip="${options.title}" aria-label="${options.title}"` : '';
   return html`<button type="button" class="${classes.join(' ').trim()}" data-action="${action}"${data}${title}${options.disabled ? html` disabled` : ''}>${
     options.icon ? icon(options.icon, 15) : ''

@@ -1,7 +1,7 @@
 // Route id → view module.
 //
 // A view module exports:
-//   render(ctx)                 the view's markup (a string or Trusted fragment)
+//   render(ctx)                 the view's markup (a Trusted fragment)
 //   actions                     data-action name → (ctx, element, event) => void | Promise,
 //                               called for clicks and for `change` events
 //   inputs (optional)           the same for `input` events (each keystroke)

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/src/win/app/app.h"
-#include "mv-core/src/service/capture_mode.h"
+#include "mv-core/src/capture_service/capture_mode.h"
 
 namespace mirvane_lib::win::app {
 
@@ -14,14 +14,16 @@ inline constexpr std::uint32_t kMaxCaptureDelaySecs = 60;
 // window is hidden first and the request goes 200 ms later from a thread of
 // its own; otherwise it goes at once. Without a service nothing is sent.
 enum class HideMain { No, Yes };
-void start_capture(const AppHandle& app, mv_core::service::CaptureMode mode, HideMain hide_main);
+void start_capture(const AppHandle& app, mv_core::capture_service::CaptureMode mode,
+                   HideMain hide_main);
 
 // A capture after a countdown of `seconds` (the settings' delay when none),
 // at most kMaxCaptureDelaySecs; hides a visible main window first.
-void start_delayed_capture(const AppHandle& app, mv_core::service::CaptureMode mode,
+void start_delayed_capture(const AppHandle& app, mv_core::capture_service::CaptureMode mode,
                            std::optional<std::uint32_t> seconds);
 
 // The thread body of a capture asked for while the main window was shown.
-void capture_after_hide_thread_main(const AppHandle& app, mv_core::service::CaptureMode mode);
+void capture_after_hide_thread_main(const AppHandle& app,
+                                    mv_core::capture_service::CaptureMode mode);
 
 }  // namespace mirvane_lib::win::app

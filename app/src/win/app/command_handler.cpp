@@ -54,7 +54,7 @@ public:
         if (!app || !app->has_state()) return nullptr;
         mirvane_lib::commands::Services services = mirvane_lib::app::state_services(app->state());
         win::commands::add_system_services(services);
-        services.start_capture = [weak = app_](const mv_core::service::CaptureMode& mode) {
+        services.start_capture = [weak = app_](const mv_core::capture_service::CaptureMode& mode) {
             if (auto held = weak.lock()) start_capture(held, mode, HideMain::Yes);
         };
         add_feature_commands(services, app->state(), feature_systems(app, services));

@@ -11,9 +11,9 @@ ServiceEvents::ServiceEvents(const AppHandle& app)
       handlers_("service event"),
       events_("service events") {}
 
-void ServiceEvents::deliver(mv_core::service::ServiceEvent event) {
+void ServiceEvents::deliver(mv_core::capture_service::ServiceEvent event) {
     // std::function wants a copyable callable; the event owns its capture.
-    auto held = std::make_shared<mv_core::service::ServiceEvent>(std::move(event));
+    auto held = std::make_shared<mv_core::capture_service::ServiceEvent>(std::move(event));
     events_.post([this, held] {
         handlers_.run([this, held] {
             // The app outlives the handling, as the ports expect.
@@ -27,11 +27,11 @@ void ServiceEvents::finish() noexcept {
     handlers_.finish();
 }
 
-void ServiceEvents::handle(mv_core::service::ServiceEvent event) const {
+void ServiceEvents::handle(mv_core::capture_service::ServiceEvent event) const {
     mirvane_lib::postprocess::handle_event(state_, std::move(event), system_);
 }
 
-void on_service_event(const AppHandle& app, mv_core::service::ServiceEvent event) {
+void on_service_event(const AppHandle& app, mv_core::capture_service::ServiceEvent event) {
     if (ServiceEvents* events = app->service_events()) events->deliver(std::move(event));
 }
 

@@ -6,7 +6,7 @@
 #include "app/src/win/app/app.h"
 #include "mv-core/src/base/threads/ordered_thread.h"
 #include "mv-core/src/base/threads/owned_threads.h"
-#include "mv-core/src/service/records.h"
+#include "mv-core/src/capture_service/records.h"
 
 namespace mirvane_lib::win::app {
 
@@ -30,14 +30,14 @@ public:
     ServiceEvents& operator=(const ServiceEvents&) = delete;
 
     // The capture service's event callback, on the service thread.
-    void deliver(mv_core::service::ServiceEvent event);
+    void deliver(mv_core::capture_service::ServiceEvent event);
 
     // Once the service has stopped: every delivered event is handled, then
     // the threads are joined. Later events are handled on the caller's.
     void finish() noexcept;
 
 private:
-    void handle(mv_core::service::ServiceEvent event) const;
+    void handle(mv_core::capture_service::ServiceEvent event) const;
 
     const std::weak_ptr<App> app_;
     mirvane_lib::state::AppState& state_;
@@ -47,6 +47,6 @@ private:
 };
 
 // Hands the event to the app's ServiceEvents; dropped when it has none.
-void on_service_event(const AppHandle& app, mv_core::service::ServiceEvent event);
+void on_service_event(const AppHandle& app, mv_core::capture_service::ServiceEvent event);
 
 }  // namespace mirvane_lib::win::app

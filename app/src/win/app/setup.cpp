@@ -18,9 +18,9 @@
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/locale/locale.h"
 #include "mv-core/src/log/file_sink.h"
-#include "mv-core/src/win/service/service.h"
+#include "mv-core/src/win/capture_service/service.h"
 #include "mv-core/src/win/system.h"
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 
 namespace mirvane_lib::win::app {
 
@@ -98,20 +98,22 @@ mv_core::Status<> setup(const AppHandle& app, CliArgs args) {
     for (notices::StartupNotice& notice : found.take())
         state->startup_notices.add(std::move(notice));
     state->locale = mv_core::locale::Locale::load(language);
-    mv_core::service::ServiceSettings service_settings = state->service_settings();
+    mv_core::capture_service::ServiceSettings service_settings = state->service_settings();
     app->set_state(std::move(state));
 
     // 14-16: the capture service with the ports of its events, and the
     // hot keys.
     app->set_service_events(std::make_unique<ServiceEvents>(app));
-    auto service = mv_core::win::service::start(
-        std::move(service_settings), mv_media::win::gifrec::record_gif,
-        [app](mv_core::service::ServiceEvent event) { on_service_event(app, std::move(event)); });
+    auto service = mv_core::win::capture_service::start(
+        std::move(service_settings), mv_media::win::gif_recording::record_gif,
+        [app](mv_core::capture_service::ServiceEvent event) {
+            on_service_event(app, std::move(event));
+        });
     if (!service) return std::move(service).error();
     {
         std::lock_guard lock(app->state().service_lock);
-        app->state().service =
-            std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
+        app->state().service = std::make_unique<mv_core::win::capture_service::ServiceHandle>(
+            std::move(service).value());
     }
     (void)win::hotkeys::register_hotkeys(app);
 

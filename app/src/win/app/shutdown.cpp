@@ -11,9 +11,9 @@
 #include "app/src/win/hotkeys/registration.h"
 #include "mv-core/src/base/threads/run_within.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/capture_service/service.h"
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/service.h"
-#include "mv-core/src/win/service/service.h"
 
 namespace mirvane_lib::win::app {
 
@@ -36,7 +36,7 @@ void quit(const AppHandle& app) {
     mirvane_lib::state::AppState& state = app->state();
     state.quitting.store(true);
 
-    std::shared_ptr<mv_core::win::service::ServiceHandle> service;
+    std::shared_ptr<mv_core::win::capture_service::ServiceHandle> service;
     {
         std::lock_guard lock(state.service_lock);
         service = std::move(state.service);

@@ -54,7 +54,7 @@ CaptureSystem state_capture_system(state::AppState& state) {
 CaptureSystem app_capture_system(const std::shared_ptr<app::App>& app) {
     CaptureSystem system = state_capture_system(app->state());
     const std::weak_ptr<app::App> weak = app;
-    system.start_delayed_capture = [weak](mv_core::service::CaptureMode mode,
+    system.start_delayed_capture = [weak](mv_core::capture_service::CaptureMode mode,
                                           std::optional<std::uint32_t> seconds) {
         if (auto held = weak.lock()) app::start_delayed_capture(held, mode, seconds);
     };

@@ -5,13 +5,13 @@
 #include "app/src/hotkeys/reports.h"
 #include "app/src/win/app/app.h"
 #include "mv-core/src/log/facade.h"
-#include "mv-core/src/win/service/service.h"
+#include "mv-core/src/win/capture_service/service.h"
 
 namespace mirvane_lib::win::hotkeys {
 
 namespace {
 
-using mv_core::service::HotkeyReport;
+using mv_core::capture_service::HotkeyReport;
 using Reply = std::shared_future<mv_core::Result<std::vector<HotkeyReport>>>;
 
 constexpr char kLogTarget[] = "mirvane_lib::app";
@@ -44,7 +44,7 @@ std::vector<HotkeyReport> register_hotkeys(const app::AppHandle& app) {
             std::promise<mv_core::Result<std::vector<HotkeyReport>>> promise;
             Reply reply = promise.get_future().share();
             const auto deadline = std::chrono::steady_clock::now() + kHotkeyReplyWait;
-            state.service->send({mv_core::service::ServiceRequest::RegisterHotkeys{
+            state.service->send({mv_core::capture_service::ServiceRequest::RegisterHotkeys{
                 std::move(bindings), std::move(promise)}});
             if (reply.wait_until(deadline) == std::future_status::ready) {
                 reports = reports_of(reply);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/src/win/app/app.h"
-#include "mv-core/src/service/records.h"
+#include "mv-core/src/capture_service/records.h"
 
 namespace mirvane_lib::win::hotkeys {
 
@@ -15,6 +15,6 @@ inline constexpr std::chrono::seconds kHotkeyReplyWait{5};
 // at most kHotkeyReplyWait for the answer, holding the service lock; an
 // answer that comes later still updates the kept reports, unless a newer
 // registration has started by then. Empty without a service or an answer.
-std::vector<mv_core::service::HotkeyReport> register_hotkeys(const app::AppHandle& app);
+std::vector<mv_core::capture_service::HotkeyReport> register_hotkeys(const app::AppHandle& app);
 
 }  // namespace mirvane_lib::win::hotkeys

@@ -106,7 +106,7 @@ GifBranchSystem gif_system(const app::AppHandle& app) {
 EventSystem event_system(const app::AppHandle& app) {
     EventSystem system;
     system.process_capture = [&state = app->state(), pipeline = pipeline_system(app)](
-                                 mv_core::service::CaptureOutcome outcome) {
+                                 mv_core::capture_service::CaptureOutcome outcome) {
         return mirvane_lib::postprocess::process_capture(state, std::move(outcome), pipeline);
     };
     system.gif = gif_system(app);

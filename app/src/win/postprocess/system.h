@@ -10,7 +10,7 @@
 #include "app/src/postprocess/service_event.h"
 #include "app/src/win/app/app.h"
 #include "mv-core/src/base/error.h"
-#include "mv-core/src/service/outcomes.h"
+#include "mv-core/src/capture_service/outcomes.h"
 
 namespace mirvane_lib::win::postprocess {
 

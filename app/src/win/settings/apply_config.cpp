@@ -16,8 +16,8 @@
 #include "mv-core/src/files/utf8_path.h"
 #include "mv-core/src/hotkey/action.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/capture_service/service.h"
 #include "mv-core/src/win/pin/service.h"
-#include "mv-core/src/win/service/service.h"
 #include "mv-core/src/win/system.h"
 
 namespace mirvane_lib::win::settings {
@@ -43,7 +43,7 @@ mirvane_lib::settings::ApplyHooks apply_hooks(const app::AppHandle& app) {
     hooks.start_retention = [app](std::uint32_t keep) {
         app->background().run([app, keep] { prune_history_thread_main(app, keep); });
     };
-    hooks.replace_service_settings = [&state](mv_core::service::ServiceSettings record) {
+    hooks.replace_service_settings = [&state](mv_core::capture_service::ServiceSettings record) {
         std::lock_guard lock(state.service_lock);
         if (state.service) state.service->settings()->replace(std::move(record));
     };

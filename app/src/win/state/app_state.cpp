@@ -1,8 +1,8 @@
 #include "app/src/state/app_state.h"
 
 #include "app/src/steps/session.h"
+#include "mv-core/src/win/capture_service/service.h"
 #include "mv-core/src/win/pin/service.h"
-#include "mv-core/src/win/service/service.h"
 
 namespace mirvane_lib::state {
 

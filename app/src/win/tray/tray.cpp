@@ -91,7 +91,7 @@ void on_tray_menu_event(const app::AppHandle& app, const std::string& id) {
             app::start_capture(app, action->mode, app::HideMain::No);
             break;
         case Kind::DelayedRegion:
-            app::start_delayed_capture(app, mv_core::service::CaptureMode(), std::nullopt);
+            app::start_delayed_capture(app, mv_core::capture_service::CaptureMode(), std::nullopt);
             break;
         case Kind::ToggleSteps:
             win::steps::toggle_recording(app);
@@ -121,7 +121,7 @@ void on_tray_icon_event(const app::AppHandle& app, const mirvane_lib::shell::Tra
     const std::string tray_click = app->state().config_snapshot().general.tray_click;
     switch (mirvane_lib::tray::icon_action(event, tray_click)) {
         case IconAction::CaptureRegion:
-            app::start_capture(app, mv_core::service::CaptureMode(), app::HideMain::No);
+            app::start_capture(app, mv_core::capture_service::CaptureMode(), app::HideMain::No);
             break;
         case IconAction::ShowMain:
             app::show_main_window(app);

@@ -17,15 +17,15 @@
 #include "app/src/win/hotkeys/registration.h"
 #include "app/tests/shell/recording_shell.h"
 #include "app/tests/win/app_loop.h"
-#include "mv-core/src/win/service/service.h"
-#include "mv-media/src/win/gifrec.h"
+#include "mv-core/src/win/capture_service/service.h"
+#include "mv-media/src/win/gif_recording.h"
 
 namespace mirvane_lib::win::app {
 namespace {
 
 namespace sh = mirvane_lib::shell;
 using namespace std::chrono_literals;
-using Variant = mv_core::service::CaptureMode::Variant;
+using Variant = mv_core::capture_service::CaptureMode::Variant;
 
 using test::eventually;
 
@@ -75,14 +75,14 @@ public:
     // Starts the service and runs the loop until `drive` returns and quits.
     std::optional<int> run(std::function<void()> drive) {
         const auto start = [this]() -> mv_core::Status<> {
-            auto service = mv_core::win::service::start(
-                app_->state().service_settings(), mv_media::win::gifrec::record_gif,
-                [app = app_](mv_core::service::ServiceEvent e) {
+            auto service = mv_core::win::capture_service::start(
+                app_->state().service_settings(), mv_media::win::gif_recording::record_gif,
+                [app = app_](mv_core::capture_service::ServiceEvent e) {
                     on_service_event(app, std::move(e));
                 });
             if (!service) return std::move(service).error();
-            app_->state().service =
-                std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
+            app_->state().service = std::make_unique<mv_core::win::capture_service::ServiceHandle>(
+                std::move(service).value());
             return {};
         };
         return test::run_driven(app_, start, std::move(drive));
@@ -120,7 +120,8 @@ TEST(CaptureRequest, HidesTheShownMainWindowAndShowsItAgainAfterTheCapture) {
         if (!running.main_visible()) return;
         // A full-screen capture needs no input: it is grabbed and reported.
         running.on_main<bool>([&] {
-            start_capture(app, mv_core::service::CaptureMode(Variant::Fullscreen), HideMain::Yes);
+            start_capture(app, mv_core::capture_service::CaptureMode(Variant::Fullscreen),
+                          HideMain::Yes);
             return true;
         });
         hidden_at_once = !running.main_visible() && app->state().restore_main.load();
@@ -140,7 +141,8 @@ TEST(CaptureRequest, ATrayCaptureOrAHiddenWindowLeavesTheWindowAlone) {
     const auto code = running.run([&] {
         running.on_main<bool>([&] {
             show_main_window(app);
-            start_capture(app, mv_core::service::CaptureMode(Variant::Fullscreen), HideMain::No);
+            start_capture(app, mv_core::capture_service::CaptureMode(Variant::Fullscreen),
+                          HideMain::No);
             return true;
         });
         std::this_thread::sleep_for(300ms);
@@ -156,13 +158,14 @@ TEST(CaptureRequest, ATrayCaptureOrAHiddenWindowLeavesTheWindowAlone) {
 TEST(HotkeyRegistration, AnAnswerAfterTheWaitStillUpdatesTheStates) {
     RunningApp running;
     auto& app = running.app();
-    std::vector<mv_core::service::HotkeyReport> in_time;
+    std::vector<mv_core::capture_service::HotkeyReport> in_time;
     bool empty_after_wait = false, late_kept = false;
     const auto code = running.run([&] {
         // A countdown keeps the service busy past the 5-second wait; the
         // full-screen capture after it needs no input.
         running.on_main<bool>([&] {
-            start_delayed_capture(app, mv_core::service::CaptureMode(Variant::Fullscreen), 7);
+            start_delayed_capture(app, mv_core::capture_service::CaptureMode(Variant::Fullscreen),
+                                  7);
             return true;
         });
         std::this_thread::sleep_for(500ms);

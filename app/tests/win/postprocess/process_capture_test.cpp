@@ -87,7 +87,8 @@ protected:
     }
 
     // 400 × 300 pixels, each one different from its neighbours.
-    static mv_core::service::CaptureOutcome outcome(AfterCapture after = AfterCapture::None) {
+    static mv_core::capture_service::CaptureOutcome outcome(
+        AfterCapture after = AfterCapture::None) {
         Bytes pixels(400 * 300 * 4);
         for (std::size_t i = 0; i < pixels.size(); i += 4) {
             const std::size_t p = i / 4;
@@ -96,9 +97,10 @@ protected:
             pixels[i + 2] = static_cast<std::uint8_t>(p * 7);
             pixels[i + 3] = 255;
         }
-        return mv_core::service::CaptureOutcome{
+        return mv_core::capture_service::CaptureOutcome{
             0,
-            mv_core::service::CaptureMode(mv_core::service::CaptureMode::Variant::Region),
+            mv_core::capture_service::CaptureMode(
+                mv_core::capture_service::CaptureMode::Variant::Region),
             std::move(mv_core::image::Image::from_raw(400, 300, std::move(pixels))).value(),
             std::nullopt,
             mirvane_lib::capture::CaptureSource::region(),

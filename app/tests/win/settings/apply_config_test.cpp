@@ -24,10 +24,10 @@
 #include "app/tests/commands/run_command.h"
 #include "app/tests/shell/recording_shell.h"
 #include "app/tests/win/app_loop.h"
-#include "mv-core/src/win/service/service.h"
+#include "mv-core/src/win/capture_service/service.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/tests/temp_dir.h"
-#include "mv-media/src/win/gifrec.h"
+#include "mv-media/src/win/gif_recording.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mirvane_lib::win::settings {
@@ -35,7 +35,7 @@ namespace {
 
 namespace sh = mirvane_lib::shell;
 using namespace std::chrono_literals;
-using mv_core::service::ServiceEvent;
+using mv_core::capture_service::ServiceEvent;
 
 using test::eventually;
 
@@ -61,14 +61,14 @@ public:
 
     std::optional<int> run(std::function<void()> drive) {
         const auto start = [this]() -> mv_core::Status<> {
-            auto service = mv_core::win::service::start(
-                app_->state().service_settings(), mv_media::win::gifrec::record_gif,
+            auto service = mv_core::win::capture_service::start(
+                app_->state().service_settings(), mv_media::win::gif_recording::record_gif,
                 [this](ServiceEvent event) {
                     if (std::holds_alternative<ServiceEvent::Captured>(event.value)) ++captures_;
                 });
             if (!service) return std::move(service).error();
-            app_->state().service =
-                std::make_unique<mv_core::win::service::ServiceHandle>(std::move(service).value());
+            app_->state().service = std::make_unique<mv_core::win::capture_service::ServiceHandle>(
+                std::move(service).value());
             (void)win::hotkeys::register_hotkeys(app_);
             return win::tray::create_tray_icon(app_);
         };
@@ -177,7 +177,7 @@ TEST(SettingsCommandsOnTheProgram, SuspendedHotKeysDoNotFireAndComeBackWithTheir
     SettingsProgram program;
     auto& app = program.app();
     bool fired_while_suspended = true, fired_after = false;
-    std::vector<mv_core::service::HotkeyReport> kept_while_suspended;
+    std::vector<mv_core::capture_service::HotkeyReport> kept_while_suspended;
     const auto code = program.run([&] {
         (void)program.command("suspend_hotkeys", R"({"suspend": true})");
         (void)program.command("suspend_hotkeys", R"({"suspend": true})");
