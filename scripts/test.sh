@@ -153,10 +153,9 @@ if [ "$desktop_status" -ne 0 ]; then
     read -r df dt <<<"$(scripts/desktop-tests.sh count build/desktop)"
 fi
 
-# The sources' sizes, checked last: the run sets size_status to the check's
-# exit status; left empty, no size check ran.
-size_status=
-# SIZE CHECK: the line that runs scripts/check-sizes.py and keeps its status goes here.
+# The sources' sizes, checked last: no product file over 500 lines and no
+# function over 100.
+python3 scripts/check-sizes.py; size_status=$?
 
 count() {  # log: failed and total of ctest's summary line
     sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -n1
