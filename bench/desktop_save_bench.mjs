@@ -164,12 +164,17 @@ function fileCompleteAt(known, timeout = 30000) {
   });
 }
 
-/** The program's log lines written after `since` (unix ms) that match `pattern`, with their times. */
-function logEntries(since, pattern) {
+/**
+ * The program's log lines after the first `seen` that match `pattern`, with
+ * their times: counting lines, not times, so that a line of the capture
+ * before is never taken for this one's.
+ */
+function logEntries(seen, pattern) {
   return harness
     .logLines()
+    .slice(seen)
     .map((line) => ({ at: Number(line.split(' ', 1)[0]), line }))
-    .filter((entry) => entry.at >= since && pattern.test(entry.line));
+    .filter((entry) => pattern.test(entry.line));
 }
 
 const perfField = (line, name) => {
@@ -180,6 +185,8 @@ const perfField = (line, name) => {
 /** One capture of the whole screen: the file's time after the release, and the program's own stage figures. */
 async function oneCapture(index) {
   const known = new Set(completeFiles().map((file) => file.name));
+  // The last line may still be being written: it is looked at again.
+  const seen = Math.max(0, harness.logLines().length - 1);
   const before = await screenshot();
   await key('Print');
   await waitForOverlay(before);
@@ -188,10 +195,10 @@ async function oneCapture(index) {
   const released = await drag({ x: 0, y: 0 }, { x: 1919, y: 1079 });
   const file = await complete;
   // The perf line comes once the copy is done, after the file.
-  const perf = await waitFor('the capture perf line', () => logEntries(released - 2000, /\] perf mode=/).at(-1), {
+  const perf = await waitFor('the capture perf line', () => logEntries(seen, /\] perf mode=/).at(-1), {
     timeout: 20000,
   });
-  const saved = logEntries(released - 2000, /\] saved /).at(-1);
+  const saved = logEntries(seen, /\] saved /).at(-1);
   await sleep(700); // the history and the clipboard settle before the next capture
   await moveTo(960 + (index % 3), 540);
   return {

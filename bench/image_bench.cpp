@@ -232,14 +232,15 @@ void decode_file(const char* name, const char* writer, const Bytes& file) {
     };
     const auto previous = mv_bench::previous_png_decode(file);
     const bool before = previous.has_value();
+    const auto decoded =
+        mv_core::image::png::decode_png(file, mv_core::image::png::kDecodeLimitPixels);
+    if (!decoded || !std::ranges::equal(decoded->pixels(), libspng_decode(file)) ||
+        (before && !std::ranges::equal(decoded->pixels(), *previous))) {
+        std::fprintf(stderr, "%s: the decoders disagree\n", name);
+        std::exit(1);
+    }
     double ours_ms = 0, before_ms = 0;
     if (before) {
-        auto decoded =
-            mv_core::image::png::decode_png(file, mv_core::image::png::kDecodeLimitPixels);
-        if (!decoded || !std::ranges::equal(decoded->pixels(), *previous)) {
-            std::fprintf(stderr, "%s: the decoders disagree\n", name);
-            std::exit(1);
-        }
         // Taken turn about, so that a busy spell of the machine meets both.
         std::tie(ours_ms, before_ms) = best_ms_of_both(decode_ours, [&] {
             if (!mv_bench::previous_png_decode(file)) std::abort();
@@ -252,6 +253,10 @@ void decode_file(const char* name, const char* writer, const Bytes& file) {
                 name, writer, file.size(), ours_ms, spng_ms, spng_ms / ours_ms);
     if (before) std::printf(", before %6.1f ms (%.2fx)", before_ms, before_ms / ours_ms);
 #ifdef MV_BENCH_LIBPNG
+    if (!std::ranges::equal(decoded->pixels(), libpng_decode(file))) {
+        std::fprintf(stderr, "%s: libpng reads other pixels\n", name);
+        std::exit(1);
+    }
     const double libpng_ms = best_ms([&] { libpng_decode(file); });
     std::printf(", libpng %6.1f ms (%.2fx", libpng_ms, libpng_ms / ours_ms);
     if (before) std::printf("; before %.2fx", libpng_ms / before_ms);

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "mv-core/src/base/error.h"
@@ -20,6 +23,32 @@ namespace mv_core::image {
 inline constexpr std::size_t kBytesPerPixel = 4;
 
 class Image;
+
+// An allocator whose `resize` and sized construction leave bytes as they
+// were instead of zeroing them, for buffers their maker writes whole.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() noexcept = default;
+    template <typename U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Bytes made without being zeroed: every one must be written before it is
+// read.
+using UnzeroedBytes = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
 // Borrowed pixels (of an image or a screen grab) with a stride in bytes per
 // row. It never owns its bytes; the owner must outlive it.
@@ -59,18 +88,28 @@ public:
     // width × height × 4; else InvalidImage "{w}x{h} len {n}".
     static Result<Image> from_raw(std::uint32_t width, std::uint32_t height,
                                   std::vector<std::uint8_t> pixels);
+    // The same for a buffer made unzeroed (a decoder's frame, which it
+    // overwrites whole).
+    static Result<Image> from_unzeroed(std::uint32_t width, std::uint32_t height,
+                                       UnzeroedBytes pixels);
 
     std::uint32_t width() const noexcept { return width_; }
     std::uint32_t height() const noexcept { return height_; }
-    std::span<const std::uint8_t> pixels() const noexcept { return pixels_; }
+    std::span<const std::uint8_t> pixels() const noexcept {
+        return std::visit([](const auto& bytes) { return std::span<const std::uint8_t>(bytes); },
+                          pixels_);
+    }
     // Writable pixels; the length stays fixed.
-    std::span<std::uint8_t> mutable_pixels() noexcept { return pixels_; }
+    std::span<std::uint8_t> mutable_pixels() noexcept {
+        return std::visit([](auto& bytes) { return std::span<std::uint8_t>(bytes); }, pixels_);
+    }
     // Hands the buffer over (e.g. to a pin window), leaving the image spent.
-    std::vector<std::uint8_t> take_pixels() && noexcept { return std::move(pixels_); }
+    // Pixels made unzeroed are copied once into the vector.
+    std::vector<std::uint8_t> take_pixels() &&;
 
     // A view of the whole image, stride width × 4.
     ImageView view() const noexcept {
-        return ImageView(pixels_, static_cast<std::uint64_t>(width_) * kBytesPerPixel, width_,
+        return ImageView(pixels(), static_cast<std::uint64_t>(width_) * kBytesPerPixel, width_,
                          height_);
     }
 
@@ -84,13 +123,14 @@ public:
     void draw_ring(float cx, float cy, float radius, float thickness, std::uint32_t colour,
                    float fill);
 
-    friend bool operator==(const Image&, const Image&) = default;
+    friend bool operator==(const Image& a, const Image& b);
 
 private:
-    Image(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height)
+    using Pixels = std::variant<std::vector<std::uint8_t>, UnzeroedBytes>;
+    Image(Pixels pixels, std::uint32_t width, std::uint32_t height)
         : pixels_(std::move(pixels)), width_(width), height_(height) {}
 
-    std::vector<std::uint8_t> pixels_;
+    Pixels pixels_;
     std::uint32_t width_;
     std::uint32_t height_;
 };

@@ -41,7 +41,7 @@ void Image::pixelate(const Rect& rect, std::uint32_t block) {
         const std::uint64_t y1 = std::min<std::uint64_t>(y + size, bottom);
         for (std::uint64_t x = left; x < std::uint64_t(right); x += size) {
             const std::uint64_t x1 = std::min<std::uint64_t>(x + size, right);
-            average_block(pixels_.data(), stride, x, y, x1, y1);
+            average_block(mutable_pixels().data(), stride, x, y, x1, y1);
         }
     }
 }

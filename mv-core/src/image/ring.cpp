@@ -32,7 +32,7 @@ void Image::draw_ring(float cx, float cy, float radius, float thickness, std::ui
                           float((colour >> 16) & 0xff)};
 
     for (std::int64_t y = y0; y <= y1; ++y) {
-        std::uint8_t* row = pixels_.data() + std::size_t(y) * width_ * kBytesPerPixel;
+        std::uint8_t* row = mutable_pixels().data() + std::size_t(y) * width_ * kBytesPerPixel;
         for (std::int64_t x = x0; x <= x1; ++x) {
             const float dx = float(x) + 0.5f - cx;
             const float dy = float(y) + 0.5f - cy;

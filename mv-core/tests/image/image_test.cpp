@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <numeric>
+#include <type_traits>
 
 namespace mv_core::image {
 namespace {
@@ -19,7 +21,18 @@ Image gradient(std::uint32_t w, std::uint32_t h) {
     return *Image::from_raw(w, h, std::move(px));
 }
 
-TEST(Image, FromRawChecksTheSizeAndKeepsTheBuffer) {
+// Both ways in: a vector handed over, and a buffer made unzeroed.
+template <typename Bytes>
+Result<Image> make_image(std::uint32_t w, std::uint32_t h, Bytes bytes) {
+    if constexpr (std::is_same_v<Bytes, UnzeroedBytes>) {
+        return Image::from_unzeroed(w, h, std::move(bytes));
+    } else {
+        return Image::from_raw(w, h, std::move(bytes));
+    }
+}
+
+template <typename Bytes>
+void check_sizes_and_buffer() {
     const struct {
         std::uint32_t w, h;
         std::size_t len;
@@ -31,20 +44,42 @@ TEST(Image, FromRawChecksTheSizeAndKeepsTheBuffer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + std::to_string(c.len));
-        std::vector<std::uint8_t> bytes(c.len);
+        Bytes bytes(c.len);
         std::iota(bytes.begin(), bytes.end(), 0);
         const std::uint8_t* data = bytes.data();
-        auto image = Image::from_raw(c.w, c.h, std::move(bytes));
+        auto image = make_image(c.w, c.h, std::move(bytes));
         if (c.error) {
             ASSERT_FALSE(image);
             EXPECT_EQ(image.error(), Error::invalid_image(c.error));
         } else {
             ASSERT_TRUE(image);
             EXPECT_EQ(image->pixels().data(), data);  // taken over, not copied
+            EXPECT_EQ(image->mutable_pixels().data(), data);
             EXPECT_EQ(image->width(), c.w);
             EXPECT_EQ(image->height(), c.h);
         }
     }
+}
+
+TEST(Image, FromRawChecksTheSizeAndKeepsTheBuffer) {
+    check_sizes_and_buffer<std::vector<std::uint8_t>>();
+    check_sizes_and_buffer<UnzeroedBytes>();
+}
+
+TEST(Image, UnzeroedPixelsCompareAndHandOverAsTheSameBytes) {
+    const Image raw = gradient(5, 3);
+    const auto bytes = raw.pixels();
+    UnzeroedBytes unzeroed(bytes.begin(), bytes.end());
+    Image image = *Image::from_unzeroed(5, 3, std::move(unzeroed));
+    EXPECT_EQ(image, raw);
+    EXPECT_EQ(Image(image), raw);  // a copy keeps the bytes
+    image.mutable_pixels()[7] ^= 1;
+    EXPECT_NE(image, raw);
+    image.mutable_pixels()[7] ^= 1;
+    const std::vector<std::uint8_t> taken = std::move(image).take_pixels();
+    EXPECT_TRUE(std::ranges::equal(taken, bytes));
+    EXPECT_TRUE(image.pixels().empty());  // spent
+    EXPECT_NE(*Image::from_raw(1, 1, {1, 2, 3, 4}), *Image::from_raw(1, 1, {1, 2, 3, 5}));
 }
 
 TEST(ImageView, CropKeepsTheVisiblePartOrFailsWhenEmpty) {

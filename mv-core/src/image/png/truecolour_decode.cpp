@@ -187,7 +187,9 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
     // after the second of them. The frame is then cut to size.
     const std::size_t frame_bytes = static_cast<std::size_t>(pixels) * kBytesPerPixel;
     const std::size_t used = std::max(frame_bytes, scanlines);
-    std::vector<std::uint8_t> frame(used + kReadSlack);
+    // Not zeroed: inflate writes every byte the restoring reads, and the
+    // image rows are all written.
+    UnzeroedBytes frame(used + kReadSlack);
     std::uint8_t* const base = frame.data();
     std::uint8_t* const lines = base + (used - scanlines);
 
@@ -204,7 +206,7 @@ std::optional<Result<Image>> decode_truecolour(std::span<const std::uint8_t> byt
                               : restore_rows(lines, layout->header, base);
     if (!restored) return codec_error(SPNG_EFILTER);
     frame.resize(frame_bytes);
-    return Image::from_raw(width, height, std::move(frame));
+    return Image::from_unzeroed(width, height, std::move(frame));
 }
 
 }  // namespace mv_core::image::png

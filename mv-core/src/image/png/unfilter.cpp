@@ -1,6 +1,5 @@
 #include "mv-core/src/image/png/unfilter.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -9,18 +8,11 @@
 #include <tmmintrin.h>
 #endif
 
+#include "mv-core/src/image/png/filter_type.h"
+#include "mv-core/src/image/png/paeth.h"
+
 namespace mv_core::image::png {
 namespace {
-
-enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
-
-std::uint8_t paeth_predictor(int a, int b, int c) {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
-}
 
 #if defined(__SSE2__)
 
@@ -250,29 +242,27 @@ bool has_sse41() {
 }
 
 template <unsigned kPixelBytes>
-bool unfilter_fixed(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
-                    std::size_t length, bool sse41) {
+void unfilter_fixed(Filter filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t length,
+                    bool sse41) {
     switch (filter) {
-        case kNone:
-            return true;
-        case kSub:
+        case Filter::None:
+            return;
+        case Filter::Sub:
             sub_row<kPixelBytes>(row, length);
-            return true;
-        case kUp:
+            return;
+        case Filter::Up:
             up_row(row, prior, length);
-            return true;
-        case kAverage:
+            return;
+        case Filter::Average:
             average_row<kPixelBytes>(row, prior, length);
-            return true;
-        case kPaeth:
+            return;
+        case Filter::Paeth:
             if (sse41) {
                 paeth_row_sse41<kPixelBytes>(row, prior, length);
             } else {
                 paeth_row<kPixelBytes>(row, prior, length);
             }
-            return true;
-        default:
-            return false;
+            return;
     }
 }
 
@@ -323,26 +313,27 @@ bool has_ssse3() {
 
 bool unfilter_row_bytewise(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                            std::size_t length, unsigned pixel_bytes) {
-    if (filter > kPaeth) return false;
+    const std::optional<Filter> type = filter_type(filter);
+    if (!type) return false;
     for (std::size_t i = 0; i < length; ++i) {
         const int a = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
         const int b = prior[i];
         const int c = i >= pixel_bytes ? prior[i - pixel_bytes] : 0;
         int predicted = 0;
-        switch (filter) {
-            case kSub:
+        switch (*type) {
+            case Filter::None:
+                break;
+            case Filter::Sub:
                 predicted = a;
                 break;
-            case kUp:
+            case Filter::Up:
                 predicted = b;
                 break;
-            case kAverage:
+            case Filter::Average:
                 predicted = (a + b) / 2;
                 break;
-            case kPaeth:
+            case Filter::Paeth:
                 predicted = paeth_predictor(a, b, c);
-                break;
-            default:
                 break;
         }
         row[i] = static_cast<std::uint8_t>(row[i] + predicted);
@@ -350,41 +341,66 @@ bool unfilter_row_bytewise(std::uint8_t filter, std::uint8_t* row, const std::ui
     return true;
 }
 
+namespace {
+
+// A row of a known filter type, with SSE4.1 where `sse41` says so.
+bool unfilter_known(Filter filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t length,
+                    unsigned pixel_bytes, bool sse41) {
+#if defined(__SSE2__)
+    if (pixel_bytes == 3 || pixel_bytes == 4) {
+        (pixel_bytes == 3 ? unfilter_fixed<3> : unfilter_fixed<4>)(filter, row, prior, length,
+                                                                   sse41);
+        return true;
+    }
+#endif
+    (void)sse41;
+    return unfilter_row_bytewise(static_cast<std::uint8_t>(filter), row, prior, length,
+                                 pixel_bytes);
+}
+
+bool sse41_usable() {
+#if defined(__SSE2__)
+    return has_sse41();
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool unfilter_row(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                   std::size_t length, unsigned pixel_bytes) {
-#if defined(__SSE2__)
-    if (pixel_bytes == 3) return unfilter_fixed<3>(filter, row, prior, length, has_sse41());
-    if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length, has_sse41());
-#endif
-    return unfilter_row_bytewise(filter, row, prior, length, pixel_bytes);
+    const std::optional<Filter> type = filter_type(filter);
+    return type && unfilter_known(*type, row, prior, length, pixel_bytes, sse41_usable());
 }
 
 bool unfilter_row_sse2(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
                        std::size_t length, unsigned pixel_bytes) {
-#if defined(__SSE2__)
-    if (pixel_bytes == 3) return unfilter_fixed<3>(filter, row, prior, length, false);
-    if (pixel_bytes == 4) return unfilter_fixed<4>(filter, row, prior, length, false);
-#endif
-    return unfilter_row_bytewise(filter, row, prior, length, pixel_bytes);
+    const std::optional<Filter> type = filter_type(filter);
+    return type && unfilter_known(*type, row, prior, length, pixel_bytes, false);
 }
 
 bool unfilter_row_pair(std::uint8_t first_filter, std::uint8_t* first, std::uint8_t second_filter,
                        std::uint8_t* second, const std::uint8_t* prior, std::size_t length,
                        unsigned pixel_bytes) {
-    if (first_filter > kPaeth || second_filter > kPaeth) return false;
+    const std::optional<Filter> first_type = filter_type(first_filter);
+    const std::optional<Filter> second_type = filter_type(second_filter);
+    if (!first_type || !second_type) return false;
 #if defined(__SSE2__)
     const bool three = pixel_bytes == 3, four = pixel_bytes == 4;
-    if (first_filter == kAverage && second_filter == kAverage && (three || four)) {
+    const bool same = *first_type == *second_type;
+    if (same && *first_type == Filter::Average && (three || four)) {
         (three ? average_rows<3> : average_rows<4>)(first, second, prior, length);
         return true;
     }
-    if (first_filter == kPaeth && second_filter == kPaeth && (three || four) && has_sse41()) {
+    if (same && *first_type == Filter::Paeth && (three || four) && has_sse41()) {
         (three ? paeth_rows_sse41<3> : paeth_rows_sse41<4>)(first, second, prior, length);
         return true;
     }
 #endif
-    return unfilter_row(first_filter, first, prior, length, pixel_bytes) &&
-           unfilter_row(second_filter, second, first, length, pixel_bytes);
+    const bool sse41 = sse41_usable();
+    return unfilter_known(*first_type, first, prior, length, pixel_bytes, sse41) &&
+           unfilter_known(*second_type, second, first, length, pixel_bytes, sse41);
 }
 
 void rows_to_image_layout(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels,

@@ -9,21 +9,14 @@
 #include <tmmintrin.h>
 #endif
 
+#include "mv-core/src/image/png/filter_type.h"
+#include "mv-core/src/image/png/paeth.h"
+
 namespace mv_core::image::png {
 namespace {
 
-enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
-
-std::uint8_t paeth_predictor(int a, int b, int c) {
-    const int pa = b > c ? b - c : c - b;
-    const int pb = a > c ? a - c : c - a;
-    const int pc = a + b - 2 * c > 0 ? a + b - 2 * c : 2 * c - a - b;
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
-}
-
-// The same one byte at a time, for processors without SSE4.1.
-void restore_bytewise(std::uint8_t filter, const std::uint8_t* raw, const std::uint8_t* prior,
+// Restores a row one byte at a time, for processors without SSE4.1.
+void restore_bytewise(Filter filter, const std::uint8_t* raw, const std::uint8_t* prior,
                       std::uint8_t* out, std::size_t width) {
     std::uint8_t left[3] = {0, 0, 0}, above_left[3] = {0, 0, 0};
     for (std::size_t x = 0; x < width; ++x) {
@@ -32,7 +25,8 @@ void restore_bytewise(std::uint8_t filter, const std::uint8_t* raw, const std::u
             const int channel = 2 - c;  // red, green, blue land at bytes 2, 1, 0
             const int a = left[c], b = prior[4 * x + channel], cc = above_left[c];
             const int predicted[5] = {0, a, b, (a + b) / 2, paeth_predictor(a, b, cc)};
-            const auto value = static_cast<std::uint8_t>(raw[3 * x + c] + predicted[filter]);
+            const auto value =
+                static_cast<std::uint8_t>(raw[3 * x + c] + predicted[static_cast<int>(filter)]);
             pixel[channel] = value;
             left[c] = value;
             above_left[c] = static_cast<std::uint8_t>(b);
@@ -269,23 +263,24 @@ bool unfilter_to_image_supported() noexcept {
 
 bool unfilter_to_image(std::uint8_t filter, const std::uint8_t* raw, const std::uint8_t* prior,
                        std::uint8_t* out, std::size_t width) {
-    if (filter > kPaeth) return false;
+    const std::optional<Filter> type = filter_type(filter);
+    if (!type) return false;
 #if defined(__SSE2__)
     if (has_sse41()) {
-        switch (filter) {
-            case kNone:
+        switch (*type) {
+            case Filter::None:
                 none_row(raw, out, width);
                 return true;
-            case kSub:
+            case Filter::Sub:
                 sub_row(raw, out, width);
                 return true;
-            case kUp:
+            case Filter::Up:
                 up_row(raw, prior, out, width);
                 return true;
-            case kAverage:
+            case Filter::Average:
                 average_row(raw, prior, out, width);
                 return true;
-            default:
+            case Filter::Paeth:
                 paeth_row(raw, prior, out, width);
                 return true;
         }
@@ -296,7 +291,8 @@ bool unfilter_to_image(std::uint8_t filter, const std::uint8_t* raw, const std::
 
 bool unfilter_to_image_bytewise(std::uint8_t filter, const std::uint8_t* raw,
                                 const std::uint8_t* prior, std::uint8_t* out, std::size_t width) {
-    if (filter > kPaeth) return false;
+    const std::optional<Filter> type = filter_type(filter);
+    if (!type) return false;
     // In place, writing four bytes a pixel would overtake filtered bytes
     // not yet read: the row is read from a copy.
     const std::size_t length = 3 * width;
@@ -308,7 +304,7 @@ bool unfilter_to_image_bytewise(std::uint8_t filter, const std::uint8_t* raw,
         copy = large.get();
     }
     std::memcpy(copy, raw, length);
-    restore_bytewise(filter, copy, prior, out, width);
+    restore_bytewise(*type, copy, prior, out, width);
     return true;
 }
 
@@ -316,7 +312,9 @@ bool unfilter_pair_to_image(std::uint8_t first_filter, const std::uint8_t* raw_f
                             std::uint8_t second_filter, const std::uint8_t* raw_second,
                             const std::uint8_t* prior, std::uint8_t* out_first,
                             std::uint8_t* out_second, std::size_t width) {
-    if (first_filter > kPaeth || second_filter > kPaeth) return false;
+    const std::optional<Filter> first_type = filter_type(first_filter);
+    const std::optional<Filter> second_type = filter_type(second_filter);
+    if (!first_type || !second_type) return false;
 #if defined(__SSE2__)
     const auto apart = [](const std::uint8_t* out, std::size_t out_size, const std::uint8_t* in,
                           std::size_t in_size) {
@@ -326,12 +324,12 @@ bool unfilter_pair_to_image(std::uint8_t first_filter, const std::uint8_t* raw_f
     };
     const bool interleaved = apart(out_second, 4 * width, raw_first, 3 * width + 1) &&
                              apart(out_first, 4 * width, raw_second, 3 * width + 1);
-    if (first_filter == second_filter && interleaved && has_sse41()) {
-        if (first_filter == kAverage) {
+    if (*first_type == *second_type && interleaved && has_sse41()) {
+        if (*first_type == Filter::Average) {
             average_rows(raw_first, raw_second, prior, out_first, out_second, width);
             return true;
         }
-        if (first_filter == kPaeth) {
+        if (*first_type == Filter::Paeth) {
             paeth_rows(raw_first, raw_second, prior, out_first, out_second, width);
             return true;
         }
