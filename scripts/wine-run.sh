@@ -64,10 +64,17 @@ mkdir -p "$(dirname "$prefix")"
     # Nor does the prefix link a font for Korean, Japanese or Chinese to the
     # system's message font: the native questions would show their text as
     # boxes. Debian's Nanum and Droid fonts reach Wine through fontconfig.
-    if [ ! -f "$prefix/.mirvane-fontlink" ]; then
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-            /v Tahoma /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic\0DroidSansFallbackFull.ttf,Droid Sans Fallback' \
-            /f >/dev/null 2>&1 && wineserver -w && touch "$prefix/.mirvane-fontlink"
+    # The prefix has no Tahoma, so Wine draws with the first font of its link
+    # and takes the fallbacks from that font's own link: a Latin font comes
+    # first, as NanumGothic draws each backslash as a won sign. Prefixes that
+    # have only the old stamp get both values overwritten.
+    if [ ! -f "$prefix/.mirvane-fontlink-latin" ]; then
+        links='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+        cjk='NanumGothic.ttf,NanumGothic\0DroidSansFallbackFull.ttf,Droid Sans Fallback'
+        wine reg add "$links" /v Tahoma /t REG_MULTI_SZ /d "LiberationSans-Regular.ttf,Liberation Sans\0$cjk" \
+            /f >/dev/null 2>&1 &&
+            wine reg add "$links" /v 'Liberation Sans' /t REG_MULTI_SZ /d "$cjk" /f >/dev/null 2>&1 &&
+            wineserver -w && touch "$prefix/.mirvane-fontlink-latin"
     fi
 ) 9>"$prefix.lock"
 

@@ -1,6 +1,7 @@
 // The yes/no questions are drawn by the system in its message font. Text
 // in a script that font lacks needs a linked font, or every character
-// shows as the same empty box.
+// shows as the same empty box; and the linked font must leave Latin text
+// alone, or a Korean font draws each backslash of a path as a won sign.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,38 @@ TEST(QuestionText, KoreanJapaneseAndChineseAreDrawnAsTheirOwnCharacters) {
         EXPECT_TRUE(drawn != blank) << "nothing drawn";
         EXPECT_TRUE(drawn != box) << "drawn as the empty box";
     }
+}
+
+// The mean column of the ink in rows [top, bottom) of a drawing.
+double ink_column(const std::vector<std::uint32_t>& drawn, int top, int bottom) {
+    double sum = 0;
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if ((drawn[y * kSide + x] & 0xff) < 0x80) {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? -1 : sum / count;
+}
+
+TEST(QuestionText, BackslashOfAPathIsDrawnAsABackslash) {
+    const std::vector<std::uint32_t> backslash = draw_in_message_font(L'\\');
+    EXPECT_TRUE(backslash != draw_in_message_font(L'\x20A9')) << "drawn as the won sign";
+    // A backslash falls from the top left to the bottom right; a won sign
+    // stands upright, its ink as far left in its upper half as in its lower.
+    std::vector<int> rows;
+    for (int y = 0; y < kSide; ++y) {
+        if (ink_column(backslash, y, y + 1) >= 0) rows.push_back(y);
+    }
+    ASSERT_FALSE(rows.empty()) << "nothing drawn";
+    const int middle = (rows.front() + rows.back() + 1) / 2;
+    const double upper = ink_column(backslash, rows.front(), middle);
+    const double lower = ink_column(backslash, middle, rows.back() + 1);
+    EXPECT_GT(lower - upper, 1.5) << "upper half at column " << upper << ", lower half at "
+                                  << lower;
 }
 
 }  // namespace
