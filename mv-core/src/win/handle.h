@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <utility>
 
 namespace mv_core::win {
@@ -30,6 +32,12 @@ public:
     void reset(Handle h = Traits::invalid()) noexcept {
         const Handle old = std::exchange(handle_, h);
         if (old != Traits::invalid()) Traits::close(old);
+    }
+    // Where a call that hands out a new handle writes it; the old one is
+    // closed first.
+    Handle* put() noexcept {
+        reset();
+        return &handle_;
     }
 
 private:
@@ -79,6 +87,50 @@ struct RegistryKeyTraits {
     static void close(Handle h) noexcept { RegCloseKey(h); }
 };
 
+// A wait of the thread pool (RegisterWaitForSingleObject). Unregistering
+// waits for a callback that is running, so that what it reads outlives it.
+struct RegisteredWaitTraits {
+    using Handle = HANDLE;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { UnregisterWaitEx(h, INVALID_HANDLE_VALUE); }
+};
+
+struct HookTraits {
+    using Handle = HHOOK;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { UnhookWindowsHookEx(h); }
+};
+
+struct IconTraits {
+    using Handle = HICON;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { DestroyIcon(h); }
+};
+
+struct MenuTraits {
+    using Handle = HMENU;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { DestroyMenu(h); }
+};
+
+// Memory the system allocated with LocalAlloc for the caller to free
+// (FormatMessageW's buffer, a SID's text, CommandLineToArgvW's array).
+template <typename T>
+struct LocalTraits {
+    using Handle = T*;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { LocalFree(h); }
+};
+
+// Memory a COM call allocated for the caller (a known folder's path, a
+// shell item's name).
+template <typename T>
+struct TaskMemoryTraits {
+    using Handle = T*;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { CoTaskMemFree(h); }
+};
+
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelTraits>;
 using UniqueBitmap = UniqueHandle<GdiTraits<HBITMAP>>;
@@ -90,6 +142,14 @@ using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueGlobal = UniqueHandle<GlobalTraits>;
 using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
+using UniqueRegisteredWait = UniqueHandle<RegisteredWaitTraits>;
+using UniqueHook = UniqueHandle<HookTraits>;
+using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueMenu = UniqueHandle<MenuTraits>;
+template <typename T>
+using UniqueLocal = UniqueHandle<LocalTraits<T>>;
+template <typename T>
+using UniqueTaskMemory = UniqueHandle<TaskMemoryTraits<T>>;
 
 // The DC of a window (or of the screen, for a null window), released with
 // the window it came from.
