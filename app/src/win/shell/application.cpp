@@ -87,8 +87,7 @@ Application::~Application() {
     page_view_.set_close_request_handler({});
     page_view_.set_surface_handlers({});
     tasks_.close();
-    if (wake_window_) DestroyWindow(static_cast<HWND>(wake_window_));
-    wake_window_ = nullptr;
+    wake_window_.reset();
 }
 
 void Application::set_exit_handler(std::function<ExitDecision(std::optional<int>)> handler) {
@@ -138,7 +137,7 @@ Result<int> Application::run(std::function<Status<>()> setup) {
                                 GetModuleHandleW(nullptr), nullptr);
     if (!wake) return Error::io(mv_core::IoError::last_os_error());
     SetWindowLongPtrW(wake, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    wake_window_ = wake;
+    wake_window_.reset(wake);
     tasks_.connect([wake] { return PostMessageW(wake, kWakeMessage, 0, 0) != 0; });
     frames_->start();
     trays_->start();
@@ -174,11 +173,11 @@ void Application::end_loop() {
     tasks_.close();
     tasks_.take().clear();  // answers every waiting caller with an error
     close_dialogs();
-    HWND wake = static_cast<HWND>(std::exchange(wake_window_, nullptr));
+    mv_core::win::UniqueWindow wake = std::move(wake_window_);
     trays_->stop();
     frames_->stop();
     instance_.reset();  // releases the single-instance guard
-    if (wake) DestroyWindow(wake);
+    wake.reset();
     // Quit messages and wake-ups for the gone window die with the queue.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

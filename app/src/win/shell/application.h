@@ -18,6 +18,7 @@
 #include "app/src/shell/shell.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/threads/wake_queue.h"
 
 namespace mirvane_lib::win::shell {
@@ -154,7 +155,7 @@ private:
 
     // Closed once the loop ended; its wake-up is a message to wake_window_.
     mv_core::win::threads::WakeQueue<std::function<void()>> tasks_;
-    void* wake_window_ = nullptr;  // HWND; main thread
+    mv_core::win::UniqueWindow wake_window_;  // main thread
     std::atomic<std::uint32_t> main_thread_id_{0};
     bool setup_done_ = false;  // main thread
     bool ran_ = false;         // main thread
