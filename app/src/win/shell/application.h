@@ -139,7 +139,22 @@ private:
     void end_loop();
     // The viewer's pictures, cursors and clipboard texts (from any thread).
     void take_page_surfaces();
-    // The label's frame disabled for a dialog: its handle, or 0.
+    // The label's frame disabled for a dialog while it lives, enabled again
+    // however the dialog ends. The dialog's thread.
+    class OwnerHold {
+    public:
+        OwnerHold(Application& app, const std::string& label);
+        ~OwnerHold();
+        OwnerHold(const OwnerHold&) = delete;
+        OwnerHold& operator=(const OwnerHold&) = delete;
+        // The frame's handle, or 0.
+        std::uintptr_t owner() const noexcept { return owner_; }
+
+    private:
+        Application& app_;
+        const std::string& label_;
+        std::uintptr_t owner_;
+    };
     std::uintptr_t hold_owner(const std::string& label);
     void release_owner(const std::string& label);
     // Closes an open dialog while the loop still answers its frames.
