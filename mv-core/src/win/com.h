@@ -65,10 +65,8 @@ private:
     T* ptr_ = nullptr;
 };
 
-struct BstrTraits {
-    using Handle = BSTR;
-    static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { SysFreeString(h); }
+struct BstrTraits : NullWhenAbsent<BSTR> {
+    static void close(BSTR h) noexcept { SysFreeString(h); }
 };
 using UniqueBstr = UniqueHandle<BstrTraits>;
 
