@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <utility>
 
 namespace mv_core::win {
@@ -31,6 +33,12 @@ public:
         const Handle old = std::exchange(handle_, h);
         if (old != Traits::invalid()) Traits::close(old);
     }
+    // Where a call that hands out a new handle writes it; the old one is
+    // closed first.
+    Handle* put() noexcept {
+        reset();
+        return &handle_;
+    }
 
 private:
     Handle handle_;
@@ -42,41 +50,57 @@ struct FileTraits {
     static void close(Handle h) noexcept { CloseHandle(h); }
 };
 
-struct KernelTraits {  // events, threads, processes: null when absent
-    using Handle = HANDLE;
+// Most handles are null when absent; the traits below add how each closes.
+template <typename H>
+struct NullWhenAbsent {
+    using Handle = H;
     static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { CloseHandle(h); }
 };
 
+struct KernelTraits : NullWhenAbsent<HANDLE> {  // events, threads, processes
+    static void close(HANDLE h) noexcept { CloseHandle(h); }
+};
 template <typename T>
-struct GdiTraits {
-    using Handle = T;
-    static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { DeleteObject(h); }
+struct GdiTraits : NullWhenAbsent<T> {
+    static void close(T h) noexcept { DeleteObject(h); }
 };
-
-struct MemoryDcTraits {
-    using Handle = HDC;
-    static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { DeleteDC(h); }
+struct MemoryDcTraits : NullWhenAbsent<HDC> {
+    static void close(HDC h) noexcept { DeleteDC(h); }
 };
-
-struct WindowTraits {
-    using Handle = HWND;
-    static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { DestroyWindow(h); }
+struct WindowTraits : NullWhenAbsent<HWND> {
+    static void close(HWND h) noexcept { DestroyWindow(h); }
 };
-
-struct GlobalTraits {
-    using Handle = HGLOBAL;
-    static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { GlobalFree(h); }
+struct GlobalTraits : NullWhenAbsent<HGLOBAL> {
+    static void close(HGLOBAL h) noexcept { GlobalFree(h); }
 };
-
-struct RegistryKeyTraits {
-    using Handle = HKEY;
-    static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { RegCloseKey(h); }
+struct RegistryKeyTraits : NullWhenAbsent<HKEY> {
+    static void close(HKEY h) noexcept { RegCloseKey(h); }
+};
+// A wait of the thread pool (RegisterWaitForSingleObject). Unregistering
+// waits for a callback that is running, so that what it reads outlives it.
+struct RegisteredWaitTraits : NullWhenAbsent<HANDLE> {
+    static void close(HANDLE h) noexcept { UnregisterWaitEx(h, INVALID_HANDLE_VALUE); }
+};
+struct HookTraits : NullWhenAbsent<HHOOK> {
+    static void close(HHOOK h) noexcept { UnhookWindowsHookEx(h); }
+};
+struct IconTraits : NullWhenAbsent<HICON> {
+    static void close(HICON h) noexcept { DestroyIcon(h); }
+};
+struct MenuTraits : NullWhenAbsent<HMENU> {
+    static void close(HMENU h) noexcept { DestroyMenu(h); }
+};
+// Memory the system allocated with LocalAlloc for the caller to free
+// (FormatMessageW's buffer, a SID's text, CommandLineToArgvW's array).
+template <typename T>
+struct LocalTraits : NullWhenAbsent<T*> {
+    static void close(T* h) noexcept { LocalFree(h); }
+};
+// Memory a COM call allocated for the caller (a known folder's path, a
+// shell item's name).
+template <typename T>
+struct TaskMemoryTraits : NullWhenAbsent<T*> {
+    static void close(T* h) noexcept { CoTaskMemFree(h); }
 };
 
 using UniqueFile = UniqueHandle<FileTraits>;
@@ -90,6 +114,14 @@ using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueGlobal = UniqueHandle<GlobalTraits>;
 using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
+using UniqueRegisteredWait = UniqueHandle<RegisteredWaitTraits>;
+using UniqueHook = UniqueHandle<HookTraits>;
+using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueMenu = UniqueHandle<MenuTraits>;
+template <typename T>
+using UniqueLocal = UniqueHandle<LocalTraits<T>>;
+template <typename T>
+using UniqueTaskMemory = UniqueHandle<TaskMemoryTraits<T>>;
 
 // The DC of a window (or of the screen, for a null window), released with
 // the window it came from.

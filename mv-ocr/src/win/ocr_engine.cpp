@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "mv-core/src/win/com.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-ocr/src/engine/recognize.h"
@@ -16,6 +17,9 @@
 
 namespace mv_ocr::win {
 namespace {
+
+using mv_core::win::ComPtr;
+using mv_core::win::UniqueBstr;
 
 GUID to_guid(const winrt::Guid& g) {
     GUID out{};
@@ -27,41 +31,7 @@ GUID to_guid(const winrt::Guid& g) {
 }
 GUID to_guid(std::string_view text) { return to_guid(winrt::guid(text)); }
 
-// An owned interface pointer.
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    ~Com() { reset(); }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    Com(Com&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-    Com& operator=(Com&& other) noexcept {
-        if (this != &other) {
-            reset();
-            ptr_ = std::exchange(other.ptr_, nullptr);
-        }
-        return *this;
-    }
-    T* get() const { return ptr_; }
-    T* operator->() const { return ptr_; }
-    T** put() {
-        reset();
-        return &ptr_;
-    }
-    explicit operator bool() const { return ptr_ != nullptr; }
-    void reset() {
-        if (ptr_) std::exchange(ptr_, nullptr)->Release();
-    }
-    template <typename U>
-    HRESULT as(const GUID& iid, Com<U>& out) const {
-        return ptr_->QueryInterface(iid, reinterpret_cast<void**>(out.put()));
-    }
-
-private:
-    T* ptr_ = nullptr;
-};
-
+// An owned string of the Windows Runtime.
 class HString {
 public:
     HString() = default;
@@ -88,14 +58,15 @@ private:
 
 void initialize_thread() {
     // Fails on a thread that already joined another apartment; that is fine.
+    // Not left again: the thread stays in the apartment for its life.
     if (FAILED(RoInitialize(RO_INIT_MULTITHREADED))) {
-        IErrorInfo* pending = nullptr;
-        if (GetErrorInfo(0, &pending) == S_OK && pending) pending->Release();
+        ComPtr<IErrorInfo> pending;
+        (void)GetErrorInfo(0, pending.put());  // taken, so no later error reads it
     }
 }
 
 template <typename T>
-HRESULT activation_factory(const wchar_t* class_name, std::string_view iid, Com<T>& out) {
+HRESULT activation_factory(const wchar_t* class_name, std::string_view iid, ComPtr<T>& out) {
     const HString name(class_name);
     if (!name.get()) return E_OUTOFMEMORY;
     const GUID guid = to_guid(iid);
@@ -145,42 +116,43 @@ private:
 
 class WinRtEngine : public engine::Engine {
 public:
-    WinRtEngine(Com<winrt_abi::IOcrEngine> engine, Com<winrt_abi::ISoftwareBitmapStatics> bitmaps)
+    WinRtEngine(ComPtr<winrt_abi::IOcrEngine> engine,
+                ComPtr<winrt_abi::ISoftwareBitmapStatics> bitmaps)
         : engine_(std::move(engine)), bitmaps_(std::move(bitmaps)) {}
 
     engine::Outcome<engine::Recognition> recognize(const engine::Bitmap& bitmap) override {
         initialize_thread();
-        Com<IInspectable> writer_object;
+        ComPtr<IInspectable> writer_object;
         const HString writer_class(L"Windows.Storage.Streams.DataWriter");
         HRESULT hr = RoActivateInstance(writer_class.get(), writer_object.put());
         if (failed(hr, writer_object.get())) return text_error(or_null(hr, writer_object.get()));
-        Com<winrt_abi::IDataWriter> writer;
+        ComPtr<winrt_abi::IDataWriter> writer;
         hr = writer_object.as(to_guid(winrt::kDataWriter), writer);
         if (failed(hr, writer.get())) return text_error(or_null(hr, writer.get()));
         hr = writer->WriteBytes(UINT32(bitmap.bgra.size()), const_cast<BYTE*>(bitmap.bgra.data()));
         if (FAILED(hr)) return text_error(hr);
-        Com<winrt_abi::IBuffer> buffer;
+        ComPtr<winrt_abi::IBuffer> buffer;
         hr = writer->DetachBuffer(buffer.put());
         if (failed(hr, buffer.get())) return text_error(or_null(hr, buffer.get()));
-        Com<winrt_abi::ISoftwareBitmap> software_bitmap;
+        ComPtr<winrt_abi::ISoftwareBitmap> software_bitmap;
         hr = bitmaps_->CreateCopyFromBuffer(buffer.get(), winrt_abi::kBitmapPixelFormatBgra8,
                                             INT32(bitmap.width), INT32(bitmap.height),
                                             software_bitmap.put());
         if (failed(hr, software_bitmap.get()))
             return text_error(or_null(hr, software_bitmap.get()));
 
-        Com<winrt_abi::IAsyncOperationOcrResult> operation;
+        ComPtr<winrt_abi::IAsyncOperationOcrResult> operation;
         hr = engine_->RecognizeAsync(software_bitmap.get(), operation.put());
         if (failed(hr, operation.get())) return text_error(or_null(hr, operation.get()));
         if (auto waited = wait(operation); !waited) return std::move(waited).error();
-        Com<winrt_abi::IOcrResult> result;
+        ComPtr<winrt_abi::IOcrResult> result;
         hr = operation->GetResults(result.put());
         if (failed(hr, result.get())) return text_error(or_null(hr, result.get()));
         return read(result);
     }
 
     std::string language() override {
-        Com<winrt_abi::ILanguage> language;
+        ComPtr<winrt_abi::ILanguage> language;
         if (failed(engine_->get_RecognizerLanguage(language.put()), language.get())) return {};
         HString tag;
         if (FAILED(language->get_LanguageTag(tag.put()))) return {};
@@ -189,8 +161,8 @@ public:
 
 private:
     static mv_core::Status<std::string> wait(
-        const Com<winrt_abi::IAsyncOperationOcrResult>& operation) {
-        Com<winrt_abi::IAsyncInfo> info;
+        const ComPtr<winrt_abi::IAsyncOperationOcrResult>& operation) {
+        ComPtr<winrt_abi::IAsyncInfo> info;
         HRESULT hr = operation.as(to_guid(winrt::kAsyncInfo), info);
         if (failed(hr, info.get())) return text_error(or_null(hr, info.get()));
         winrt_abi::AsyncStatus status = winrt_abi::AsyncStatus::Started;
@@ -200,34 +172,34 @@ private:
             mv_core::win::UniqueHandle<mv_core::win::KernelTraits> event(
                 CreateEventW(nullptr, TRUE, FALSE, nullptr));
             if (!event) return text_error(HRESULT_FROM_WIN32(GetLastError()));
-            auto* handler = new CompletionHandler(event.get());
-            hr = operation->put_Completed(handler);
-            handler->Release();
+            const auto handler = ComPtr<winrt_abi::IAsyncOperationCompletedHandlerOcrResult>::adopt(
+                new CompletionHandler(event.get()));
+            hr = operation->put_Completed(handler.get());
             if (FAILED(hr)) return text_error(hr);
             WaitForSingleObject(event.get(), INFINITE);
         }
         return {};
     }
 
-    static engine::Outcome<engine::Recognition> read(const Com<winrt_abi::IOcrResult>& result) {
+    static engine::Outcome<engine::Recognition> read(const ComPtr<winrt_abi::IOcrResult>& result) {
         engine::Recognition out;
-        Com<winrt_abi::IVectorView<winrt_abi::IOcrLine>> lines;
+        ComPtr<winrt_abi::IVectorView<winrt_abi::IOcrLine>> lines;
         HRESULT hr = result->get_Lines(lines.put());
         if (failed(hr, lines.get())) return text_error(or_null(hr, lines.get()));
         UINT32 line_count = 0;
         if (hr = lines->get_Size(&line_count); FAILED(hr)) return text_error(hr);
         for (UINT32 i = 0; i < line_count; ++i) {
-            Com<winrt_abi::IOcrLine> line;
+            ComPtr<winrt_abi::IOcrLine> line;
             hr = lines->GetAt(i, line.put());
             if (failed(hr, line.get())) return text_error(or_null(hr, line.get()));
-            Com<winrt_abi::IVectorView<winrt_abi::IOcrWord>> words;
+            ComPtr<winrt_abi::IVectorView<winrt_abi::IOcrWord>> words;
             hr = line->get_Words(words.put());
             if (failed(hr, words.get())) return text_error(or_null(hr, words.get()));
             UINT32 word_count = 0;
             if (hr = words->get_Size(&word_count); FAILED(hr)) return text_error(hr);
             engine::OcrLine read_line;
             for (UINT32 j = 0; j < word_count; ++j) {
-                Com<winrt_abi::IOcrWord> word;
+                ComPtr<winrt_abi::IOcrWord> word;
                 hr = words->GetAt(j, word.put());
                 if (failed(hr, word.get())) return text_error(or_null(hr, word.get()));
                 winrt_abi::Rect box{};
@@ -241,7 +213,7 @@ private:
             read_line.text = text.utf8();
             out.lines.push_back(std::move(read_line));
         }
-        Com<winrt_abi::IReferenceDouble> angle;
+        ComPtr<winrt_abi::IReferenceDouble> angle;
         double value = 0;
         if (SUCCEEDED(result->get_TextAngle(angle.put())) && angle &&
             SUCCEEDED(angle->get_Value(&value))) {
@@ -250,8 +222,8 @@ private:
         return out;
     }
 
-    Com<winrt_abi::IOcrEngine> engine_;
-    Com<winrt_abi::ISoftwareBitmapStatics> bitmaps_;
+    ComPtr<winrt_abi::IOcrEngine> engine_;
+    ComPtr<winrt_abi::ISoftwareBitmapStatics> bitmaps_;
 };
 
 // The activation factories, obtained once and kept for the process.
@@ -277,14 +249,14 @@ public:
     std::vector<std::string> available_languages() override {
         initialize_thread();
         std::vector<std::string> tags;
-        Com<winrt_abi::IVectorView<winrt_abi::ILanguage>> languages;
+        ComPtr<winrt_abi::IVectorView<winrt_abi::ILanguage>> languages;
         if (failed(engines_->get_AvailableRecognizerLanguages(languages.put()), languages.get())) {
             return tags;
         }
         UINT32 count = 0;
         if (FAILED(languages->get_Size(&count))) return tags;
         for (UINT32 i = 0; i < count; ++i) {
-            Com<winrt_abi::ILanguage> language;
+            ComPtr<winrt_abi::ILanguage> language;
             if (failed(languages->GetAt(i, language.put()), language.get())) break;
             HString tag;
             if (SUCCEEDED(language->get_LanguageTag(tag.put()))) tags.push_back(tag.utf8());
@@ -304,7 +276,7 @@ public:
     std::unique_ptr<engine::Engine> try_create_from_language(std::string_view tag) override {
         initialize_thread();
         const HString text(mv_core::win::to_utf16(tag));
-        Com<winrt_abi::ILanguage> language;
+        ComPtr<winrt_abi::ILanguage> language;
         if (!text.get() ||
             failed(languages_->CreateLanguage(text.get(), language.put()), language.get())) {
             return nullptr;
@@ -313,7 +285,7 @@ public:
         if (FAILED(engines_->IsLanguageSupported(language.get(), &supported)) || !supported) {
             return nullptr;
         }
-        Com<winrt_abi::IOcrEngine> engine;
+        ComPtr<winrt_abi::IOcrEngine> engine;
         if (failed(engines_->TryCreateFromLanguage(language.get(), engine.put()), engine.get())) {
             return nullptr;
         }
@@ -322,7 +294,7 @@ public:
 
     std::unique_ptr<engine::Engine> try_create_from_user_profile_languages() override {
         initialize_thread();
-        Com<winrt_abi::IOcrEngine> engine;
+        ComPtr<winrt_abi::IOcrEngine> engine;
         if (failed(engines_->TryCreateFromUserProfileLanguages(engine.put()), engine.get())) {
             return nullptr;
         }
@@ -332,16 +304,14 @@ public:
 private:
     WinRtBackend() = default;
 
-    std::unique_ptr<engine::Engine> wrap(Com<winrt_abi::IOcrEngine> engine) {
-        bitmaps_->AddRef();
-        Com<winrt_abi::ISoftwareBitmapStatics> bitmaps;
-        *bitmaps.put() = bitmaps_.get();
-        return std::make_unique<WinRtEngine>(std::move(engine), std::move(bitmaps));
+    std::unique_ptr<engine::Engine> wrap(ComPtr<winrt_abi::IOcrEngine> engine) {
+        return std::make_unique<WinRtEngine>(
+            std::move(engine), ComPtr<winrt_abi::ISoftwareBitmapStatics>::share(bitmaps_.get()));
     }
 
-    Com<winrt_abi::IOcrEngineStatics> engines_;
-    Com<winrt_abi::ILanguageFactory> languages_;
-    Com<winrt_abi::ISoftwareBitmapStatics> bitmaps_;
+    ComPtr<winrt_abi::IOcrEngineStatics> engines_;
+    ComPtr<winrt_abi::ILanguageFactory> languages_;
+    ComPtr<winrt_abi::ISoftwareBitmapStatics> bitmaps_;
 };
 
 std::string trim_trailing_space(std::wstring text) {
@@ -358,38 +328,31 @@ std::wstring bstr_text(BSTR text) { return text ? std::wstring(text, SysStringLe
 
 std::string error_text(std::uint32_t code) {
     std::wstring message;
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK && info) {
-        winrt_abi::IRestrictedErrorInfo* restricted = nullptr;
-        if (SUCCEEDED(info->QueryInterface(to_guid(winrt::kRestrictedErrorInfo),
-                                           reinterpret_cast<void**>(&restricted))) &&
-            restricted) {
-            BSTR description = nullptr, restricted_description = nullptr, sid = nullptr;
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) == S_OK && info) {
+        ComPtr<winrt_abi::IRestrictedErrorInfo> restricted;
+        if (SUCCEEDED(info.as(to_guid(winrt::kRestrictedErrorInfo), restricted)) && restricted) {
+            UniqueBstr description, restricted_description, sid;
             HRESULT error = S_OK;
-            if (SUCCEEDED(restricted->GetErrorDetails(&description, &error, &restricted_description,
-                                                      &sid))) {
-                message = bstr_text(restricted_description);
-                if (message.empty()) message = bstr_text(description);
+            if (SUCCEEDED(restricted->GetErrorDetails(description.put(), &error,
+                                                      restricted_description.put(), sid.put()))) {
+                message = bstr_text(restricted_description.get());
+                if (message.empty()) message = bstr_text(description.get());
             }
-            SysFreeString(description);
-            SysFreeString(restricted_description);
-            SysFreeString(sid);
-            restricted->Release();
         }
         if (message.empty()) {
-            BSTR description = nullptr;
-            if (SUCCEEDED(info->GetDescription(&description))) message = bstr_text(description);
-            SysFreeString(description);
+            UniqueBstr description;
+            if (SUCCEEDED(info->GetDescription(description.put()))) {
+                message = bstr_text(description.get());
+            }
         }
-        info->Release();
         return engine::error_text(trim_trailing_space(message), code);
     }
-    wchar_t* buffer = nullptr;
+    mv_core::win::UniqueLocal<wchar_t> buffer;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length > 0 && buffer) message.assign(buffer, length);
-    if (buffer) LocalFree(buffer);
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+    if (length > 0 && buffer) message.assign(buffer.get(), length);
     return engine::error_text(trim_trailing_space(message), code);
 }
 

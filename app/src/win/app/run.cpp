@@ -19,6 +19,7 @@
 #include "app/src/win/shell/host/browser_view.h"
 #include "app/src/win/state/pins.h"
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mirvane_lib::win::app {
@@ -46,10 +47,9 @@ constexpr int kIconSize = 32;
 std::vector<std::string> command_line() {
     std::vector<std::string> args;
     int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    const mv_core::win::UniqueLocal<wchar_t*> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!argv) return args;
-    for (int i = 0; i < count; ++i) args.push_back(mv_core::win::to_utf8(argv[i]));
-    LocalFree(argv);
+    for (int i = 0; i < count; ++i) args.push_back(mv_core::win::to_utf8(argv.get()[i]));
     return args;
 }
 
@@ -64,34 +64,31 @@ std::string working_folder() {
 // executable has no icon (the test programs).
 mirvane_lib::shell::IconImage program_icon() {
     mirvane_lib::shell::IconImage image;
-    HICON icon =
+    const mv_core::win::UniqueIcon icon(
         static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource),
-                                      IMAGE_ICON, kIconSize, kIconSize, LR_DEFAULTCOLOR));
-    if (!icon) return image;
+                                      IMAGE_ICON, kIconSize, kIconSize, LR_DEFAULTCOLOR)));
     ICONINFO info{};
-    if (GetIconInfo(icon, &info)) {
-        BITMAPINFO bits{};
-        bits.bmiHeader.biSize = sizeof bits.bmiHeader;
-        bits.bmiHeader.biWidth = kIconSize;
-        bits.bmiHeader.biHeight = -kIconSize;  // top-down
-        bits.bmiHeader.biPlanes = 1;
-        bits.bmiHeader.biBitCount = 32;
-        bits.bmiHeader.biCompression = BI_RGB;
-        std::vector<std::uint8_t> bgra(kIconSize * kIconSize * 4);
-        HDC dc = GetDC(nullptr);
-        const int rows = info.hbmColor ? GetDIBits(dc, info.hbmColor, 0, kIconSize, bgra.data(),
-                                                   &bits, DIB_RGB_COLORS)
-                                       : 0;
-        ReleaseDC(nullptr, dc);
-        if (rows == kIconSize) {
-            for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
-            image.size = kIconSize;
-            image.rgba = std::move(bgra);
-        }
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (!icon || !GetIconInfo(icon.get(), &info)) return image;
+    // The icon's bitmaps are copies made for the caller.
+    const mv_core::win::UniqueBitmap colour(info.hbmColor);
+    const mv_core::win::UniqueBitmap mask(info.hbmMask);
+    if (!colour) return image;
+    BITMAPINFO bits{};
+    bits.bmiHeader.biSize = sizeof bits.bmiHeader;
+    bits.bmiHeader.biWidth = kIconSize;
+    bits.bmiHeader.biHeight = -kIconSize;  // top-down
+    bits.bmiHeader.biPlanes = 1;
+    bits.bmiHeader.biBitCount = 32;
+    bits.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint8_t> bgra(kIconSize * kIconSize * 4);
+    const mv_core::win::WindowDc screen(nullptr);
+    if (GetDIBits(screen.get(), colour.get(), 0, kIconSize, bgra.data(), &bits, DIB_RGB_COLORS) !=
+        kIconSize) {
+        return image;
     }
-    DestroyIcon(icon);
+    for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    image.size = kIconSize;
+    image.rgba = std::move(bgra);
     return image;
 }
 
@@ -145,13 +142,13 @@ int run() {
 
     // Who the program is and its pages, built on a thread with a large stack.
     AppContext context;
-    HANDLE thread = CreateThread(nullptr, kContextStack, context_thread, &context,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    const mv_core::win::UniqueKernelHandle thread(
+        CreateThread(nullptr, kContextStack, context_thread, &context,
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!thread) return fail("application build failed", "unable to create thread with 8MiB stack");
-    WaitForSingleObject(thread, INFINITE);
+    WaitForSingleObject(thread.get(), INFINITE);
     DWORD context_status = 1;
-    GetExitCodeThread(thread, &context_status);
-    CloseHandle(thread);
+    GetExitCodeThread(thread.get(), &context_status);
     if (context_status != 0) {
         return fail("application build failed", "the generated context failed during creation");
     }

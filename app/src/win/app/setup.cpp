@@ -19,6 +19,7 @@
 #include "mv-core/src/locale/locale.h"
 #include "mv-core/src/log/file_sink.h"
 #include "mv-core/src/win/capture_service/service.h"
+#include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/system.h"
 #include "mv-media/src/win/gif_recording.h"
 
@@ -34,12 +35,11 @@ namespace fs = std::filesystem;
 using mv_core::log::format_text;
 
 std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
-    PWSTR raw = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &raw);
-    std::optional<fs::path> folder;
-    if (SUCCEEDED(result) && raw) folder = fs::path(raw);
-    CoTaskMemFree(raw);
-    return folder;
+    // The caller frees the path even when the call fails.
+    mv_core::win::UniqueTaskMemory<wchar_t> path;
+    const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, path.put());
+    if (FAILED(result) || !path) return std::nullopt;
+    return fs::path(path.get());
 }
 
 std::optional<fs::path> executable_path() {

@@ -29,6 +29,23 @@ constexpr wchar_t kWakeClass[] = L"MirvaneShellWake";
 constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr char kTarget[] = "mirvane_lib::shell";
 
+// The calling thread shares the input state of another thread for the
+// scope's life.
+class SharedInput {
+public:
+    explicit SharedInput(DWORD other) noexcept
+        : other_(other), shared_(AttachThreadInput(GetCurrentThreadId(), other, TRUE) != FALSE) {}
+    ~SharedInput() {
+        if (shared_) AttachThreadInput(GetCurrentThreadId(), other_, FALSE);
+    }
+    SharedInput(const SharedInput&) = delete;
+    SharedInput& operator=(const SharedInput&) = delete;
+
+private:
+    DWORD other_;
+    bool shared_;
+};
+
 LRESULT CALLBACK wake_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
     if (msg == kWakeMessage) {
         auto* app = reinterpret_cast<Application*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -87,8 +104,7 @@ Application::~Application() {
     page_view_.set_close_request_handler({});
     page_view_.set_surface_handlers({});
     tasks_.close();
-    if (wake_window_) DestroyWindow(static_cast<HWND>(wake_window_));
-    wake_window_ = nullptr;
+    wake_window_.reset();
 }
 
 void Application::set_exit_handler(std::function<ExitDecision(std::optional<int>)> handler) {
@@ -138,7 +154,7 @@ Result<int> Application::run(std::function<Status<>()> setup) {
                                 GetModuleHandleW(nullptr), nullptr);
     if (!wake) return Error::io(mv_core::IoError::last_os_error());
     SetWindowLongPtrW(wake, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    wake_window_ = wake;
+    wake_window_.reset(wake);
     tasks_.connect([wake] { return PostMessageW(wake, kWakeMessage, 0, 0) != 0; });
     frames_->start();
     trays_->start();
@@ -174,11 +190,11 @@ void Application::end_loop() {
     tasks_.close();
     tasks_.take().clear();  // answers every waiting caller with an error
     close_dialogs();
-    HWND wake = static_cast<HWND>(std::exchange(wake_window_, nullptr));
+    mv_core::win::UniqueWindow wake = std::move(wake_window_);
     trays_->stop();
     frames_->stop();
     instance_.reset();  // releases the single-instance guard
-    if (wake) DestroyWindow(wake);
+    wake.reset();
     // Quit messages and wake-ups for the gone window die with the queue.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -210,12 +226,22 @@ Status<> Application::run_dialog(const std::string& label,
         // Windows shares one input state between the thread of an owned
         // window and its owner's; Wine does not, and there the dialog would
         // open without the keyboard, which stayed with its disabled frame.
-        const DWORD main = main_thread_id_.load();
-        const bool shared = AttachThreadInput(GetCurrentThreadId(), main, TRUE) != FALSE;
-        dialog(hold_owner(label));
-        release_owner(label);  // queued after the hold, even one that timed out
-        if (shared) AttachThreadInput(GetCurrentThreadId(), main, FALSE);
+        const SharedInput input(main_thread_id_.load());
+        const OwnerHold hold(*this, label);
+        dialog(hold.owner());
     });
+}
+
+Application::OwnerHold::OwnerHold(Application& app, const std::string& label)
+    : app_(app), label_(label), owner_(app.hold_owner(label)) {}
+
+Application::OwnerHold::~OwnerHold() {
+    try {
+        app_.release_owner(label_);  // queued after the hold, even one that timed out
+    } catch (...) {
+        sh::early_log(mv_core::log::Level::Error, kTarget,
+                      "shell: a dialog's frame could not be enabled again");
+    }
 }
 
 std::uintptr_t Application::hold_owner(const std::string& label) {

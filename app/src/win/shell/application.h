@@ -18,6 +18,7 @@
 #include "app/src/shell/shell.h"
 #include "mv-core/src/base/error.h"
 #include "mv-core/src/base/result.h"
+#include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/threads/wake_queue.h"
 
 namespace mirvane_lib::win::shell {
@@ -138,7 +139,22 @@ private:
     void end_loop();
     // The viewer's pictures, cursors and clipboard texts (from any thread).
     void take_page_surfaces();
-    // The label's frame disabled for a dialog: its handle, or 0.
+    // The label's frame disabled for a dialog while it lives, enabled again
+    // however the dialog ends. The dialog's thread.
+    class OwnerHold {
+    public:
+        OwnerHold(Application& app, const std::string& label);
+        ~OwnerHold();
+        OwnerHold(const OwnerHold&) = delete;
+        OwnerHold& operator=(const OwnerHold&) = delete;
+        // The frame's handle, or 0.
+        std::uintptr_t owner() const noexcept { return owner_; }
+
+    private:
+        Application& app_;
+        const std::string& label_;
+        std::uintptr_t owner_;
+    };
     std::uintptr_t hold_owner(const std::string& label);
     void release_owner(const std::string& label);
     // Closes an open dialog while the loop still answers its frames.
@@ -154,7 +170,7 @@ private:
 
     // Closed once the loop ended; its wake-up is a message to wake_window_.
     mv_core::win::threads::WakeQueue<std::function<void()>> tasks_;
-    void* wake_window_ = nullptr;  // HWND; main thread
+    mv_core::win::UniqueWindow wake_window_;  // main thread
     std::atomic<std::uint32_t> main_thread_id_{0};
     bool setup_done_ = false;  // main thread
     bool ran_ = false;         // main thread

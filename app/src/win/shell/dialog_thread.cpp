@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <algorithm>
 #include <deque>
 #include <utility>
+
+#include "mv-core/src/win/com.h"
+#include "mv-core/src/win/handle.h"
 
 namespace mirvane_lib::win::shell {
 namespace {
@@ -69,14 +70,9 @@ class ScreenKeeper {
 public:
     ScreenKeeper() noexcept
         : hook_(SetWindowsHookExW(WH_CBT, keep_on_screen, nullptr, GetCurrentThreadId())) {}
-    ~ScreenKeeper() {
-        if (hook_) UnhookWindowsHookEx(hook_);
-    }
-    ScreenKeeper(const ScreenKeeper&) = delete;
-    ScreenKeeper& operator=(const ScreenKeeper&) = delete;
 
 private:
-    HHOOK hook_;
+    mv_core::win::UniqueHook hook_;
 };
 
 }  // namespace
@@ -130,7 +126,7 @@ void DialogThread::stop() noexcept {
 }
 
 void DialogThread::loop(Thread& thread) noexcept {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const mv_core::win::ComApartment com(mv_core::win::kSingleThreadedApartment);
     MSG msg;
     while (!thread.stopping() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kWakeMessage) {
@@ -142,7 +138,6 @@ void DialogThread::loop(Thread& thread) noexcept {
         // A dialog's own loop swallows the thread's wake-ups.
         if (thread.wake_pending()) run_batch(thread);
     }
-    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 void DialogThread::run_batch(Thread& thread) noexcept {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "mv-core/src/win/com.h"
+#include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mirvane_lib::win::shell {
@@ -17,49 +19,9 @@ namespace {
 using mv_core::Error;
 using mv_core::Result;
 using mv_core::Status;
+using mv_core::win::ComApartment;
+using mv_core::win::ComPtr;
 namespace sh = mirvane_lib::shell;
-
-// Holds one COM interface reference.
-template <typename T>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() { reset(); }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    T* get() const noexcept { return ptr_; }
-    T* operator->() const noexcept { return ptr_; }
-    T** put() noexcept {
-        reset();
-        return &ptr_;
-    }
-    void reset() noexcept {
-        if (ptr_) ptr_->Release();
-        ptr_ = nullptr;
-    }
-
-private:
-    T* ptr_ = nullptr;
-};
-
-// COM on the calling thread for the scope's life, in a single-threaded
-// apartment, as the item dialogs want.
-class Apartment {
-public:
-    Apartment() noexcept
-        : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ~Apartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    Apartment(const Apartment&) = delete;
-    Apartment& operator=(const Apartment&) = delete;
-    // False when the thread belongs to the multithreaded apartment.
-    bool single_threaded() const noexcept { return result_ != RPC_E_CHANGED_MODE; }
-    bool usable() const noexcept { return SUCCEEDED(result_); }
-
-private:
-    HRESULT result_;
-};
 
 Error com_error(const char* what, HRESULT result) {
     return Error::other(std::string(what) + " failed (" +
@@ -71,17 +33,17 @@ Error com_error(const char* what, HRESULT result) {
 template <typename T, typename F>
 Result<T> in_apartment(F dialog) {
     {
-        Apartment apartment;
-        if (apartment.single_threaded()) {
-            if (!apartment.usable()) return Error::other("COM could not be started");
+        const ComApartment apartment(mv_core::win::kSingleThreadedApartment);
+        if (!apartment.other_model()) {
+            if (!apartment.joined()) return Error::other("COM could not be started");
             return dialog();
         }
     }
     std::optional<Result<T>> result;
     std::thread helper([&]() noexcept {
         try {
-            Apartment apartment;
-            result.emplace(apartment.usable()
+            const ComApartment apartment(mv_core::win::kSingleThreadedApartment);
+            result.emplace(apartment.joined()
                                ? dialog()
                                : Result<T>(Error::other("COM could not be started")));
         } catch (...) {
@@ -98,15 +60,13 @@ Result<std::optional<std::string>> chosen_path(IFileDialog* dialog, HWND owner) 
     const HRESULT shown = dialog->Show(owner);
     if (cancelled(shown)) return std::optional<std::string>();
     if (FAILED(shown)) return com_error("dialog", shown);
-    ComRef<IShellItem> item;
+    ComPtr<IShellItem> item;
     HRESULT result = dialog->GetResult(item.put());
     if (FAILED(result)) return com_error("dialog result", result);
-    wchar_t* path = nullptr;
-    result = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
+    mv_core::win::UniqueTaskMemory<wchar_t> path;
+    result = item->GetDisplayName(SIGDN_FILESYSPATH, path.put());
     if (FAILED(result)) return com_error("dialog path", result);
-    std::string utf8 = mv_core::win::to_utf8(path);
-    CoTaskMemFree(path);
-    return std::optional<std::string>(std::move(utf8));
+    return std::optional<std::string>(mv_core::win::to_utf8(path.get()));
 }
 
 void set_title(IFileDialog* dialog, const std::string& title) {
@@ -120,7 +80,7 @@ Result<std::optional<std::string>> pick_folder(sh::PathGrants& grants,
                                                std::uintptr_t owner) {
     using Answer = std::optional<std::string>;
     auto picked = in_apartment<Answer>([&]() -> Result<Answer> {
-        ComRef<IFileOpenDialog> dialog;
+        ComPtr<IFileOpenDialog> dialog;
         const HRESULT created = CoCreateInstance(CLSID_FileOpenDialog, nullptr,
                                                  CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.put()));
         if (FAILED(created)) return com_error("folder dialog", created);
@@ -143,7 +103,7 @@ Result<std::optional<std::string>> save_file(sh::PathGrants& grants,
                                              std::uintptr_t owner) {
     using Answer = std::optional<std::string>;
     auto chosen = in_apartment<Answer>([&]() -> Result<Answer> {
-        ComRef<IFileSaveDialog> dialog;
+        ComPtr<IFileSaveDialog> dialog;
         const HRESULT created = CoCreateInstance(CLSID_FileSaveDialog, nullptr,
                                                  CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.put()));
         if (FAILED(created)) return com_error("save dialog", created);

@@ -7,12 +7,7 @@
 
 namespace mirvane_lib::win::shell {
 
-struct IconTraits {
-    using Handle = HICON;
-    static Handle invalid() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { DestroyIcon(h); }
-};
-using UniqueIcon = mv_core::win::UniqueHandle<IconTraits>;
+using mv_core::win::UniqueIcon;
 
 // The image as an icon; null when it is empty or malformed.
 UniqueIcon make_icon(const mirvane_lib::shell::IconImage& image);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/src/shell/early_log.h"
+#include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/src/win/window_class.h"
 
@@ -34,13 +35,12 @@ Result<std::wstring> user_sid() {
     if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
         return last_error();
     }
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+    mv_core::win::UniqueLocal<wchar_t> text;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
+                                text.put())) {
         return last_error();
     }
-    std::wstring sid = text;
-    LocalFree(text);
-    return sid;
+    return std::wstring(text.get());
 }
 
 bool register_class() {

@@ -191,12 +191,12 @@ void TrayIcon::emit(sh::TrayEventKind kind, sh::MouseButton button, sh::ButtonSt
 void TrayIcon::show_menu() {
     // A copy: a task run inside the menu loop may replace the menu.
     const std::vector<sh::MenuEntry> entries = options_.menu.entries();
-    HMENU menu = CreatePopupMenu();
+    const mv_core::win::UniqueMenu menu(CreatePopupMenu());
     if (!menu) return;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const sh::MenuEntry& entry = entries[i];
         if (entry.kind == sh::MenuEntryKind::Separator) {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
             continue;
         }
         UINT flags = MF_STRING;
@@ -204,18 +204,17 @@ void TrayIcon::show_menu() {
         if (entry.kind == sh::MenuEntryKind::Check && entry.checked == sh::Checked::Yes) {
             flags |= MF_CHECKED;
         }
-        AppendMenuW(menu, flags, sh::TrayMenu::command_of(i),
+        AppendMenuW(menu.get(), flags, sh::TrayMenu::command_of(i),
                     mv_core::win::to_utf16(sh::native_menu_text(entry.text)).c_str());
     }
     POINT at{};
     GetCursorPos(&at);
     // Without the foreground the menu would not close on a click elsewhere.
     SetForegroundWindow(hwnd());
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN,
-                         at.x, at.y, hwnd(), nullptr));
+    const UINT command = static_cast<UINT>(TrackPopupMenuEx(
+        menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, at.x, at.y,
+        hwnd(), nullptr));
     PostMessageW(hwnd(), WM_NULL, 0, 0);
-    DestroyMenu(menu);
     if (command == 0 || command > entries.size()) return;
     const std::string id = entries[command - 1].id;
     if (options_.on_menu) options_.on_menu(id);

@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "app/src/page_windows/window_options.h"
@@ -309,6 +310,18 @@ TEST_F(ProgramDialogs, RunBesideAPumpingMainThreadWithTheirFrameDisabled) {
             EXPECT_TRUE(IsWindowEnabled(frame));
             EXPECT_EQ(GetForegroundWindow(), frame);  // it has the keyboard back
         }
+    });
+}
+
+TEST_F(ProgramDialogs, ADialogThatFailsGivesItsFrameBack) {
+    run_with_frame([&](HWND frame) {
+        auto ran = app_.run_dialog("main", [&](std::uintptr_t owner) {
+            EXPECT_EQ(reinterpret_cast<HWND>(owner), frame);
+            EXPECT_FALSE(IsWindowEnabled(frame));
+            throw std::runtime_error("no dialog");
+        });
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(IsWindowEnabled(frame));
     });
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "mv-core/src/log/facade.h"
+#include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 
 namespace mirvane_lib::win::shell::host {
@@ -36,14 +37,11 @@ std::wstring find_browser() {
 }
 
 std::filesystem::path profile_folder(const std::string& label) {
-    PWSTR local = nullptr;
-    std::filesystem::path folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local))) {
-        folder = std::filesystem::path(local) / L"com.korvath.mirvane" / L"browser" /
-                 mv_core::win::to_utf16(label);
-    }
-    CoTaskMemFree(local);
-    return folder;
+    // The caller frees the path even when the call fails.
+    mv_core::win::UniqueTaskMemory<wchar_t> local;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, local.put()))) return {};
+    return std::filesystem::path(local.get()) / L"com.korvath.mirvane" / L"browser" /
+           mv_core::win::to_utf16(label);
 }
 
 }  // namespace
@@ -51,15 +49,11 @@ std::filesystem::path profile_folder(const std::string& label) {
 struct BrowserPageView::Browser {
     BrowserPageView* owner = nullptr;
     std::string label;
-    HANDLE process = nullptr;
-    HANDLE wait = nullptr;
+    mv_core::win::UniqueKernelHandle process;
+    // Declared after the process: it goes first, waiting for a running
+    // callback, before the handle it waits on is closed.
+    mv_core::win::UniqueRegisteredWait wait;
     std::atomic<bool> closing{false};  // we end it: no close request
-
-    ~Browser() {
-        // Waits for a running callback before the handle goes.
-        if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
-        if (process) CloseHandle(process);
-    }
 };
 
 BrowserPageView::BrowserPageView(mirvane_lib::shell::host::PageHost& host) : host_(host) {}
@@ -72,7 +66,7 @@ BrowserPageView::~BrowserPageView() {
     }
     for (auto& [label, browser] : browsers) {
         browser->closing = true;
-        TerminateProcess(browser->process, 0);
+        TerminateProcess(browser->process.get(), 0);
     }
 }
 
@@ -108,14 +102,15 @@ void BrowserPageView::open(const std::string& label, const std::string& address)
                                                 std::to_string(GetLastError()) + ")");
         return;
     }
-    CloseHandle(info.hThread);
+    const mv_core::win::UniqueKernelHandle thread(info.hThread);  // only the process is watched
+    mv_core::win::UniqueKernelHandle process(info.hProcess);
     auto browser = std::make_unique<Browser>();
     browser->owner = this;
     browser->label = label;
-    browser->process = info.hProcess;
+    browser->process = std::move(process);
     Browser* raw = browser.get();
     RegisterWaitForSingleObject(
-        &browser->wait, info.hProcess,
+        browser->wait.put(), browser->process.get(),
         [](PVOID context, BOOLEAN) {
             auto* ended = static_cast<Browser*>(context);
             if (ended->closing) return;
@@ -152,7 +147,7 @@ void BrowserPageView::close(const std::string& label) {
     host_.close_window(label);
     if (browser) {
         browser->closing = true;
-        TerminateProcess(browser->process, 0);
+        TerminateProcess(browser->process.get(), 0);
     }
 }
 
