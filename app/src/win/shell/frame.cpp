@@ -359,6 +359,8 @@ void Frame::request_close() {
     owner_.app().on_frame_event({label(), sh::FrameEventKind::CloseRequested}, decision);
     // The handler may have destroyed the frame already (a quit): look again.
     Frame* still = owner_.find(label());
+    // Destroyed, not reset: the window's last message releases the handle
+    // and deletes this frame (here and in destroy()).
     if (decision == CloseDecision::Close && still == this) DestroyWindow(hwnd());
 }
 

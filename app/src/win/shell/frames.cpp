@@ -24,6 +24,8 @@ void Frames::start() {
 }
 
 void Frames::stop() {
+    // Each frame's window is destroyed rather than its handle reset: the
+    // window's last message releases the handle and forgets the frame.
     while (!frames_.empty()) {
         Frame* frame = frames_.begin()->second.get();
         if (!frame->hwnd() || !DestroyWindow(frame->hwnd())) frames_.erase(frames_.begin());
