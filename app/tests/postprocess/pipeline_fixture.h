@@ -25,9 +25,9 @@ using Bytes = std::vector<std::uint8_t>;
 using Calls = std::vector<std::string>;
 using capture::CaptureRecord;
 using capture::CaptureSource;
+using mv_core::capture_service::CaptureOutcome;
 using mv_core::config::ClipboardMode;
 using mv_core::config::Config;
-using mv_core::capture_service::CaptureOutcome;
 
 // The application state in a fresh folder, and a system whose every call
 // lands in `calls` in the order the pipeline makes them.
@@ -117,7 +117,8 @@ protected:
         }
         return CaptureOutcome{
             0,
-            mv_core::capture_service::CaptureMode(mv_core::capture_service::CaptureMode::Variant::Region),
+            mv_core::capture_service::CaptureMode(
+                mv_core::capture_service::CaptureMode::Variant::Region),
             std::move(mv_core::image::Image::from_raw(4, 3, std::move(pixels))).value(),
             std::nullopt,
             std::move(source),
