@@ -18,7 +18,7 @@
 #include "app/src/exports/export_system.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/history_access.h"
-#include "mv-core/src/files/utf8_path.h"
+#include "app/tests/page_path.h"
 #include "mv-core/src/image/png/encode.h"
 #include "mv-core/tests/temp_dir.h"
 
@@ -54,14 +54,9 @@ protected:
         state_.history.reset();
     }
 
-    // `name` under the test's folder, as a page would send it: a Windows
-    // path, which natively is "//tmp/x", a share that POSIX reads as "/tmp/x".
+    // `name` under the test's folder as a page sends it.
     std::string page_path(std::string_view name) const {
-#ifdef _WIN32
-        return mv_core::files::path_text(local(name));
-#else
-        return "/" + local(name).string();
-#endif
+        return testing_support::page_path_of(local(name));
     }
     std::filesystem::path local(std::string_view name) const { return root_ / std::string(name); }
 

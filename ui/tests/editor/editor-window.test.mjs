@@ -3,42 +3,25 @@
 // screenshot of every tool.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
+import { held } from '../support/held.mjs';
 import { assertNoInjection, poison, watchInjection } from '../support/injection.mjs';
-import { disabled, drag, pagePoint, settle, startEditorHost, toastText, tool, until } from './support.mjs';
-
-let host;
-let bridge;
-
-/** A promise the test resolves later, for holding a command's answer. */
-function held() {
-  let release;
-  const promise = new Promise((resolve) => {
-    release = resolve;
-  });
-  return { promise, release };
-}
+import { disabled, drag, pagePoint, settle, toastText, tool, until, useEditorHost } from './support.mjs';
 
 describe('editor page', () => {
-  before(async () => {
-    host = await startEditorHost();
-    bridge = host.bridge;
-  });
-  after(async () => {
-    await host?.close();
-  });
+  const host = useEditorHost();
 
   it('drops answers that belong to an image no longer open, and exports one at a time', async () => {
     // A redaction still reading the first image never lands on the second.
     const reading = held();
-    bridge.answer('ocr_capture', () => reading.promise);
+    host.bridge.answer('ocr_capture', () => reading.promise);
     const page = await host.open('?capture=1');
     await page.click('#btn-redact');
     await until(
-      () => bridge.callsOf('ocr_capture').length > 0 && bridge.callsOf('ocr_capture').at(-1).args.id === 1,
+      () => host.bridge.callsOf('ocr_capture').length > 0 && host.bridge.callsOf('ocr_capture').at(-1).args.id === 1,
       'the reading',
     );
-    bridge.emit('editor', 'editor:open', 'capture=2');
+    host.bridge.emit('editor', 'editor:open', 'capture=2');
     await until(async () => (await page.textContent('#ed-size')) === '200 × 200', 'the second image');
     reading.release({ lines: [{ words: [{ text: 'ana@example.com', x: 10, y: 10, w: 100, h: 20 }] }] });
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -48,69 +31,71 @@ describe('editor page', () => {
 
     // A failed open keeps the open image with its own history item.
     await drag(page, { x: 20, y: 20 }, { x: 120, y: 20 }, { width: 200, height: 200 });
-    bridge.shell('dialog.confirm', true);
-    bridge.answer('get_capture', (args) => ({ id: args.id, historyId: 50 + args.id, duplicateOf: null }));
-    bridge.emit('editor', 'editor:open', 'capture=9');
+    host.bridge.shell('dialog.confirm', true);
+    host.bridge.answer('get_capture', (args) => ({ id: args.id, historyId: 50 + args.id, duplicateOf: null }));
+    host.bridge.emit('editor', 'editor:open', 'capture=9');
     await page.waitForSelector('#empty:not([hidden])');
     assert.equal(await page.textContent('#empty'), 'The image could not be loaded.');
-    bridge.shell('dialog.confirm', false);
+    host.bridge.shell('dialog.confirm', false);
 
     // Two exports at once: the second waits and names the item the first made.
     const answer = held();
-    bridge.answer('editor_export', () => answer.promise);
-    const mark = bridge.callsOf('editor_export').length;
+    host.bridge.answer('editor_export', () => answer.promise);
+    const mark = host.bridge.callsOf('editor_export').length;
     await page.keyboard.press('Control+c');
     await page.keyboard.press('Control+c');
-    await until(() => bridge.callsOf('editor_export').length === mark + 1, 'the first export');
+    await until(() => host.bridge.callsOf('editor_export').length === mark + 1, 'the first export');
     await new Promise((resolve) => setTimeout(resolve, 100));
-    assert.equal(bridge.callsOf('editor_export').length, mark + 1, 'the second export waits');
+    assert.equal(host.bridge.callsOf('editor_export').length, mark + 1, 'the second export waits');
     answer.release({ savedPath: null, savedName: null, historyId: 91 });
-    await until(() => bridge.callsOf('editor_export').length === mark + 2, 'the second export');
-    const [first, second] = bridge.callsOf('editor_export').slice(mark);
+    await until(() => host.bridge.callsOf('editor_export').length === mark + 2, 'the second export');
+    const [first, second] = host.bridge.callsOf('editor_export').slice(mark);
     assert.equal(first.headers['x-mv-history'], '1');
     assert.equal(second.headers['x-mv-history'], undefined);
     assert.equal(second.headers['x-mv-history-id'], '91');
-    await until(() => bridge.callsOf('history_set_edit').at(-1)?.args.id === 91, 'the stored document');
+    await until(() => host.bridge.callsOf('history_set_edit').at(-1)?.args.id === 91, 'the stored document');
     assert.equal(
-      bridge.callsOf('history_set_edit').at(-1).args.base,
+      host.bridge.callsOf('history_set_edit').at(-1).args.base,
       52,
       'the base of the image shown, not of the failed open',
     );
-    assert.equal(bridge.callsOf('history_set_edit').filter((c) => c.args.id === 91).length, 1);
-    bridge.answer('editor_export', { savedPath: null, savedName: null, historyId: 90 });
+    assert.equal(host.bridge.callsOf('history_set_edit').filter((c) => c.args.id === 91).length, 1);
+    host.bridge.answer('editor_export', { savedPath: null, savedName: null, historyId: 90 });
     await page.context().close();
   });
 
   it('saves as the chosen path, sends nothing when the dialog is cancelled, and drags by the header', async () => {
     const page = await host.open('?capture=1');
     await drag(page, { x: 50, y: 50 }, { x: 150, y: 120 });
-    const exports = bridge.callsOf('editor_export').length;
-    bridge.shell('dialog.save', null);
+    const exports = host.bridge.callsOf('editor_export').length;
+    host.bridge.shell('dialog.save', null);
     await page.keyboard.press('Control+Shift+s');
-    await until(() => bridge.shellCalls.some((c) => c.command === 'dialog.save'), 'the dialog');
+    await until(() => host.bridge.shellCalls.some((c) => c.command === 'dialog.save'), 'the dialog');
     await new Promise((resolve) => setTimeout(resolve, 100));
-    assert.equal(bridge.callsOf('editor_export').length, exports, 'cancelled: no request');
+    assert.equal(host.bridge.callsOf('editor_export').length, exports, 'cancelled: no request');
     assert.equal(await page.$('#toast'), null, 'cancelled: no toast');
-    assert.deepEqual(bridge.shellCalls.at(-1).args, {
+    assert.deepEqual(host.bridge.shellCalls.at(-1).args, {
       defaultPath: 'Mirvane_edited.png',
       filters: [{ name: 'PNG', extensions: ['png'] }],
     });
-    bridge.shell('dialog.save', 'C:\\Bilder\\Größe 1.png');
+    host.bridge.shell('dialog.save', 'C:\\Bilder\\Größe 1.png');
     await page.click('[data-act="saveAs"]');
-    await until(() => bridge.callsOf('editor_export').length > exports, 'the export');
-    const headers = bridge.callsOf('editor_export').at(-1).headers;
+    await until(() => host.bridge.callsOf('editor_export').length > exports, 'the export');
+    const headers = host.bridge.callsOf('editor_export').at(-1).headers;
     assert.equal(headers['x-mv-action'], 'saveAs');
     assert.equal(headers['x-mv-path'], 'C%3A%5CBilder%5CGr%C3%B6%C3%9Fe%201.png');
-    bridge.shell('dialog.save', null);
+    host.bridge.shell('dialog.save', null);
 
     const shellOps = () =>
-      bridge.shellCalls.map((c) => c.command).filter((c) => c.startsWith('window.') && c !== 'window.setDragRegions');
+      host.bridge.shellCalls
+        .map((c) => c.command)
+        .filter((c) => c.startsWith('window.') && c !== 'window.setDragRegions');
     const before = shellOps().length;
     await page.click('.ed-title');
     await page.click('[data-act="zoom-in"]');
     await page.dblclick('.ed-spacer');
     await until(() => shellOps().length >= before + 4, 'the window operations');
-    // Each operation is its own request, so they may reach the bridge in any order.
+    // Each operation is its own request, so they may reach the host.bridge in any order.
     assert.deepEqual(shellOps().slice(before).sort(), [
       'window.startDragging',
       'window.startDragging',
@@ -122,7 +107,7 @@ describe('editor page', () => {
 
   it('reports the header less its buttons as the drag region, and again when the layout changes', async () => {
     const page = await host.open('?capture=1');
-    const reports = () => bridge.shellCalls.filter((c) => c.command === 'window.setDragRegions');
+    const reports = () => host.bridge.shellCalls.filter((c) => c.command === 'window.setDragRegions');
     // Every sampled point of the page's top drags exactly where a press
     // would land on the header and on none of its buttons. Points within
     // 3 px of a control's box are left out: the browser rounds the boxes to
@@ -187,11 +172,11 @@ describe('editor page', () => {
   });
 
   it('shows outside text only as text', async () => {
-    bridge.answer('get_capture', (args) =>
+    host.bridge.answer('get_capture', (args) =>
       poison({ id: args.id, historyId: 51, duplicateOf: null, savedName: 'x' }, []),
     );
-    bridge.answer('editor_export', poison({ savedPath: 'C:\\a.png', savedName: 'a.png', historyId: 90 }));
-    bridge.fail('ocr_capture', '<img src=x onerror="window.__mvInjected=1" data-injected>');
+    host.bridge.answer('editor_export', poison({ savedPath: 'C:\\a.png', savedName: 'a.png', historyId: 90 }));
+    host.bridge.fail('ocr_capture', '<img src=x onerror="window.__mvInjected=1" data-injected>');
     const page = await host.open('?capture=1', { watch: watchInjection });
     await drag(page, { x: 50, y: 50 }, { x: 150, y: 120 });
     await page.keyboard.press('Control+s');
@@ -204,8 +189,8 @@ describe('editor page', () => {
     );
     await assertNoInjection(page);
     assert.deepEqual(page.errors, []);
-    bridge.answer('get_capture', (args) => ({ id: args.id, historyId: 50 + args.id, duplicateOf: null }));
-    bridge.answer('editor_export', { savedPath: null, savedName: null, historyId: 90 });
+    host.bridge.answer('get_capture', (args) => ({ id: args.id, historyId: 50 + args.id, duplicateOf: null }));
+    host.bridge.answer('editor_export', { savedPath: null, savedName: null, historyId: 90 });
     await page.context().close();
   });
 

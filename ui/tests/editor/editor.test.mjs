@@ -2,24 +2,15 @@
 // undo, the export request and its picture, crop and frame, the close
 // guard and automatic redaction.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { DEFAULT_FRAME, serializeEditDocument } from '../../assets/editor/document.js';
-import { disabled, drag, makePng, probePng, settle, startEditorHost, toastText, tool, until } from './support.mjs';
-
-let host;
-let bridge;
+import { disabled, drag, makePng, probePng, settle, toastText, tool, until, useEditorHost } from './support.mjs';
 
 const RED = [239, 68, 68, 255];
 const GREY = [230, 230, 230, 255];
 
 describe('editor page', () => {
-  before(async () => {
-    host = await startEditorHost();
-    bridge = host.bridge;
-  });
-  after(async () => {
-    await host?.close();
-  });
+  const host = useEditorHost();
 
   it('paints arrow heads by width and mosaics in whole cells', async () => {
     const page = await host.open('?capture=1');
@@ -194,7 +185,7 @@ describe('editor page', () => {
     assert.equal(png.width, 400);
     assert.equal(png.height, 300);
     assert.deepEqual(png.pixels, [RED, RED, GREY, RED, GREY]);
-    assert.deepEqual(bridge.callsOf('history_set_edit').at(-1).args, {
+    assert.deepEqual(host.bridge.callsOf('history_set_edit').at(-1).args, {
       id: 90,
       base: 51,
       doc: JSON.stringify({ v: 1, width: 400, height: 300, crop: null, shapes: doc.shapes, frame: null }),
@@ -202,14 +193,14 @@ describe('editor page', () => {
     assert.equal(await toastText(page), 'Copied to clipboard');
     // Nothing new since: the next export names the recorded item.
     await page.keyboard.press('Control+s');
-    await until(() => bridge.callsOf('editor_export').at(-1).headers['x-mv-action'] === 'save', 'the save');
-    assert.equal(bridge.callsOf('editor_export').at(-1).headers['x-mv-history-id'], '90');
+    await until(() => host.bridge.callsOf('editor_export').at(-1).headers['x-mv-action'] === 'save', 'the save');
+    assert.equal(host.bridge.callsOf('editor_export').at(-1).headers['x-mv-history-id'], '90');
     await page.context().close();
   });
 
   it('exports a cropped, framed picture at the framed size', async () => {
     const base = makePng(1000, 800, (x, y) => [x % 256, y % 256, 100]);
-    bridge.image('/history/7/image.png', base);
+    host.bridge.image('/history/7/image.png', base);
     const stored = {
       width: 1000,
       height: 800,
@@ -217,7 +208,7 @@ describe('editor page', () => {
       shapes: [],
       frame: { ...DEFAULT_FRAME },
     };
-    bridge.answer('history_edit_state', { base: 7, doc: serializeEditDocument(stored) });
+    host.bridge.answer('history_edit_state', { base: 7, doc: serializeEditDocument(stored) });
     const page = await host.open('?history=21');
     assert.equal(await toastText(page), 'Previous edit restored · shapes are still editable');
     assert.equal(await page.textContent('#ed-size'), '944 × 744');
@@ -240,15 +231,15 @@ describe('editor page', () => {
       `${png.pixels[0]} ${png.pixels[1]}`,
     );
     assert.deepEqual(
-      bridge.requests.filter((p) => p.startsWith('/mv/history/')),
+      host.bridge.requests.filter((p) => p.startsWith('/mv/history/')),
       ['/mv/history/7/image.png'],
     );
     // The base image is the one read for redaction, and read anew.
-    bridge.answer('ocr_history', { text: 'stored', lines: [], language: '', actions: [] });
+    host.bridge.answer('ocr_history', { text: 'stored', lines: [], language: '', actions: [] });
     await page.click('#btn-redact');
     await until(async () => (await toastText(page)) === 'No personal data found to redact.', 'the empty redaction');
-    assert.deepEqual(bridge.callsOf('ocr_history').at(-1).args, { id: 7, force: true });
-    bridge.answer('history_edit_state', null);
+    assert.deepEqual(host.bridge.callsOf('ocr_history').at(-1).args, { id: 7, force: true });
+    host.bridge.answer('history_edit_state', null);
     await page.context().close();
 
     // A crop drawn with the tool, cut to the image, then framed at M.
@@ -268,34 +259,34 @@ describe('editor page', () => {
 
   it('keeps the window on unsaved work unless the answer is yes', async () => {
     const page = await host.open('?capture=1');
-    const closes = () => bridge.shellCalls.filter((c) => c.command === 'window.destroy').length;
-    const asks = () => bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').length;
+    const closes = () => host.bridge.shellCalls.filter((c) => c.command === 'window.destroy').length;
+    const asks = () => host.bridge.shellCalls.filter((c) => c.command === 'dialog.confirm').length;
     // Nothing edited: closes without asking.
     let before = [closes(), asks()];
-    bridge.emit('editor', 'mv-window:close-requested');
+    host.bridge.emit('editor', 'mv-window:close-requested');
     await until(() => closes() > before[0], 'the close');
     assert.equal(asks(), before[1]);
     await drag(page, { x: 50, y: 50 }, { x: 150, y: 120 });
-    bridge.shell('dialog.confirm', false);
+    host.bridge.shell('dialog.confirm', false);
     before = [closes(), asks()];
-    bridge.emit('editor', 'mv-window:close-requested');
+    host.bridge.emit('editor', 'mv-window:close-requested');
     await until(() => asks() > before[1], 'the question');
     await settle(page);
     assert.equal(closes(), before[0], 'answered no: the window stays');
     assert.equal(
-      bridge.shellCalls.at(-1).args.message,
+      host.bridge.shellCalls.at(-1).args.message,
       'You have changes that were not copied or saved. Discard them?',
     );
-    bridge.shell('dialog.confirm', true);
-    bridge.emit('editor', 'mv-window:close-requested');
+    host.bridge.shell('dialog.confirm', true);
+    host.bridge.emit('editor', 'mv-window:close-requested');
     await until(() => closes() > before[0], 'the close after yes');
-    bridge.shell('dialog.confirm', false);
+    host.bridge.shell('dialog.confirm', false);
     await page.context().close();
   });
 
   it('covers an e-mail address and a card number in one undo step', async () => {
     const word = (text, x, y, w) => ({ text, x, y, w, h: 20 });
-    bridge.answer('ocr_capture', {
+    host.bridge.answer('ocr_capture', {
       text: '',
       lines: [
         { text: '', words: [word('Mail', 20, 40, 40), word('ana@example.com', 70, 40, 150)] },
@@ -319,7 +310,7 @@ describe('editor page', () => {
     });
     await until(async () => (await toastText(page).catch(() => '')).startsWith('Covered'), 'the redaction');
     assert.equal(await toastText(page), 'Covered 2 (e-mail 1, card 1) · Undo with Ctrl+Z');
-    assert.deepEqual(bridge.callsOf('ocr_capture').at(-1).args, { id: 1 });
+    assert.deepEqual(host.bridge.callsOf('ocr_capture').at(-1).args, { id: 1 });
     let { doc } = await host.copy(page);
     assert.deepEqual(doc.shapes, [
       { id: 1, type: 'pixelate', color: '#000000', width: 2, box: { x: 67, y: 37, w: 156, h: 26 }, cell: 10 },

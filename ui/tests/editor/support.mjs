@@ -5,6 +5,7 @@ import { startFakeBridge } from '../support/fake-bridge.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
 import { makePng } from '../support/png.mjs';
 import { builtSite } from '../support/site.mjs';
+import { useHost } from '../support/suite-host.mjs';
 
 /** A plain light-grey image. */
 export const PLAIN = makePng(400, 300, () => [230, 230, 230]);
@@ -144,5 +145,8 @@ export function probePng(page, bytes, points) {
     { data: Buffer.from(bytes).toString('base64'), points },
   );
 }
+
+/** The editor host for a suite. */
+export const useEditorHost = () => useHost(startEditorHost);
 
 export { makePng, newPage };

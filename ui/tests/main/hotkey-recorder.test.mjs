@@ -1,17 +1,11 @@
 // The hot-key recorder of the keyboard settings on the fake host: the
 // binding rules, and the program's hot keys released while it records.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { inModule, mainFixture, mainPayload, toastText, until } from './support.mjs';
-
-const echo = ({ config }) => ({ ...mainPayload(), config });
+import { describe, it } from 'node:test';
+import { inModule, mainPayload, toastText, until, useSavingFixture } from './support.mjs';
 
 describe('hot-key recorder', () => {
-  let f;
-  before(async () => {
-    f = await mainFixture({ answers: { save_config: echo } });
-  });
-  after(async () => f?.close());
+  const f = useSavingFixture();
 
   const order = (from) =>
     f.bridge.calls

@@ -1,17 +1,11 @@
 // The settings views on the fake host: what they save, the examples and
 // notes they show, and the save folder.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { deferred, mainFixture, mainPayload, toastText, until } from './support.mjs';
-
-const echo = ({ config }) => ({ ...mainPayload(), config });
+import { describe, it } from 'node:test';
+import { deferred, echoSave, mainPayload, toastText, until, useSavingFixture } from './support.mjs';
 
 describe('settings views', () => {
-  let f;
-  before(async () => {
-    f = await mainFixture({ answers: { save_config: echo } });
-  });
-  after(async () => f?.close());
+  const f = useSavingFixture();
   const saved = () => f.bridge.callsOf('save_config').map((call) => call.args.config);
 
   it('saves the whole settings with only the switched field changed', async () => {
@@ -164,7 +158,7 @@ describe('settings views', () => {
     await page.waitForSelector('[data-action="reset-folder"]', { state: 'detached' });
     assert.equal(saved().at(-1).output.saveDir, null);
     await page.context().close();
-    f.bridge.answer('save_config', echo);
+    f.bridge.answer('save_config', echoSave);
   });
 
   it('clears the stored text after a yes and shows the count', async () => {

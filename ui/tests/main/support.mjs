@@ -4,6 +4,7 @@ import { launchBrowser, newPage } from '../support/browser.mjs';
 import { startFakeBridge } from '../support/fake-bridge.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
 import { builtSite } from '../support/site.mjs';
+import { useHost } from '../support/suite-host.mjs';
 
 export const HOTKEY_ACTIONS = [
   'region',
@@ -98,6 +99,12 @@ export async function mainFixture({ payload = mainPayload(), answers = {}, shell
     },
   };
 }
+
+/** The program's answer to a save: the payload with the settings saved. */
+export const echoSave = ({ config }) => ({ ...mainPayload(), config });
+
+/** A fixture for the suite whose saves are answered as the program does. */
+export const useSavingFixture = () => useHost(() => mainFixture({ answers: { save_config: echoSave } }));
 
 /** Waits until `check()` is true (polling, for answers that arrive later). */
 export async function until(check, what = 'the condition', ms = 3000) {

@@ -1,29 +1,18 @@
 // The preview card on the fake host in text mode: the recognition read once
 // per capture, its states and language, and the actions on the text.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { ocrToMarkdown } from '../../assets/ocrmd.js';
-import { actions, captureRecord, held, ocrRecord, startCardHost, status, text, until } from './support.mjs';
-
-let host;
-let bridge;
+import { actions, captureRecord, held, ocrRecord, status, text, until, useCardHost } from './support.mjs';
 
 describe('preview card', () => {
-  before(async () => {
-    host = await startCardHost();
-    bridge = host.bridge;
-    bridge.answer('close_preview', null);
-    bridge.answer('capture', null);
-  });
-  after(async () => {
-    await host?.close();
-  });
+  const host = useCardHost({ close_preview: null, capture: null });
 
   it('reads the text once per capture and acts on it', async () => {
-    bridge.answer('get_capture', captureRecord());
-    bridge.answer('ocr_capture', ocrRecord());
-    bridge.answer('copy_text', null);
-    bridge.answer('open_text_action', null);
+    host.bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('ocr_capture', ocrRecord());
+    host.bridge.answer('copy_text', null);
+    host.bridge.answer('open_text_action', null);
     const page = await host.open('?id=3&view=text');
     await page.waitForSelector('#pv-text');
     assert.equal(await text(page, '.pv-title'), 'Text · English');
@@ -53,7 +42,7 @@ describe('preview card', () => {
       [1, [['copy_text', { text: '2026-01-01' }]], "Copied '2026-01-01'"],
     ];
     for (const [index, expected, shown] of chips) {
-      const mark = bridge.calls.length;
+      const mark = host.bridge.calls.length;
       await page.click(`[data-action="text-action"][data-index="${index}"]`);
       await until(() => host.since(mark).length >= expected.length, 'chip');
       await page.waitForTimeout(30);
@@ -62,7 +51,7 @@ describe('preview card', () => {
     }
 
     // Back to the image and to the text again: no second recognition.
-    const mark = bridge.calls.length;
+    const mark = host.bridge.calls.length;
     await page.click('[data-action="view-image"]');
     await page.waitForSelector('.pv-thumb img');
     await page.click('[data-action="text"]');
@@ -82,9 +71,9 @@ describe('preview card', () => {
       ['en', 'not a tag', 'Text · not a tag'],
       ['en', '', 'Text'],
     ];
-    bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('get_capture', captureRecord());
     for (const [lang, language, title] of cases) {
-      bridge.answer('ocr_capture', ocrRecord({ language }));
+      host.bridge.answer('ocr_capture', ocrRecord({ language }));
       const page = await host.open('?id=3&view=text', { lang });
       await page.waitForSelector('#pv-text');
       assert.equal(await text(page, '.pv-title'), title, `${language} in ${lang}`);
@@ -93,8 +82,8 @@ describe('preview card', () => {
   });
 
   it('builds Markdown from plain text when the result has no lines', async () => {
-    bridge.answer('get_capture', captureRecord());
-    bridge.answer(
+    host.bridge.answer('get_capture', captureRecord());
+    host.bridge.answer(
       'ocr_capture',
       ocrRecord({
         lines: [],
@@ -110,16 +99,16 @@ describe('preview card', () => {
   });
 
   it('shows the text box states of recognition', async () => {
-    bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('get_capture', captureRecord());
     const waiting = held();
-    bridge.answer('ocr_capture', () => waiting.promise);
+    host.bridge.answer('ocr_capture', () => waiting.promise);
     const page = await host.open('?id=3&view=text');
     await page.waitForSelector('.pv-text-state .spinner');
     assert.equal(await text(page, '.pv-text-state'), 'Reading text…');
     waiting.release(ocrRecord({ text: '' }));
     await page.waitForSelector('.pv-text-state:not(:has(.spinner))');
     assert.equal(await text(page, '.pv-text-state'), 'No text was found in this image.');
-    const mark = bridge.calls.length;
+    const mark = host.bridge.calls.length;
     await page.click('[data-action="copy-text"]');
     await page.click('[data-action="copy-md"]');
     await page.waitForTimeout(50);
@@ -136,7 +125,7 @@ describe('preview card', () => {
       ],
       ['engine exploded', "Couldn't read the text. Please try again."],
     ]) {
-      bridge.fail('ocr_capture', error);
+      host.bridge.fail('ocr_capture', error);
       const failed = await host.open('?id=3&view=text');
       await failed.waitForSelector('.pv-text-state .pv-warn');
       assert.equal(await text(failed, '.pv-text-state'), shown);
@@ -145,19 +134,19 @@ describe('preview card', () => {
   });
 
   it('drops a recognition answer for a capture no longer shown', async () => {
-    bridge.answer('get_capture', (args) => captureRecord({ id: args.id, width: args.id * 100 }));
+    host.bridge.answer('get_capture', (args) => captureRecord({ id: args.id, width: args.id * 100 }));
     const first = held();
-    bridge.answer('ocr_capture', () => first.promise);
+    host.bridge.answer('ocr_capture', () => first.promise);
     const page = await host.open('?id=3&view=text');
     await page.waitForSelector('.pv-text-state .spinner');
-    bridge.emit('preview', 'preview:show', '?id=4');
+    host.bridge.emit('preview', 'preview:show', '?id=4');
     await until(async () => (await text(page, '.pv-title')) === '400 × 720', 'capture 4');
     first.release(ocrRecord({ text: 'old text of capture 3' }));
     await page.waitForTimeout(100);
     assert.equal(await page.getAttribute('#preview', 'data-view'), 'image');
     assert.equal(await text(page, '.pv-title'), '400 × 720');
 
-    bridge.answer('ocr_capture', (args) => ocrRecord({ text: `text of ${args.id}` }));
+    host.bridge.answer('ocr_capture', (args) => ocrRecord({ text: `text of ${args.id}` }));
     await page.click('[data-action="text"]');
     await page.waitForSelector('#pv-text');
     assert.equal(await page.inputValue('#pv-text'), 'text of 4');
@@ -165,15 +154,15 @@ describe('preview card', () => {
   });
 
   it('drops an action answer for a capture no longer shown', async () => {
-    bridge.answer('get_capture', (args) =>
+    host.bridge.answer('get_capture', (args) =>
       captureRecord({ id: args.id, width: args.id * 100, copied: false, savedName: null, savedPath: null }),
     );
     const copying = held();
-    bridge.answer('capture_copy', () => copying.promise);
+    host.bridge.answer('capture_copy', () => copying.promise);
     const page = await host.open('?id=3');
     await page.click('[data-action="copy"]');
-    await until(() => bridge.callsOf('capture_copy').length > 0, 'copy');
-    bridge.emit('preview', 'preview:show', '?id=4');
+    await until(() => host.bridge.callsOf('capture_copy').length > 0, 'copy');
+    host.bridge.emit('preview', 'preview:show', '?id=4');
     await until(async () => (await text(page, '.pv-title')) === '400 × 720', 'capture 4');
     copying.release(captureRecord({ id: 3, width: 300 }));
     await page.waitForTimeout(100);

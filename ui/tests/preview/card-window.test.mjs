@@ -1,23 +1,12 @@
 // The preview card on the fake host as a window: the error card and its
 // retry, new queries, the keys and the drag region.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { bootstrapFixture } from '../support/fixtures.mjs';
-import { actions, captureRecord, gifRecord, ocrRecord, startCardHost, status, text, until } from './support.mjs';
-
-let host;
-let bridge;
+import { actions, captureRecord, gifRecord, ocrRecord, status, text, until, useCardHost } from './support.mjs';
 
 describe('preview card', () => {
-  before(async () => {
-    host = await startCardHost();
-    bridge = host.bridge;
-    bridge.answer('close_preview', null);
-    bridge.answer('capture', null);
-  });
-  after(async () => {
-    await host?.close();
-  });
+  const host = useCardHost({ close_preview: null, capture: null });
 
   it('shows the error card, and retries with the stored mode before closing', async () => {
     const mode = { kind: 'region', rect: { x: 1, y: 2, w: 30, h: 40 } };
@@ -52,10 +41,10 @@ describe('preview card', () => {
   });
 
   it('keeps the card open when a retry cannot start', async () => {
-    bridge.fail('capture', 'error.capture');
+    host.bridge.fail('capture', 'error.capture');
     const page = await host.open('?error=error.capture&mode=%22monitor%22');
     await host.click(page, 'retry', 1);
-    assert.deepEqual(bridge.callsOf('capture').at(-1).args, { mode: 'monitor' });
+    assert.deepEqual(host.bridge.callsOf('capture').at(-1).args, { mode: 'monitor' });
     assert.deepEqual(await status(page), [
       'warn',
       'The screen could not be captured. A secure screen (UAC, lock screen) may be active.',
@@ -64,13 +53,13 @@ describe('preview card', () => {
       page.calls().map(([command]) => command),
       ['capture'],
     );
-    bridge.answer('capture', null);
+    host.bridge.answer('capture', null);
     await page.context().close();
   });
 
   it('closes the card for a query that names nothing, asking nothing', async () => {
-    bridge.answer('get_capture', null);
-    bridge.answer('gif_info', null);
+    host.bridge.answer('get_capture', null);
+    host.bridge.answer('gif_info', null);
     const cases = [
       ['', []],
       ['?view=text', []],
@@ -89,8 +78,8 @@ describe('preview card', () => {
   });
 
   it('moves an open card to the query of each preview:show', async () => {
-    bridge.answer('get_capture', captureRecord());
-    bridge.answer('gif_info', gifRecord());
+    host.bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('gif_info', gifRecord());
     const page = await host.open('?id=3');
     const steps = [
       ['?gif=7', 'gif', 'GIF · 2.5 s · 640 × 480 · 1 KB'],
@@ -98,7 +87,7 @@ describe('preview card', () => {
       ['?id=3', 'image', '1280 × 720'],
     ];
     for (const [query, view, title] of steps) {
-      bridge.emit('preview', 'preview:show', query);
+      host.bridge.emit('preview', 'preview:show', query);
       await until(async () => (await page.getAttribute('#preview', 'data-view')) === view, view);
       assert.equal(await text(page, '.pv-title'), title);
     }
@@ -108,7 +97,7 @@ describe('preview card', () => {
   it('takes a new query as a card closed and kept would: settings of now, ready only once the new capture is drawn', async () => {
     const sizes = { 3: [1280, 720], 4: [800, 600] };
     // A slow answer, so that a card marked ready too early would show.
-    bridge.answer('get_capture', async ({ id }) => {
+    host.bridge.answer('get_capture', async ({ id }) => {
       await new Promise((resolve) => setTimeout(resolve, 200));
       return captureRecord({ id, width: sizes[id][0], height: sizes[id][1] });
     });
@@ -123,9 +112,9 @@ describe('preview card', () => {
     // The settings changed while the card was away.
     const boot = bootstrapFixture({ lang: 'en', theme: 'dark' });
     boot.config.capture.previewSeconds = 4;
-    bridge.answer('get_bootstrap', boot);
+    host.bridge.answer('get_bootstrap', boot);
 
-    bridge.emit('preview', 'preview:show', 'id=4');
+    host.bridge.emit('preview', 'preview:show', 'id=4');
     await until(async () => (await page.evaluate(() => window.readyAt.length)) > 0, 'ready again');
     assert.deepEqual(await page.evaluate(() => window.readyAt), [['?id=4', '800 × 600']]);
     assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
@@ -137,11 +126,11 @@ describe('preview card', () => {
   });
 
   it('handles the keys on the window', async () => {
-    bridge.answer('get_capture', captureRecord({ savedPath: null }));
-    bridge.answer('capture_copy', captureRecord());
-    bridge.answer('capture_save', captureRecord());
-    bridge.answer('ocr_capture', ocrRecord());
-    bridge.answer('copy_text', null);
+    host.bridge.answer('get_capture', captureRecord({ savedPath: null }));
+    host.bridge.answer('capture_copy', captureRecord());
+    host.bridge.answer('capture_save', captureRecord());
+    host.bridge.answer('ocr_capture', ocrRecord());
+    host.bridge.answer('copy_text', null);
     const cases = [
       ['?id=3', null, 'Control+c', [['capture_copy', { id: 3 }]]],
       ['?id=3', null, 'Meta+c', [['capture_copy', { id: 3 }]]],
@@ -158,7 +147,7 @@ describe('preview card', () => {
       const page = await host.open(query);
       if (query.includes('text')) await page.waitForSelector('#pv-text');
       if (focus) await page.focus(focus);
-      const mark = bridge.calls.length;
+      const mark = host.bridge.calls.length;
       await page.keyboard.press(key);
       if (expected.length) await until(() => host.since(mark).length >= expected.length, key);
       await page.waitForTimeout(50);
@@ -168,9 +157,9 @@ describe('preview card', () => {
   });
 
   it('drags by the header and never maximises the card', async () => {
-    bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('get_capture', captureRecord());
     const page = await host.open('?id=3');
-    const mark = bridge.shellCalls.length;
+    const mark = host.bridge.shellCalls.length;
     await page.dblclick('.pv-title');
     await page.click('[data-action="close"]');
     await until(() => host.shellOps(mark).length >= 2, 'drags');
@@ -183,8 +172,8 @@ describe('preview card', () => {
   });
 
   it('tells its window the header less its buttons as where it is moved by, in every mode', async () => {
-    bridge.answer('get_capture', captureRecord());
-    bridge.answer('gif_info', gifRecord());
+    host.bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('gif_info', gifRecord());
     for (const query of ['?id=3', '?gif=7', '?error=error.capture']) {
       const page = await host.open(query);
       const drawn = await page.evaluate(() => {
@@ -195,7 +184,8 @@ describe('preview card', () => {
         const header = document.querySelector('.pv-head');
         return { areas: [box(header)], holes: [...header.querySelectorAll('button')].map(box) };
       });
-      const reported = () => bridge.shellCalls.filter((call) => call.command === 'window.setDragRegions').at(-1)?.args;
+      const reported = () =>
+        host.bridge.shellCalls.filter((call) => call.command === 'window.setDragRegions').at(-1)?.args;
       await until(() => JSON.stringify(reported()) === JSON.stringify(drawn), `the header of ${query}`);
       assert.ok(drawn.holes.length >= 1, `${query} has its close button`);
       await page.context().close();

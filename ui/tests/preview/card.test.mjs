@@ -1,22 +1,11 @@
 // The preview card on the fake host in image and GIF mode: the buttons and
 // status each capture allows, and each action's command and arguments.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { actions, captureRecord, gifRecord, startCardHost, status, text, until } from './support.mjs';
-
-let host;
-let bridge;
+import { describe, it } from 'node:test';
+import { actions, captureRecord, gifRecord, status, text, until, useCardHost } from './support.mjs';
 
 describe('preview card', () => {
-  before(async () => {
-    host = await startCardHost();
-    bridge = host.bridge;
-    bridge.answer('close_preview', null);
-    bridge.answer('capture', null);
-  });
-  after(async () => {
-    await host?.close();
-  });
+  const host = useCardHost({ close_preview: null, capture: null });
 
   it('shows image mode with the buttons its capture allows', async () => {
     const cases = [
@@ -35,7 +24,7 @@ describe('preview card', () => {
       ],
     ];
     for (const [record, expected] of cases) {
-      bridge.answer('get_capture', record);
+      host.bridge.answer('get_capture', record);
       const page = await host.open('?id=3', { seconds: 6 });
       assert.deepEqual(await actions(page), expected);
       assert.equal(await text(page, '.pv-title'), '1280 × 720');
@@ -51,7 +40,7 @@ describe('preview card', () => {
         assert.equal(withLabel, ['copy', 'save', 'reveal'].includes(action), action);
         assert.ok(same, action);
       }
-      assert.equal(await page.getAttribute('.pv-thumb img', 'src'), `${bridge.url}/mv/capture/3.png`);
+      assert.equal(await page.getAttribute('.pv-thumb img', 'src'), `${host.bridge.url}/mv/capture/3.png`);
       assert.ok(await page.$('.pv-progress'));
       await page.context().close();
     }
@@ -72,7 +61,7 @@ describe('preview card', () => {
       [{ copied: false, savedName: null, savedPath: null }, ['', '']],
     ];
     for (const [over, expected] of cases) {
-      bridge.answer('get_capture', captureRecord(over));
+      host.bridge.answer('get_capture', captureRecord(over));
       const page = await host.open('?id=3');
       const [kind, shown] = await status(page);
       assert.equal(kind, expected[0], JSON.stringify(over));
@@ -85,7 +74,7 @@ describe('preview card', () => {
 
   it('shortens a long file name in its middle, its start and extension staying, the whole on hover', async () => {
     const name = 'Screenshot_2026-01-01_09-41-07_Checkout – Shop_region_1280x720.png';
-    bridge.answer('capture_save', captureRecord({ savedName: name }));
+    host.bridge.answer('capture_save', captureRecord({ savedName: name }));
     const cases = [
       ['en', 'open', `Copied to clipboard · Saved · ${name}`],
       ['de', 'open', `In die Zwischenablage kopiert · Gespeichert · ${name}`],
@@ -93,7 +82,7 @@ describe('preview card', () => {
       ['ko', 'save', `저장됨 · ${name}`],
     ];
     for (const [lang, how, full] of cases) {
-      bridge.answer(
+      host.bridge.answer(
         'get_capture',
         captureRecord(how === 'save' ? { savedPath: null, savedName: null } : { savedName: name }),
       );
@@ -124,15 +113,17 @@ describe('preview card', () => {
   });
 
   it('sends each image action with its arguments and reports it', async () => {
-    bridge.shell('dialog.save', (args) => `D:\\out\\${args.defaultPath}`);
-    bridge.answer('capture_copy', captureRecord({ copied: true }));
-    bridge.answer('capture_save', captureRecord({ savedName: 'Saved_1.png' }));
-    bridge.answer('capture_save_as', (args) => captureRecord({ savedPath: args.path, savedName: 'Screenshot_3.png' }));
-    bridge.answer('capture_reveal', null);
-    bridge.answer('editor_open', null);
-    bridge.answer('capture_pin', null);
-    bridge.answer('capture_delete_file', captureRecord({ savedPath: null, savedName: null }));
-    bridge.answer('capture_to_collection', { collectionId: 4, name: 'Quick collection' });
+    host.bridge.shell('dialog.save', (args) => `D:\\out\\${args.defaultPath}`);
+    host.bridge.answer('capture_copy', captureRecord({ copied: true }));
+    host.bridge.answer('capture_save', captureRecord({ savedName: 'Saved_1.png' }));
+    host.bridge.answer('capture_save_as', (args) =>
+      captureRecord({ savedPath: args.path, savedName: 'Screenshot_3.png' }),
+    );
+    host.bridge.answer('capture_reveal', null);
+    host.bridge.answer('editor_open', null);
+    host.bridge.answer('capture_pin', null);
+    host.bridge.answer('capture_delete_file', captureRecord({ savedPath: null, savedName: null }));
+    host.bridge.answer('capture_to_collection', { collectionId: 4, name: 'Quick collection' });
     const cases = [
       ['copy', [['capture_copy', { id: 3 }]], 'Copied to clipboard'],
       ['save', [['capture_save', { id: 3 }]], 'Saved · Saved_1.png', { savedPath: null }],
@@ -152,9 +143,9 @@ describe('preview card', () => {
       ['close', [['close_preview', {}]], null],
     ];
     for (const [action, expected, shown, over] of cases) {
-      bridge.answer('get_capture', captureRecord(over));
+      host.bridge.answer('get_capture', captureRecord(over));
       const page = await host.open('?id=3');
-      const shellMark = bridge.shellCalls.length;
+      const shellMark = host.bridge.shellCalls.length;
       assert.deepEqual(await host.click(page, action, expected.length), expected, action);
       if (shown) assert.deepEqual(await status(page), ['ok', shown], action);
       if (action === 'save-as') {
@@ -170,14 +161,14 @@ describe('preview card', () => {
   });
 
   it('copies on a click on the image, and a cancelled save dialog saves nothing', async () => {
-    bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('get_capture', captureRecord());
     const page = await host.open('?id=3');
     assert.deepEqual(await host.click(page, 'copy', 1), [['capture_copy', { id: 3 }]]);
     await page.click('.pv-thumb img');
-    await until(() => bridge.callsOf('capture_copy').length >= 2, 'image click');
-    bridge.shell('dialog.save', null);
-    const mark = bridge.calls.length;
-    const shellMark = bridge.shellCalls.length;
+    await until(() => host.bridge.callsOf('capture_copy').length >= 2, 'image click');
+    host.bridge.shell('dialog.save', null);
+    const mark = host.bridge.calls.length;
+    const shellMark = host.bridge.shellCalls.length;
     await page.click('[data-action="save-as"]');
     await until(() => host.shellOps(shellMark).length > 0, 'dialog');
     await page.waitForTimeout(50);
@@ -190,8 +181,8 @@ describe('preview card', () => {
       ['error.clipboard', 'Another app is using the clipboard. The capture is kept — try Copy again.'],
       ['bridge: the program did not answer', 'Something went wrong. The capture itself is kept.'],
     ]) {
-      bridge.answer('get_capture', captureRecord());
-      bridge.fail('capture_copy', error);
+      host.bridge.answer('get_capture', captureRecord());
+      host.bridge.fail('capture_copy', error);
       const page = await host.open('?id=3');
       await host.click(page, 'copy', 1);
       assert.deepEqual(await status(page), ['warn', shown]);
@@ -201,11 +192,11 @@ describe('preview card', () => {
   });
 
   it('shows a GIF with its size and runs only the GIF actions', async () => {
-    bridge.shell('dialog.save', (args) => `E:\\${args.defaultPath}`);
-    bridge.answer('gif_copy', null);
-    bridge.answer('gif_reveal', null);
-    bridge.answer('gif_save_as', (args) => gifRecord({ savedPath: args.path, savedName: 'Clip.gif' }));
-    bridge.answer('gif_delete', gifRecord({ savedPath: null, savedName: null }));
+    host.bridge.shell('dialog.save', (args) => `E:\\${args.defaultPath}`);
+    host.bridge.answer('gif_copy', null);
+    host.bridge.answer('gif_reveal', null);
+    host.bridge.answer('gif_save_as', (args) => gifRecord({ savedPath: args.path, savedName: 'Clip.gif' }));
+    host.bridge.answer('gif_delete', gifRecord({ savedPath: null, savedName: null }));
     for (const [bytes, size] of [
       [500, '1 KB'],
       [0, '1 KB'],
@@ -214,7 +205,7 @@ describe('preview card', () => {
       [1048576, '1.0 MB'],
       [5767168, '5.5 MB'],
     ]) {
-      bridge.answer('gif_info', gifRecord({ bytes }));
+      host.bridge.answer('gif_info', gifRecord({ bytes }));
       const page = await host.open('?gif=7');
       assert.equal(await text(page, '.pv-title'), `GIF · 2.5 s · 640 × 480 · ${size}`);
       assert.deepEqual(page.calls(), [['gif_info', { id: 7 }]]);
@@ -233,25 +224,25 @@ describe('preview card', () => {
       ['gif-delete', [['gif_delete', { id: 7 }]], 'File deleted', {}],
     ];
     for (const [action, expected, shown, over] of cases) {
-      bridge.answer('gif_info', gifRecord(over));
+      host.bridge.answer('gif_info', gifRecord(over));
       const page = await host.open('?gif=7');
       assert.deepEqual(await host.click(page, action, expected.length), expected, action);
       if (shown) assert.deepEqual(await status(page), ['ok', shown], action);
       if (action === 'gif-delete') assert.deepEqual(await actions(page), ['gif-copy', 'gif-save-as']);
       await page.context().close();
     }
-    bridge.answer('gif_info', gifRecord());
+    host.bridge.answer('gif_info', gifRecord());
     const page = await host.open('?gif=7');
     assert.deepEqual(await actions(page), ['gif-copy', 'gif-reveal', 'gif-save-as', 'gif-delete']);
     assert.deepEqual(await status(page), ['', 'Copied as a file · paste into chat or mail']);
-    const mark = bridge.calls.length;
+    const mark = host.bridge.calls.length;
     await page.keyboard.press('Control+s');
     await page.keyboard.press('Control+c');
     await until(() => host.since(mark).length >= 1, 'ctrl+c');
     await page.waitForTimeout(50);
     assert.deepEqual(host.since(mark), [['gif_copy', { id: 7 }]]);
     await page.context().close();
-    bridge.answer('gif_info', gifRecord({ notice: 'gif.skipped:14' }));
+    host.bridge.answer('gif_info', gifRecord({ notice: 'gif.skipped:14' }));
     const skipped = await host.open('?gif=7');
     assert.deepEqual(await status(skipped), ['warn', 'The PC was busy: 14 frames were skipped']);
     await skipped.context().close();

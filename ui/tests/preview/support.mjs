@@ -5,6 +5,9 @@ import { startFakeBridge } from '../support/fake-bridge.mjs';
 import { bootstrapFixture } from '../support/fixtures.mjs';
 import { makePng } from '../support/png.mjs';
 import { builtSite } from '../support/site.mjs';
+import { useHost } from '../support/suite-host.mjs';
+
+export { held } from '../support/held.mjs';
 
 /** A small PNG of a blue-to-orange gradient with a white bar, to look at. */
 function gradientPng(width, height) {
@@ -59,15 +62,6 @@ export const ocrRecord = (over = {}) => ({
   ],
   ...over,
 });
-
-/** A held answer: `promise` for the bridge, `release(value)` for the test. */
-export function held() {
-  let release;
-  const promise = new Promise((resolve) => {
-    release = resolve;
-  });
-  return { promise, release };
-}
 
 /** Polls until `test()` is true (3 s at most). */
 export async function until(test, what = 'condition') {
@@ -145,3 +139,6 @@ export async function startCardHost() {
     },
   };
 }
+
+/** The card host for a suite, with `answers` set on its bridge. */
+export const useCardHost = (answers) => useHost(startCardHost, answers);

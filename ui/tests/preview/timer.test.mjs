@@ -1,13 +1,17 @@
 // The card's auto-close on the fake clock: the run time by mode, the bar
 // that empties with it, and the pause while the pointer rests on the card.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { captureRecord, gifRecord, ocrRecord, startCardHost, until } from './support.mjs';
+import { describe, it } from 'node:test';
+import { captureRecord, gifRecord, ocrRecord, until, useCardHost } from './support.mjs';
 
-let host;
-let bridge;
+const host = useCardHost({
+  close_preview: null,
+  get_capture: captureRecord(),
+  gif_info: gifRecord(),
+  ocr_capture: ocrRecord(),
+});
 
-const closes = () => bridge.callsOf('close_preview').length;
+const closes = () => host.bridge.callsOf('close_preview').length;
 const pointer = (page, type) => page.evaluate((t) => document.documentElement.dispatchEvent(new PointerEvent(t)), type);
 const bar = (page) =>
   page.evaluate(() => {
@@ -26,18 +30,6 @@ async function paused(query, seconds) {
 }
 
 describe('preview card auto-close', () => {
-  before(async () => {
-    host = await startCardHost();
-    bridge = host.bridge;
-    bridge.answer('close_preview', null);
-    bridge.answer('get_capture', captureRecord());
-    bridge.answer('gif_info', gifRecord());
-    bridge.answer('ocr_capture', ocrRecord());
-  });
-  after(async () => {
-    await host?.close();
-  });
-
   it('closes after the run time of its mode, the bar emptying over the same time', async () => {
     for (const [query, seconds, ms] of [
       ['?id=3', 6, 6000],
@@ -83,8 +75,8 @@ describe('preview card auto-close', () => {
     await page.evaluate(() => document.querySelector('.pv-head .pv-act-close').click());
     await until(() => closes() === before + 1, 'closed by its button');
     // Another capture, so that the card is seen to have taken it.
-    bridge.answer('get_capture', captureRecord({ id: 4 }));
-    bridge.emit('preview', 'preview:show', 'id=4');
+    host.bridge.answer('get_capture', captureRecord({ id: 4 }));
+    host.bridge.emit('preview', 'preview:show', 'id=4');
     await until(
       async () =>
         (await page.evaluate(() => location.search)) === '?id=4' && (await page.$('#preview[data-ready]')) !== null,
@@ -92,7 +84,7 @@ describe('preview card auto-close', () => {
     );
     await page.clock.runFor(6000);
     await until(() => closes() === before + 2, 'closed after its time');
-    bridge.answer('get_capture', captureRecord());
+    host.bridge.answer('get_capture', captureRecord());
     await page.context().close();
   });
 
@@ -112,11 +104,11 @@ describe('preview card auto-close', () => {
   });
 
   it('leaves nothing of a GIF once an error query arrives', async () => {
-    bridge.answer('gif_copy', null);
+    host.bridge.answer('gif_copy', null);
     const page = await paused('?gif=7', 6);
-    bridge.emit('preview', 'preview:show', '?error=error.capture');
+    host.bridge.emit('preview', 'preview:show', '?error=error.capture');
     await until(async () => (await page.getAttribute('#preview', 'data-view')) === 'error', 'error mode');
-    const mark = bridge.calls.length;
+    const mark = host.bridge.calls.length;
     await pointer(page, 'pointerenter');
     await pointer(page, 'pointerleave');
     await page.keyboard.press('Control+c');

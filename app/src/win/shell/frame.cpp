@@ -13,6 +13,7 @@
 #include "app/src/win/shell/frame_classes.h"
 #include "app/src/win/shell/frame_metrics.h"
 #include "app/src/win/shell/frames.h"
+#include "app/src/win/shell/last_error.h"
 #include "app/src/win/shell/system_cursors.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/src/win/window_class.h"
@@ -27,8 +28,6 @@ namespace {
 using mv_core::Error;
 using mv_core::Status;
 namespace sh = mirvane_lib::shell;
-
-Error last_error() { return Error::io(mv_core::IoError::last_os_error()); }
 
 constexpr DWORD kDarkModeAttribute = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
 constexpr UINT_PTR kFirstPictureTimer = 1;

@@ -8,16 +8,14 @@
 #include "app/src/win/shell/frame.h"
 #include "app/src/win/shell/frame_metrics.h"
 #include "app/src/win/shell/frames.h"
+#include "app/src/win/shell/last_error.h"
 
 namespace mirvane_lib::win::shell {
 namespace {
 
-using mv_core::Error;
 using mv_core::Result;
 using mv_core::Status;
 namespace sh = mirvane_lib::shell;
-
-Error last_error() { return Error::io(mv_core::IoError::last_os_error()); }
 
 }  // namespace
 

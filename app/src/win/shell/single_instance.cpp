@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/src/shell/early_log.h"
+#include "app/src/win/shell/last_error.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 #include "mv-core/src/win/window_class.h"
@@ -22,8 +23,6 @@ namespace sh = mirvane_lib::shell;
 constexpr wchar_t kInstanceClass[] = L"MirvaneInstance";
 constexpr UINT kSendTimeoutMs = 5000;
 constexpr int kFindAttempts = 40;  // 2 s while the first instance starts up
-
-Error last_error() { return Error::io(mv_core::IoError::last_os_error()); }
 
 Result<std::wstring> user_sid() {
     HANDLE raw = nullptr;

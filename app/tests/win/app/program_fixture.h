@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/tests/win/top_down_bitmap.h"
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/utf16.h"
 #include "test-support/src/win/input_helper.h"
@@ -28,6 +29,7 @@ namespace mirvane_lib::win::app::test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using mirvane_lib::testing_support::top_down_bitmap;
 
 inline constexpr wchar_t kIdentifier[] = L"com.korvath.mirvane";
 inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -221,18 +223,6 @@ inline std::optional<std::wstring> run_value() {
         return std::nullopt;
     }
     return std::wstring(data);
-}
-
-// A 32-bit bitmap of rows top down.
-inline BITMAPINFO top_down_bitmap(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
 }
 
 // A topmost window painted so that no two neighbouring pixels are alike:

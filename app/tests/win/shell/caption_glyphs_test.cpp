@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/tests/win/top_down_bitmap.h"
+
 namespace mirvane_lib::win::shell {
 namespace {
 
@@ -22,13 +24,7 @@ struct Glyph {
 };
 
 Glyph draw_caption_glyph(UINT button) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = testing_support::top_down_bitmap(kSide, kSide);
     void* bits = nullptr;
     const HDC dc = CreateCompatibleDC(nullptr);
     const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

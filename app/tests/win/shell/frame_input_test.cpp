@@ -50,13 +50,10 @@ TEST(FrameInput, MoveAndMaximiseByThePagesDragRegionWhichThePageNeverSeesPressed
             return app.set_drag_regions("editor", {{{0, 0, 1180, 52}}, {{100, 10, 28, 28}}});
         },
         [&] {
-            const HWND hwnd = frame_handle(app, "editor");
+            const HWND hwnd = drawn_in_front(app, view, "editor");
             ASSERT_TRUE(hwnd);
             const auto bounds = view.bounds("editor");
             ASSERT_TRUE(bounds);
-            view.deliver("editor", pattern(bounds->width, bounds->height));
-            ASSERT_TRUE(eventually([&] { return visible(hwnd); }));
-            ASSERT_TRUE(eventually([&] { return GetForegroundWindow() == hwnd; }));
             const double scale = GetDpiForWindow(hwnd) / 96.0;
             auto at = [&](double x, double y) {
                 POINT point{static_cast<LONG>(x * scale), static_cast<LONG>(y * scale)};
@@ -132,20 +129,11 @@ TEST(FrameInput, PassRealInputToThePageAndLeaveTheHotKeysAndClipboardShortcutsOu
             if (!RegisterHotKey(hot_key_window.get(), kHotKey, MOD_CONTROL | MOD_ALT, 'K')) {
                 return mv_core::Error::other("the hot key is taken");
             }
-            auto shown = app.show_or_create(mirvane_lib::page_windows::main_window_options(
-                                                mv_core::config::Config::defaults(), "general", {}),
-                                            nullptr);
-            if (!shown) return shown.error();
-            return {};
+            return open_main(app);
         },
         [&] {
-            const HWND hwnd = frame_handle(app, "main");
+            const HWND hwnd = drawn_in_front(app, view, "main");
             ASSERT_TRUE(hwnd);
-            const auto bounds = view.bounds("main");
-            ASSERT_TRUE(bounds);
-            view.deliver("main", pattern(bounds->width, bounds->height));
-            ASSERT_TRUE(eventually([&] { return visible(hwnd); }));
-            ASSERT_TRUE(eventually([&] { return GetForegroundWindow() == hwnd; }));
             POINT origin{0, 0};
             ClientToScreen(hwnd, &origin);
             ASSERT_TRUE(test_support::win::move_mouse(origin.x + 40, origin.y + 30));

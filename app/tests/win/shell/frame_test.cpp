@@ -17,19 +17,18 @@ namespace {
 
 using namespace mirvane_lib::win::shell::test;
 
+// The card's frame, shown without activation as the program shows it.
+HWND show_card(Application& app) {
+    const HWND card = frame_handle(app, "preview");
+    if (card) ShowWindowAsync(card, SW_SHOWNOACTIVATE);
+    return card;
+}
+
 TEST(Frame, ShowOnlyOnceTheFirstPictureIsPaintedAndCapturesSeeIt) {
     DrawingView view;
     Application app(test_identity(), view);
     run_shell(
-        app,
-        [&] {
-            return app.show_or_create(mirvane_lib::page_windows::main_window_options(
-                                          mv_core::config::Config::defaults(), "general", {}),
-                                      nullptr)
-                           .has_value()
-                       ? mv_core::Status<>{}
-                       : mv_core::Status<>{mv_core::Error::other("no main window")};
-        },
+        app, [&] { return open_main(app); },
         [&] {
             const HWND hwnd = frame_handle(app, "main");
             ASSERT_TRUE(hwnd);
@@ -49,25 +48,12 @@ TEST(Frame, ShowOnlyOnceTheFirstPictureIsPaintedAndCapturesSeeIt) {
             const Image picture = pattern(bounds->width, bounds->height);
             view.deliver("main", Image(picture));
             ASSERT_TRUE(eventually([&] { return visible(hwnd); }));
-            std::optional<mv_core::win::screen::ScreenBitmap> grabbed;
-            ASSERT_TRUE(eventually(
-                [&] {
-                    grabbed = grab_client(hwnd);
-                    return grabbed && differing(grabbed->view(), picture) == 0;
-                },
-                std::chrono::seconds(3)));
+            ASSERT_TRUE(comes_to_show(hwnd, picture));
 
             // A smaller picture (of a size the page had before): stretched
             // over the client, no background shows; the frame stays as it is.
             view.deliver("main", solid(100, 50, 30, 160, 220));
-            ASSERT_TRUE(eventually(
-                [&] {
-                    grabbed = grab_client(hwnd);
-                    return grabbed &&
-                           differing(grabbed->view(),
-                                     solid(bounds->width, bounds->height, 30, 160, 220)) == 0;
-                },
-                std::chrono::seconds(3)));
+            ASSERT_TRUE(comes_to_show(hwnd, solid(bounds->width, bounds->height, 30, 160, 220)));
             GetClientRect(hwnd, &client);
             EXPECT_EQ(bounds->width, client.right);
             EXPECT_EQ(bounds->height, client.bottom);
@@ -78,15 +64,7 @@ TEST(Frame, AHiddenCardShowsWithoutActivationOnItsFirstPictureAndAPageWithoutOne
     DrawingView view;
     Application app(test_identity(), view);
     run_shell(
-        app,
-        [&]() -> mv_core::Status<> {
-            auto card = app.show_or_create(
-                mirvane_lib::page_windows::preview_window_options("id=1", {}), nullptr);
-            if (!card) return card.error();
-            auto placed = app.set_outer_position("preview", {300, 200});
-            if (!placed) return placed;
-            return app.set_inner_size("preview", {360, 268});
-        },
+        app, [&] { return open_card(app, true); },
         [&] {
             const HWND card = frame_handle(app, "preview");
             ASSERT_TRUE(card);
@@ -123,19 +101,10 @@ TEST(Frame, AParkedCardComesBackOnlyWithItsNewPageContentsPicture) {
     DrawingView view;
     Application app(test_identity(), view);
     run_shell(
-        app,
-        [&]() -> mv_core::Status<> {
-            auto card = app.show_or_create(
-                mirvane_lib::page_windows::preview_window_options("id=1", {}), nullptr);
-            if (!card) return card.error();
-            auto placed = app.set_outer_position("preview", {300, 200});
-            if (!placed) return placed;
-            return app.set_inner_size("preview", {360, 268});
-        },
+        app, [&] { return open_card(app, true); },
         [&] {
-            const HWND card = frame_handle(app, "preview");
+            const HWND card = show_card(app);
             ASSERT_TRUE(card);
-            ShowWindowAsync(card, SW_SHOWNOACTIVATE);
             const Image first = pattern(360, 268);
             view.deliver("preview", Image(first));
             ASSERT_TRUE(eventually([&] { return visible(card); }));
@@ -159,13 +128,7 @@ TEST(Frame, AParkedCardComesBackOnlyWithItsNewPageContentsPicture) {
             const Image second = solid(360, 268, 30, 160, 220);
             view.deliver("preview", Image(second));
             ASSERT_TRUE(eventually([&] { return visible(card); }));
-            std::optional<mv_core::win::screen::ScreenBitmap> grabbed;
-            EXPECT_TRUE(eventually(
-                [&] {
-                    grabbed = grab_client(card);
-                    return grabbed && differing(grabbed->view(), second) == 0;
-                },
-                std::chrono::seconds(3)));
+            EXPECT_TRUE(comes_to_show(card, second));
         });
 }
 
@@ -173,13 +136,7 @@ TEST(Frame, AFrameWhoseViewDoesNotDrawItIsNotParked) {
     sh::test::RecordingView view;
     Application app(test_identity(), view);
     run_shell(
-        app,
-        [&]() -> mv_core::Status<> {
-            auto card = app.show_or_create(
-                mirvane_lib::page_windows::preview_window_options("id=1", {}), nullptr);
-            if (!card) return card.error();
-            return {};
-        },
+        app, [&] { return open_card(app, false); },
         [&] {
             EXPECT_FALSE(app.park("preview"));
             EXPECT_FALSE(app.is_parked("preview"));
@@ -193,13 +150,7 @@ TEST(Frame, AFrameThatNeverGotAPictureIsNotParked) {
     DrawingView view;
     Application app(test_identity(), view);
     run_shell(
-        app,
-        [&]() -> mv_core::Status<> {
-            auto card = app.show_or_create(
-                mirvane_lib::page_windows::preview_window_options("id=1", {}), nullptr);
-            if (!card) return card.error();
-            return {};
-        },
+        app, [&] { return open_card(app, false); },
         [&] {
             EXPECT_FALSE(app.park("preview"));
             EXPECT_FALSE(app.is_parked("preview"));
@@ -248,19 +199,10 @@ TEST(Frame, AResizedFrameStretchesItsLastPictureOverTheWholeClient) {
     DrawingView view;
     Application app(test_identity(), view);
     run_shell(
-        app,
-        [&]() -> mv_core::Status<> {
-            auto card = app.show_or_create(
-                mirvane_lib::page_windows::preview_window_options("id=1", {}), nullptr);
-            if (!card) return card.error();
-            auto placed = app.set_outer_position("preview", {300, 200});
-            if (!placed) return placed;
-            return app.set_inner_size("preview", {360, 268});
-        },
+        app, [&] { return open_card(app, true); },
         [&] {
-            const HWND card = frame_handle(app, "preview");
+            const HWND card = show_card(app);
             ASSERT_TRUE(card);
-            ShowWindowAsync(card, SW_SHOWNOACTIVATE);
             view.deliver("preview", halves(360, 268));
             ASSERT_TRUE(eventually([&] { return visible(card); }));
             for (const sh::PhysicalSize size : {sh::PhysicalSize{560, 420}, {200, 150}}) {
@@ -312,13 +254,7 @@ TEST(Frame, APreparedWindowIsKeptOnceDrawnAndShowsOnlyWithAPictureAfterItsRenewa
             const Image fresh = solid(size->width, size->height, 30, 160, 220);
             view.deliver("main", Image(fresh));
             ASSERT_TRUE(eventually([&] { return visible(main); }));
-            std::optional<mv_core::win::screen::ScreenBitmap> grabbed;
-            EXPECT_TRUE(eventually(
-                [&] {
-                    grabbed = grab_client(main);
-                    return grabbed && differing(grabbed->view(), fresh) == 0;
-                },
-                std::chrono::seconds(3)));
+            EXPECT_TRUE(comes_to_show(main, fresh));
             // Kept hidden again, it does not hold up the exit that follows.
             EXPECT_TRUE(app.park("main"));
         });

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "app/src/page_windows/window_options.h"
+
 namespace mirvane_lib::win::shell::test {
 namespace {
 
@@ -87,6 +89,52 @@ std::size_t differing(const mv_core::image::ImageView& a, const Image& b) {
         }
     }
     return count;
+}
+
+bool comes_to_show(HWND hwnd, const Image& picture) {
+    return eventually(
+        [&] {
+            const auto grabbed = grab_client(hwnd);
+            return grabbed && differing(grabbed->view(), picture) == 0;
+        },
+        std::chrono::seconds(3));
+}
+
+mv_core::Status<> open_card(Application& app, bool placed) {
+    auto card =
+        app.show_or_create(mirvane_lib::page_windows::preview_window_options("id=1", {}), nullptr);
+    if (!card) return card.error();
+    if (!placed) return {};
+    auto moved = app.set_outer_position("preview", {300, 200});
+    if (!moved) return moved;
+    return app.set_inner_size("preview", {360, 268});
+}
+
+mv_core::Status<> open_main(Application& app) {
+    auto shown = app.show_or_create(mirvane_lib::page_windows::main_window_options(
+                                        mv_core::config::Config::defaults(), "general", {}),
+                                    nullptr);
+    if (!shown) return shown.error();
+    return {};
+}
+
+HWND drawn_in_front(Application& app, DrawingView& view, const std::string& label) {
+    const HWND hwnd = frame_handle(app, label);
+    const auto bounds = view.bounds(label);
+    if (!hwnd || !bounds) {
+        ADD_FAILURE() << "no frame " << label;
+        return nullptr;
+    }
+    view.deliver(label, pattern(bounds->width, bounds->height));
+    if (!eventually([&] { return visible(hwnd); })) {
+        ADD_FAILURE() << label << " not shown";
+        return nullptr;
+    }
+    if (!eventually([&] { return GetForegroundWindow() == hwnd; })) {
+        ADD_FAILURE() << label << " not in front";
+        return nullptr;
+    }
+    return hwnd;
 }
 
 }  // namespace mirvane_lib::win::shell::test

@@ -97,5 +97,16 @@ bool visible(HWND hwnd);
 std::optional<mv_core::win::screen::ScreenBitmap> grab_client(HWND hwnd);
 // How many colour bytes differ by more than 2.
 std::size_t differing(const mv_core::image::ImageView& a, const Image& b);
+// Whether the client comes to show `picture` within three seconds.
+bool comes_to_show(HWND hwnd, const Image& picture);
+
+// Opens the preview card on capture 1; placed, it stands at (300, 200)
+// with a 360 × 268 client.
+mv_core::Status<> open_card(Application& app, bool placed);
+// Opens the main window on its general settings.
+mv_core::Status<> open_main(Application& app);
+// The frame of `label` once it shows a first picture with the foreground;
+// null, with the failure said, when it does not come to.
+HWND drawn_in_front(Application& app, DrawingView& view, const std::string& label);
 
 }  // namespace mirvane_lib::win::shell::test

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/tests/win/top_down_bitmap.h"
+
 namespace mirvane_lib::win::shell {
 namespace {
 
@@ -21,13 +23,7 @@ std::vector<std::uint32_t> draw_in_message_font(wchar_t character) {
     EXPECT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
     metrics.lfMessageFont.lfHeight = -32;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = testing_support::top_down_bitmap(kSide, kSide);
     void* bits = nullptr;
     const HDC dc = CreateCompatibleDC(nullptr);
     const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -17,6 +17,7 @@
 #include "mv-core/src/win/clipboard.h"
 #include "mv-core/src/win/pin/service.h"
 #include "mv-core/src/win/utf16.h"
+#include "mv-core/tests/win/clipboard_text.h"
 
 namespace mirvane_lib::win::workflow {
 namespace {
@@ -25,19 +26,7 @@ namespace fs = std::filesystem;
 using mirvane_lib::workflow::testing::Bytes;
 using mv_core::config::Step;
 using mv_core::image::Image;
-
-std::wstring clipboard_text() {
-    std::wstring out;
-    if (!OpenClipboard(nullptr)) return out;
-    if (HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(text))) {
-            out = chars;
-            GlobalUnlock(text);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
+using mv_core::test::clipboard_text;
 
 // The shared fixture with the program's own effects in place of the
 // recorders; the pin thread it starts is stopped at the end.

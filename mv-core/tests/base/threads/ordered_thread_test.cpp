@@ -9,11 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "mv-core/tests/base/threads/thread_probes.h"
+
 namespace mv_core::base::threads {
 namespace {
-
-// A maker that cannot make threads, as when the process has run out.
-bool no_thread(std::function<void()>&, std::jthread&) { return false; }
 
 TEST(OrderedThread, RunsJobsInTurnInTheirOrderAndFinishesTheQueue) {
     const auto caller = std::this_thread::get_id();
@@ -40,14 +39,10 @@ TEST(OrderedThread, RunsJobsInTurnInTheirOrderAndFinishesTheQueue) {
         EXPECT_NE(*ran_on.begin(), caller);
 
         // Posted once finished, or without a thread: run on the caller's.
-        std::optional<std::thread::id> late;
-        thread.post([&] { late = std::this_thread::get_id(); });
-        EXPECT_EQ(late, caller);
+        EXPECT_EQ(thread_of([&](auto job) { thread.post(job); }), caller);
     }
     OrderedThread none("test", no_thread);
-    std::optional<std::thread::id> fallback;
-    none.post([&] { fallback = std::this_thread::get_id(); });
-    EXPECT_EQ(fallback, caller);
+    EXPECT_EQ(thread_of([&](auto job) { none.post(job); }), caller);
 }
 
 }  // namespace

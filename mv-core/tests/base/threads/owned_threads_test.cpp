@@ -8,11 +8,10 @@
 #include <optional>
 #include <thread>
 
+#include "mv-core/tests/base/threads/thread_probes.h"
+
 namespace mv_core::base::threads {
 namespace {
-
-// A maker that cannot make threads, as when the process has run out.
-bool no_thread(std::function<void()>&, std::jthread&) { return false; }
 
 constexpr auto kLongEnough = std::chrono::seconds(10);
 
@@ -40,16 +39,12 @@ TEST(OwnedThreads, RunsEachJobElsewhereAtOnceWithoutWaitingForAnother) {
         EXPECT_EQ(ended.load(), kJobs);
 
         // Once finished, a job is not lost: it runs on the caller's.
-        std::optional<std::thread::id> late;
-        threads.run([&] { late = std::this_thread::get_id(); });
-        EXPECT_EQ(late, caller);
+        EXPECT_EQ(thread_of([&](auto job) { threads.run(job); }), caller);
     }
 
     // Without a thread the work is not lost: it runs on the caller's.
     OwnedThreads none("test", no_thread);
-    std::optional<std::thread::id> fallback;
-    none.run([&] { fallback = std::this_thread::get_id(); });
-    EXPECT_EQ(fallback, caller);
+    EXPECT_EQ(thread_of([&](auto job) { none.run(job); }), caller);
 }
 
 TEST(OwnedThreads, DropsAJobThatMustNotHoldUpItsCallerWhenItGetsNoThread) {

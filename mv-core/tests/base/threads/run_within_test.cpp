@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "mv-core/src/base/threads/owned_threads.h"
+#include "mv-core/tests/base/threads/thread_probes.h"
 
 namespace mv_core::base::threads {
 namespace {
-
-// A maker that cannot make threads, as when the process has run out.
-bool no_thread(std::function<void()>&, std::jthread&) { return false; }
 
 TEST(RunAllWithin, WaitsForEveryJobButNotPastTheLimit) {
     std::atomic<int> done{0};

@@ -3,47 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "mv-core/src/image/png/filter_kernels.h"
+#include "mv-core/src/image/png/unfilter.h"
 
 namespace mv_core::image::png {
 namespace {
 
 constexpr std::size_t kBpp = 3;
 
-// The decoder's side of each filter, written out plainly.
-std::vector<std::uint8_t> unfilter(Filter type, const std::vector<std::uint8_t>& filtered,
+// The decoder's side of each filter: its plain one-byte-at-a-time form.
+std::vector<std::uint8_t> unfilter(Filter type, std::vector<std::uint8_t> row,
                                    const std::vector<std::uint8_t>& above) {
-    std::vector<std::uint8_t> row(filtered.size());
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const int a = i >= kBpp ? row[i - kBpp] : 0;
-        const int b = above[i];
-        const int c = i >= kBpp ? above[i - kBpp] : 0;
-        int predictor = 0;
-        switch (type) {
-            case Filter::None:
-                break;
-            case Filter::Sub:
-                predictor = a;
-                break;
-            case Filter::Up:
-                predictor = b;
-                break;
-            case Filter::Average:
-                predictor = (a + b) / 2;
-                break;
-            case Filter::Paeth: {
-                const int p = a + b - c;
-                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                break;
-            }
-        }
-        row[i] = std::uint8_t(filtered[i] + predictor);
-    }
+    EXPECT_TRUE(
+        unfilter_row_bytewise(std::uint8_t(type), row.data(), above.data(), row.size(), kBpp));
     return row;
 }
 

@@ -10,6 +10,14 @@ std::uint32_t big_endian_u32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
+std::vector<std::uint8_t> zlib(const std::vector<std::uint8_t>& raw, int level) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    std::vector<std::uint8_t> z(libdeflate_zlib_compress_bound(c, raw.size()));
+    z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
+    libdeflate_free_compressor(c);
+    return z;
+}
+
 std::vector<std::uint8_t> build_png(const RawPng& png) {
     std::vector<std::uint8_t> out;
     png::ChunkWriter writer(out);
@@ -28,11 +36,7 @@ std::vector<std::uint8_t> build_png(const RawPng& png) {
             raw.push_back(0);
             raw.insert(raw.end(), row.begin(), row.end());
         }
-        libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-        std::vector<std::uint8_t> z(libdeflate_zlib_compress_bound(c, raw.size()));
-        z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
-        libdeflate_free_compressor(c);
-        writer.chunk("IDAT", z);
+        writer.chunk("IDAT", zlib(raw));
     }
     writer.end();
     return out;

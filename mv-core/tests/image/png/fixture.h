@@ -36,6 +36,9 @@ struct RawPng {
 
 std::vector<std::uint8_t> build_png(const RawPng& png);
 
+// `raw` compressed into one zlib stream at `level`, as a PNG's image data.
+std::vector<std::uint8_t> zlib(const std::vector<std::uint8_t>& raw, int level = 6);
+
 struct Chunk {
     std::string type;
     std::vector<std::uint8_t> data;

@@ -2,7 +2,6 @@
 // to gigabytes, a header that claims a frame its data cannot fill, and the
 // narrowest images the encoder's filters see.
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 
 #include <string>
 
@@ -19,13 +18,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes zlib(const Bytes& raw) {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-    Bytes z(libdeflate_zlib_compress_bound(c, raw.size()));
-    z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
-    libdeflate_free_compressor(c);
-    return z;
-}
+using testing::zlib;
 
 // A valid 1 × 1 grey PNG with `extra` chunks between IHDR and IDAT.
 Bytes with_chunks(const std::vector<std::pair<std::string, Bytes>>& extra) {

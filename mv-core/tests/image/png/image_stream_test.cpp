@@ -4,23 +4,18 @@
 #include "mv-core/src/image/png/image_stream.h"
 
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 
 #include <string>
 #include <vector>
+
+#include "mv-core/tests/image/png/fixture.h"
 
 namespace mv_core::image::png {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes zlib(const Bytes& raw) {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-    Bytes z(libdeflate_zlib_compress_bound(c, raw.size()));
-    z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
-    libdeflate_free_compressor(c);
-    return z;
-}
+using testing::zlib;
 
 // Cuts `stream` into pieces of `piece` bytes (0: one piece), with an empty
 // piece between each two, as empty IDAT chunks would give.

@@ -60,10 +60,7 @@ Bytes truecolour_png(const Source& s, const Bytes& filters, std::size_t piece, i
         scanlines.insert(scanlines.end(), f.begin(), f.end());
         prior = row;
     }
-    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
-    Bytes z(libdeflate_zlib_compress_bound(c, scanlines.size()));
-    z.resize(libdeflate_zlib_compress(c, scanlines.data(), scanlines.size(), z.data(), z.size()));
-    libdeflate_free_compressor(c);
+    const Bytes z = testing::zlib(scanlines, level);
 
     Bytes out;
     png::ChunkWriter writer(out);
@@ -194,10 +191,7 @@ TEST(TruecolourDecode, JudgesDamagedDataAndLeavesIrregularFilesToLibspng) {
             libdeflate_free_decompressor(d);
             raw.resize(n);
             edit(raw);
-            libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-            z.resize(libdeflate_zlib_compress_bound(c, raw.size()));
-            z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
-            libdeflate_free_compressor(c);
+            z = testing::zlib(raw);
         });
     };
     Bytes bad_crc = good;

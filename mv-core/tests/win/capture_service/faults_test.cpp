@@ -26,15 +26,13 @@ TEST_F(CaptureServiceTest, AFaultInACaptureIsReportedAndTheServiceGoesOn) {
     std::optional<ServiceEvent> event = log_.next();
     set_capture_probe(nullptr);
     ASSERT_TRUE(event);
-    auto* failed = std::get_if<ServiceEvent::Failed>(&event->value);
-    ASSERT_TRUE(failed) << "event " << event->value.index();
+    const auto* failed = event_as<ServiceEvent::Failed>(*event);
+    ASSERT_TRUE(failed);
     EXPECT_EQ(failed->mode, CaptureMode(V::AllMonitors));
     EXPECT_EQ(failed->error, Error::other("internal capture error"));
 
     ASSERT_TRUE(test_support::win::press_key("ctrl+shift+Print"));
-    event = log_.next();
-    ASSERT_TRUE(event);
-    EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(event->value));
+    ASSERT_TRUE(next_event<ServiceEvent::Captured>());
 }
 
 TEST_F(CaptureServiceTest, AThrowingCallbackDoesNotEndTheService) {

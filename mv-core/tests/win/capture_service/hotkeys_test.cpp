@@ -71,13 +71,9 @@ TEST_F(CaptureServiceTest, ARequestQueuedDuringAHotkeyCaptureRunsAfterIt) {
     Sleep(300);
     test_support::win::press_key("Escape");
 
-    std::optional<ServiceEvent> first = log_.next();
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(std::holds_alternative<ServiceEvent::Cancelled>(first->value));
-    std::optional<ServiceEvent> second = log_.next(5s);
-    ASSERT_TRUE(second);
-    auto* captured = std::get_if<ServiceEvent::Captured>(&second->value);
-    ASSERT_TRUE(captured) << "event " << second->value.index();
+    ASSERT_TRUE(next_event<ServiceEvent::Cancelled>());
+    const auto* captured = next_event<ServiceEvent::Captured>(5s);
+    ASSERT_TRUE(captured);
     EXPECT_EQ(captured->outcome->mode, CaptureMode(V::AllMonitors));
 
     // A registration queued during a hot-key capture is answered too.
@@ -101,8 +97,8 @@ TEST_F(CaptureServiceTest, RapidPressesEachCaptureOrAreRefusedAndNeverLeaveAnOve
     ASSERT_GE(events.size(), 1u);
     EXPECT_LE(events.size(), static_cast<std::size_t>(kPresses));
     for (const ServiceEvent& event : events) {
-        auto* captured = std::get_if<ServiceEvent::Captured>(&event.value);
-        ASSERT_TRUE(captured) << "event " << event.value.index();
+        const auto* captured = event_as<ServiceEvent::Captured>(event);
+        ASSERT_TRUE(captured);
         EXPECT_EQ(captured->outcome->mode, CaptureMode(V::Fullscreen));
     }
     EXPECT_FALSE(visible_overlay());
@@ -114,16 +110,9 @@ TEST_F(CaptureServiceTest, RapidPressesEachCaptureOrAreRefusedAndNeverLeaveAnOve
     ASSERT_TRUE(
         test_support::win::xdotool("key Print sleep 0.1 key ctrl+Print sleep 0.1 key shift+Print "
                                    "sleep 0.1 key ctrl+shift+Print sleep 0.2 key Escape"));
-    std::vector<ServiceEvent> after = events_until_quiet(log_, 2s);
-    ASSERT_EQ(after.size(), 1u);
-    auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&after.front().value);
-    ASSERT_TRUE(cancelled) << "event " << after.front().value.index();
-    EXPECT_EQ(cancelled->mode, CaptureMode(V::Region));
-    EXPECT_FALSE(visible_overlay());
+    ASSERT_NO_FATAL_FAILURE(expect_only_a_cancel(CaptureMode(V::Region)));
     ASSERT_TRUE(test_support::win::press_key("ctrl+Print"));
-    std::optional<ServiceEvent> next = log_.next();
-    ASSERT_TRUE(next);
-    EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(next->value));
+    ASSERT_TRUE(next_event<ServiceEvent::Captured>());
 }
 
 TEST_F(CaptureServiceTest, AKeyHeldPastItsAutoRepeatCapturesOnceAndOpensNoOverlay) {
@@ -145,14 +134,12 @@ TEST_F(CaptureServiceTest, AKeyHeldPastItsAutoRepeatCapturesOnceAndOpensNoOverla
         const std::vector<ServiceEvent> events = events_until_quiet(log_, 2s);
         EXPECT_FALSE(visible_overlay());
         ASSERT_EQ(events.size(), 1u);
-        auto* captured = std::get_if<ServiceEvent::Captured>(&events.front().value);
-        ASSERT_TRUE(captured) << "event " << events.front().value.index();
+        const auto* captured = event_as<ServiceEvent::Captured>(events.front());
+        ASSERT_TRUE(captured);
         EXPECT_EQ(captured->outcome->mode, CaptureMode(V::Fullscreen));
         // Let go, the key is a hot key again.
         ASSERT_TRUE(test_support::win::press_key("ctrl+Print"));
-        std::optional<ServiceEvent> next = log_.next();
-        ASSERT_TRUE(next);
-        EXPECT_TRUE(std::holds_alternative<ServiceEvent::Captured>(next->value));
+        ASSERT_TRUE(next_event<ServiceEvent::Captured>());
     }
 }
 

@@ -35,14 +35,14 @@ TEST_F(CaptureServiceTest, DirectCapturesAndTheirFailures) {
         std::optional<ServiceEvent> event = log_.next();
         ASSERT_TRUE(event);
         if (c.failure) {
-            auto* failed = std::get_if<ServiceEvent::Failed>(&event->value);
-            ASSERT_TRUE(failed) << "event " << event->value.index();
+            const auto* failed = event_as<ServiceEvent::Failed>(*event);
+            ASSERT_TRUE(failed);
             EXPECT_EQ(failed->mode, c.mode);
             EXPECT_EQ(failed->error.display(), *c.failure);
             continue;
         }
-        auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
-        ASSERT_TRUE(captured) << "event " << event->value.index();
+        const auto* captured = event_as<ServiceEvent::Captured>(*event);
+        ASSERT_TRUE(captured);
         EXPECT_EQ(captured->outcome->source, c.source);
         EXPECT_EQ(captured->outcome->rect, (Rect{0, 0, 1920, 1080}));
         EXPECT_EQ(captured->outcome->image.width(), 1920u);
@@ -62,10 +62,8 @@ HWND wait_for_countdown() {
 TEST_F(CaptureServiceTest, ACountdownComesFirstAndEscCancelsIt) {
     request(CaptureMode(V::Fullscreen), 1);
     EXPECT_TRUE(wait_for_countdown());
-    std::optional<ServiceEvent> event = log_.next();
-    ASSERT_TRUE(event);
-    auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
-    ASSERT_TRUE(captured) << "event " << event->value.index();
+    const auto* captured = next_event<ServiceEvent::Captured>();
+    ASSERT_TRUE(captured);
     EXPECT_EQ(captured->outcome->source, CaptureSource::of_monitor(0));
     // The timings start when the countdown ends, not when it was asked for.
     EXPECT_LT(captured->outcome->perf.grab_ms, 1000.0f);
@@ -74,22 +72,16 @@ TEST_F(CaptureServiceTest, ACountdownComesFirstAndEscCancelsIt) {
     request(CaptureMode(V::Fullscreen), 10);
     ASSERT_TRUE(wait_for_countdown());
     test_support::win::hold_key("Escape", 250);
-    event = log_.next();
-    ASSERT_TRUE(event);
-    auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&event->value);
-    ASSERT_TRUE(cancelled) << "event " << event->value.index();
+    const auto* cancelled = next_event<ServiceEvent::Cancelled>();
+    ASSERT_TRUE(cancelled);
     EXPECT_EQ(cancelled->mode, CaptureMode(V::Fullscreen));
 }
 
 TEST_F(CaptureServiceTest, GifRecordsTheChosenAreaUntilItsTimeLimit) {
     // The default settings record at 5 frames a second for 1 second.
-    request(CaptureMode(V::Gif));
-    ASSERT_TRUE(wait_for_overlay());
-    test_support::win::drag(100, 100, 200, 150);
-    std::optional<ServiceEvent> event = log_.next(10s);
-    ASSERT_TRUE(event);
-    auto* recorded = std::get_if<ServiceEvent::GifRecorded>(&event->value);
-    ASSERT_TRUE(recorded) << "event " << event->value.index();
+    ASSERT_NO_FATAL_FAILURE(request_and_drag(CaptureMode(V::Gif), 100, 100, 200, 150));
+    const auto* recorded = next_event<ServiceEvent::GifRecorded>(10s);
+    ASSERT_TRUE(recorded);
     const GifOutcome& gif = *recorded->outcome;
     // 101 × 51 selected; a GIF's sides are made even.
     EXPECT_EQ(gif.width, 100u);
@@ -108,13 +100,9 @@ TEST_F(CaptureServiceTest, ScrollingStitchesTheSelectedPageWithoutTouchingTheLas
     test_support::win::pump_messages_for(300);
     test_support::win::move_mouse(50, 50);
 
-    request(CaptureMode(V::Scrolling));
-    ASSERT_TRUE(wait_for_overlay());
-    test_support::win::drag(600, 300, 859, 499);
-    std::optional<ServiceEvent> event = log_.next(60s);
-    ASSERT_TRUE(event);
-    auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
-    ASSERT_TRUE(captured) << "event " << event->value.index();
+    ASSERT_NO_FATAL_FAILURE(request_and_drag(CaptureMode(V::Scrolling), 600, 300, 859, 499));
+    const auto* captured = next_event<ServiceEvent::Captured>(60s);
+    ASSERT_TRUE(captured);
     const CaptureOutcome& outcome = *captured->outcome;
     EXPECT_EQ(outcome.mode, CaptureMode(V::Scrolling));
     EXPECT_EQ(outcome.rect, (Rect{600, 300, 260, 600})) << page.wheel_messages() << " wheels";

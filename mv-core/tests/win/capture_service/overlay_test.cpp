@@ -33,10 +33,8 @@ TEST_F(CaptureServiceTest, PrintScreenDragCapturesTheFrozenPixelsOnce) {
     test_support::win::pump_messages_for(200);
     test_support::win::drag(250, 200, 449, 349);
 
-    std::optional<ServiceEvent> event = log_.next();
-    ASSERT_TRUE(event);
-    auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
-    ASSERT_TRUE(captured) << "event " << event->value.index();
+    const auto* captured = next_event<ServiceEvent::Captured>();
+    ASSERT_TRUE(captured);
     const CaptureOutcome& outcome = *captured->outcome;
     EXPECT_EQ(outcome.mode, CaptureMode(V::Region));
     EXPECT_EQ(outcome.rect, (Rect{250, 200, 200, 150}));
@@ -76,10 +74,8 @@ TEST_F(CaptureServiceTest, PickingAnotherProgramsWindowGivesItsFacts) {
     ASSERT_TRUE(wait_for_overlay());
     test_support::win::xdotool("mousemove 500 400 sleep 0.2 click 1");
 
-    std::optional<ServiceEvent> event = log_.next();
-    ASSERT_TRUE(event);
-    auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
-    ASSERT_TRUE(captured) << "event " << event->value.index();
+    const auto* captured = next_event<ServiceEvent::Captured>();
+    ASSERT_TRUE(captured);
     const CaptureOutcome& outcome = *captured->outcome;
     EXPECT_EQ(outcome.source.kind, CaptureSource::Kind::Window);
     EXPECT_EQ(outcome.source.window.title, "MirvanePickMe");
@@ -93,30 +89,22 @@ TEST_F(CaptureServiceTest, EscapeCancels) {
     ASSERT_TRUE(test_support::win::press_key("Print"));
     ASSERT_TRUE(wait_for_overlay());
     test_support::win::press_key("Escape");
-    std::optional<ServiceEvent> event = log_.next();
-    ASSERT_TRUE(event);
-    auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&event->value);
-    ASSERT_TRUE(cancelled) << "event " << event->value.index();
+    const auto* cancelled = next_event<ServiceEvent::Cancelled>();
+    ASSERT_TRUE(cancelled);
     EXPECT_EQ(cancelled->mode, CaptureMode(V::Region));
 }
 
 TEST_F(CaptureServiceTest, LastRegionWithoutOneOpensTheOverlayAsRegion) {
-    request(CaptureMode(V::LastRegion));
-    ASSERT_TRUE(wait_for_overlay());
-    test_support::win::drag(100, 100, 199, 149);
-    std::optional<ServiceEvent> event = log_.next();
-    ASSERT_TRUE(event);
-    auto* captured = std::get_if<ServiceEvent::Captured>(&event->value);
-    ASSERT_TRUE(captured) << "event " << event->value.index();
+    ASSERT_NO_FATAL_FAILURE(request_and_drag(CaptureMode(V::LastRegion), 100, 100, 199, 149));
+    const auto* captured = next_event<ServiceEvent::Captured>();
+    ASSERT_TRUE(captured);
     EXPECT_EQ(captured->outcome->mode, CaptureMode(V::Region));
     EXPECT_EQ(captured->outcome->rect, (Rect{100, 100, 100, 50}));
 
     // With a last region it is taken directly, without an overlay.
     request(CaptureMode(V::LastRegion));
-    event = log_.next();
-    ASSERT_TRUE(event);
-    captured = std::get_if<ServiceEvent::Captured>(&event->value);
-    ASSERT_TRUE(captured) << "event " << event->value.index();
+    captured = next_event<ServiceEvent::Captured>();
+    ASSERT_TRUE(captured);
     EXPECT_EQ(captured->outcome->mode, CaptureMode(V::LastRegion));
     EXPECT_EQ(captured->outcome->rect, (Rect{100, 100, 100, 50}));
     EXPECT_EQ(captured->outcome->perf.overlay_ms, 0.0f);
@@ -155,12 +143,7 @@ TEST_F(CaptureServiceTest, EscapeClosesAnOverlayWhoseForegroundAnotherWindowTook
         Sleep(500);
         // The overlay is up with the keys again, or a deactivation cancelled it.
         ASSERT_TRUE(test_support::win::press_key("Escape"));
-        std::vector<ServiceEvent> events = events_until_quiet(log_, 2s);
-        ASSERT_EQ(events.size(), 1u);
-        auto* cancelled = std::get_if<ServiceEvent::Cancelled>(&events.front().value);
-        ASSERT_TRUE(cancelled) << "event " << events.front().value.index();
-        EXPECT_EQ(cancelled->mode, CaptureMode(V::Region));
-        EXPECT_FALSE(visible_overlay());
+        ASSERT_NO_FATAL_FAILURE(expect_only_a_cancel(CaptureMode(V::Region)));
     }
 }
 

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "mv-core/src/hotkey/binding.h"
 #include "mv-core/src/win/capture_service/service.h"
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-media/src/win/gif_recording.h"
+#include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::capture_service {
 
@@ -88,6 +90,22 @@ inline std::uint32_t rgb_at(const image::Image& image, std::uint32_t x, std::uin
     return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
 }
 
+// Every event that arrives until none has come for `quiet`.
+inline std::vector<ServiceEvent> events_until_quiet(EventLog& log,
+                                                    std::chrono::milliseconds quiet) {
+    std::vector<ServiceEvent> events;
+    while (std::optional<ServiceEvent> event = log.next(quiet)) events.push_back(std::move(*event));
+    return events;
+}
+
+// The event as a `Kind`; null, with the kind that came said as a failure, when it is another.
+template <class Kind>
+const Kind* event_as(const ServiceEvent& event) {
+    const Kind* kind = std::get_if<Kind>(&event.value);
+    if (!kind) ADD_FAILURE() << "event " << event.value.index();
+    return kind;
+}
+
 class CaptureServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,17 +126,35 @@ protected:
     void request(CaptureMode mode, std::uint32_t delay_secs = 0) {
         service_->send({ServiceRequest::Capture{delay_secs, Clock::now(), mode}});
     }
+    // Asks for `mode` and drags across its overlay from (x0, y0) to (x1, y1).
+    void request_and_drag(CaptureMode mode, int x0, int y0, int x1, int y1) {
+        request(mode);
+        ASSERT_TRUE(wait_for_overlay());
+        test_support::win::drag(x0, y0, x1, y1);
+    }
+    // The next event as a `Kind`; null, with a failure said, when none came
+    // within `timeout` or another kind did. It holds until the next call.
+    template <class Kind>
+    const Kind* next_event(std::chrono::milliseconds timeout = 15s) {
+        event_ = log_.next(timeout);
+        if (event_) return event_as<Kind>(*event_);
+        ADD_FAILURE() << "no event within " << timeout.count() << " ms";
+        return nullptr;
+    }
+
+    // After an Escape: one event alone, the cancel of `mode`, and no overlay left.
+    void expect_only_a_cancel(CaptureMode mode) {
+        const std::vector<ServiceEvent> events = events_until_quiet(log_, 2s);
+        ASSERT_EQ(events.size(), 1u);
+        const auto* cancelled = event_as<ServiceEvent::Cancelled>(events.front());
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(cancelled->mode, mode);
+        EXPECT_FALSE(visible_overlay());
+    }
 
     EventLog log_;
     std::optional<ServiceHandle> service_;
+    std::optional<ServiceEvent> event_;  // the one next_event gave
 };
-
-// Every event that arrives until none has come for `quiet`.
-inline std::vector<ServiceEvent> events_until_quiet(EventLog& log,
-                                                    std::chrono::milliseconds quiet) {
-    std::vector<ServiceEvent> events;
-    while (std::optional<ServiceEvent> event = log.next(quiet)) events.push_back(std::move(*event));
-    return events;
-}
 
 }  // namespace mv_core::win::capture_service

@@ -15,6 +15,7 @@
 #include "mv-core/src/win/handle.h"
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-core/src/win/utf16.h"
+#include "mv-core/tests/win/clipboard_text.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::overlay {
@@ -50,18 +51,7 @@ struct Dib {
     std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-std::wstring clipboard_text() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
+using test::clipboard_text;
 
 // The test's own clipboard writer, standing in for the product's.
 bool put_clipboard_text(const std::string& text) {

@@ -14,6 +14,7 @@
 
 #include "mv-core/src/win/overlay/window.h"
 #include "mv-core/src/win/screen.h"
+#include "mv-core/tests/win/clipboard_text.h"
 #include "test-support/src/win/input_helper.h"
 
 namespace mv_core::win::overlay {
@@ -71,18 +72,7 @@ TEST(RunOverlay, FChoosesTheMonitorUnderTheCursor) {
     EXPECT_EQ(outcome.choice, OverlayChoice::of_monitor(0)) << debug_text(outcome.choice);
 }
 
-std::wstring clipboard_text() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
+using test::clipboard_text;
 
 TEST(RunOverlay, CPutsTheColourOfTheGrabbedPixelOnTheClipboard) {
     auto pixel = screen::grab_rect({300, 300, 1, 1}, screen::IncludeCursor::No);
